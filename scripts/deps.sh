@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs, with apt-get and by package name, whatever the build, the tests and the tools need and is missing.
+# Needs root when something is missing; does nothing when everything is there.
+set -euo pipefail
+packages=(cmake make g++ clang libclang-rt-14-dev ccache qtbase5-dev libgtest-dev libgmock-dev libbenchmark-dev
+          nlohmann-json3-dev libcli11-dev python3 ca-certificates)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,66 @@
+// Helpers shared by the unit tests: a temporary directory removed at scope exit, an environment variable set for
+// one scope and restored afterwards, capture of std::cerr / std::cout, and small file helpers.
+#ifndef VELK_TESTS_SUPPORT_TESTSUPPORT_H
+#define VELK_TESTS_SUPPORT_TESTSUPPORT_H
+
+#include <iosfwd>
+#include <sstream>
+#include <string>
+
+namespace velktest {
+
+// A fresh directory under $TMPDIR (or /tmp); removed with its contents by the destructor.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return m_path; }
+  // path() + "/" + name.
+  std::string file(const std::string& name) const;
+  // Writes bytes to path() + "/" + name (creating parent folders) and returns that path.
+  std::string write(const std::string& name, const std::string& bytes) const;
+
+ private:
+  std::string m_path;
+};
+
+// Sets (or, with unset = true, removes) an environment variable until the end of the scope.
+class EnvGuard {
+ public:
+  EnvGuard(const std::string& name, const std::string& value);
+  explicit EnvGuard(const std::string& name);  // unsets
+  ~EnvGuard();
+  EnvGuard(const EnvGuard&) = delete;
+  EnvGuard& operator=(const EnvGuard&) = delete;
+
+ private:
+  std::string m_name;
+  bool m_hadValue;
+  std::string m_oldValue;
+};
+
+// Redirects the stream buffer of a standard stream (std::cerr, std::cout) into a string until destruction.
+class StreamCapture {
+ public:
+  explicit StreamCapture(std::ostream& stream);
+  ~StreamCapture();
+  StreamCapture(const StreamCapture&) = delete;
+  StreamCapture& operator=(const StreamCapture&) = delete;
+
+  std::string text() const { return m_buffer.str(); }
+
+ private:
+  std::ostream& m_stream;
+  std::ostringstream m_buffer;  // declared before m_old: the constructor hands it to the stream first
+  std::streambuf* m_old;
+};
+
+// The whole content of a file, or an empty string when it cannot be read.
+std::string readFile(const std::string& path);
+
+}  // namespace velktest
+
+#endif
