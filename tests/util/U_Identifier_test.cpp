@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,6 +70,10 @@ TEST(U_IdentifierTable, PushedCharactersAndDiscard) {
   table.pushString("val");
   table.pushChar('u');
   table.pushChar('e');
+  EXPECT_EQ(table.getIdentifier(), value);
+  // Trailing 0 characters do not make a different identifier: the text ends at the first NUL.
+  table.pushString("value");
+  table.pushChar('\0');
   EXPECT_EQ(table.getIdentifier(), value);
 }
 
@@ -141,6 +146,31 @@ TEST(U_IdentifierTable, ManyIdentifiersStayUniqueAndTableTearsDownDeepTries) {
     ASSERT_STREQ(handles[i], texts[i].c_str());
   }
   EXPECT_EQ(std::set<char const*>(handles.begin(), handles.end()).size(), texts.size());
+}
+
+// Random texts over all non-zero byte values (bytes above 0x7f are negative chars), checked against a map.
+TEST(U_IdentifierTable, RandomTextsOverAllBytes) {
+  U_IdentifierTable table;
+  std::map<std::string, char const*> expected;
+  unsigned int state = 12345;
+  auto next = [&state]() {
+    state = state * 1103515245u + 12345u;
+    return (state >> 16) & 0x7fff;
+  };
+  for (int i = 0; i < 3000; ++i) {
+    std::string text(next() % 12, ' ');
+    for (char& c : text) c = static_cast<char>(1 + next() % 255);
+    char const* handle = table.getIdentifier(text.c_str()).c_str();
+    auto inserted = expected.emplace(text, handle);
+    ASSERT_EQ(inserted.first->second, handle);
+    ASSERT_EQ(std::string(handle), text);
+  }
+  std::set<char const*> distinct;
+  for (auto const& e : expected) {
+    distinct.insert(e.second);
+    EXPECT_EQ(table.getKeyTable().find(e.first.data(), int(e.first.size()))->key, e.second);
+  }
+  EXPECT_EQ(distinct.size(), expected.size());
 }
 
 // The int form keys byte sequences (stored as byte + 1 by its users); its bits are read 32 per element.
