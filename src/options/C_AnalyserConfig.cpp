@@ -12,6 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "util/U_String.h"
+#include "util/U_StringUtil.h"
+
 // Defaults of the text variables live in writable arrays so that the variables can be plain char*.
 #define CFG_TEXT_VAR(name, def) static char s_default_##name[] = def;
 #define CFG_NULL_TEXT_VAR(name)
@@ -167,7 +170,7 @@ void appendBounded(std::string& out, const char* text, std::size_t length) {
 
 void appendVariable(std::string& out, const std::string& name) {
   if (name.empty()) return;
-  const char* value = std::getenv(name.c_str());
+  const char* value = U_SystemEnvStrings(U_String(name));
   if (value) appendBounded(out, value, std::strlen(value));
 }
 
@@ -229,13 +232,7 @@ bool isHeader(const sCfgDef& entry) {
 
 // Case-insensitive: does `name` begin with the section name `section`?
 bool sectionMatches(const char* section, const std::string& name) {
-  std::size_t n = std::strlen(section);
-  if (name.size() < n) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (std::tolower(static_cast<unsigned char>(section[i])) != std::tolower(static_cast<unsigned char>(name[i])))
-      return false;
-  }
-  return true;
+  return U_strnicmp(U_String(section), U_String(name), std::strlen(section)) == 0;
 }
 
 }  // namespace
