@@ -1,0 +1,183 @@
+// U_Location: a position in the analysed source (shared location data, line, column, archive id); the macro
+// history it may carry; the location orderings.
+//
+// Contract:
+// - A location is a small value. Its file and context live in a shared, immutable U_LocationData object
+//   (location/U_LocationData.h); copies share it. Adding context (addHashLine, instantiateLocation, ...) never
+//   changes a location or its data: it returns a new location with a new data object.
+// - Every location made by a constructor or a derivation has data and archive id 0. The empty location
+//   (default-constructed, or returned for an absent property) has no data, line 0, column 0, archive id 0. Queries
+//   on the empty location answer as a location without any context in an unset file; derivations of it start from
+//   such a location.
+// - Archive id: copy construction copies it; assignment copies data, line and column and leaves the target's archive
+//   id as it was; setArchiveId works on a constant location.
+// - Orderings: U_compareLocation orders files by their absolute path text; U_orderLocationByTopLevelOnly orders
+//   files by identity (fixed within one process, not alphabetical); both then order by line and column. Neither looks
+//   at the context or the archive id. U_isLocationLessByTU follows the include structure of a translation unit.
+#ifndef VELK_LOCATION_U_LOCATION_H
+#define VELK_LOCATION_U_LOCATION_H
+
+#include <cstdint>
+#include <utility>
+
+#include "location/U_ConsList.h"
+#include "location/U_LocationData.h"
+#include "util/U_BPtr.h"
+#include "util/U_EntityDisplayName.h"
+#include "util/U_Filename.h"
+#include "util/U_Hash.h"
+#include "util/U_Identifier.h"
+
+class U_Location {
+ public:
+  // The empty location.
+  U_Location() noexcept : line(0), column(0), archiveId(0) {}
+  U_Location(U_Filename const& f, int line, int column);
+  U_Location(U_Location const& incl, U_Filename const& f, int line, int column);
+  U_Location(U_Filename const& f, int line, int column, U_MacroHistory const& mh);
+  U_Location(U_Location const& incl, U_Filename const& f, int line, int column, U_MacroHistory const& mh);
+  // A location at (line, column) sharing an existing data object (which may be null: the empty location's data).
+  U_Location(U_BPtr<U_LocationData> const& data, int line, int column);
+
+  U_Location(U_Location const& other);
+  U_Location(U_Location&& other) noexcept;
+  // Copies data, line and column; keeps this location's archive id.
+  U_Location& operator=(U_Location const& other);
+  U_Location& operator=(U_Location&& other) noexcept;
+  ~U_Location();
+
+  // The shared data object (null for the empty location).
+  U_BPtr<U_LocationData> const& getData() const { return data; }
+  bool hasData() const { return data.isSet(); }
+  int getLine() const { return line; }
+  int getColumn() const { return column; }
+
+  // The file; an unset file name for the empty location.
+  U_Filename const& getFilename() const { return dataOrPlain().getFilename(); }
+
+  bool hasInclLocation() const { return dataOrPlain().hasInclLocation(); }
+  // The location of the #include that brought this file in; the empty location when absent.
+  U_Location getInclLocation() const;
+  bool isFromMacro() const { return dataOrPlain().isFromMacro(); }
+  // The macro expansions this position came through; the shared empty history when absent.
+  U_MacroHistory const& getMacroHistory() const { return dataOrPlain().getMacroHistory(); }
+  bool isFromHashLine() const { return dataOrPlain().isFromHashLine(); }
+  // The file a #line directive gives for this position; unset when absent.
+  U_Filename getHashLineFilename() const;
+  // The line a #line directive gives for this position (line + offset, wrapping like the offset); the line itself
+  // when there is no mapping.
+  int getHashLineLine() const;
+  bool isFromInstantiation() const { return dataOrPlain().isFromInstantiation(); }
+  // The location the instantiation was made at; the empty location when absent.
+  U_Location getInstLocation() const;
+  // The instantiated entity; null when absent.
+  U_BPtr<U_EntityDisplayName> getInstArgs() const;
+  // Nesting depth of the instantiation (1 for a direct one); 0 when absent.
+  int getInstDepth() const { return dataOrPlain().getInstDepth(); }
+  bool isFromFnCall() const { return dataOrPlain().isFromFnCall(); }
+  // The location of the call this position was reached through; the empty location when absent.
+  U_Location getFnCallLocation() const;
+
+  unsigned long long getArchiveId() const { return archiveId; }
+  void setArchiveId(unsigned long long id) const { archiveId = id; }
+
+  // Same data object, line and column.
+  bool isSameMemory(U_Location const& other) const {
+    return data.getHandle() == other.data.getHandle() && line == other.line && column == other.column;
+  }
+  // Same data object, or both have data and their files are equal.
+  bool isSameFilename(U_Location const& other) const;
+
+  // Hash of the absolute path, the line and the column (context and archive id do not enter it).
+  U_Hash64 getHash() const;
+
+  // Derivations: a new location at the same line and column with archive id 0 and a new data object.
+  // #line mapping to (f, presumedLine), replacing an earlier one.
+  U_Location addHashLine(U_Filename const& f, int presumedLine) const;
+  // Exactly addHashLine.
+  U_Location modifyHashLine(U_Filename const& f, int presumedLine) const;
+  // Instantiated from (instLoc, args), depth instLoc.getInstDepth() + 1 or 1; replaces an earlier instantiation.
+  U_Location instantiateLocation(U_Location const& instLoc, U_BPtr<U_EntityDisplayName> const& args) const;
+  // Called from `call`; when this location already comes from a call, `call` is appended at the far end of the
+  // existing call chain instead.
+  U_Location addCalledFromLocation(U_Location const& call) const;
+
+  // Exchanges all four fields.
+  static void swap(U_Location& a, U_Location& b) noexcept;
+
+ private:
+  // The data object, or a shared plain data object with an unset file for the empty location.
+  U_LocationData const& dataOrPlain() const { return data.isSet() ? *data.pointer() : plainData(); }
+  static U_LocationData const& plainData();
+
+  U_BPtr<U_LocationData> data;
+  int line;
+  int column;
+  mutable unsigned long long archiveId;
+};
+
+// One macro expansion a position came through.
+struct U_MacroHistoryNode {
+  U_MacroHistoryNode() : value(0) {}
+  U_MacroHistoryNode(U_Location const& loc, U_Identifier const& name, std::uint64_t v = 0)
+      : location(loc), macro(name), value(v) {}
+
+  U_Location location;  // where the macro was expanded
+  U_Identifier macro;   // the macro's name
+  std::uint64_t value;  // carried unchanged from the error file
+};
+
+// Everything a data object can hold, as plain values: what a reader of location records fills in and what a writer
+// reads back. A property is present when: inclLocation / fnCallLocation have data; macroHistory is not empty;
+// fromHashLine / fromInstantiation are true. (Assigning to the location fields keeps their archive ids at 0; a data
+// object stores copies, which keep the archive ids of what was given.)
+struct U_LocationProperties {
+  U_Location inclLocation;
+  U_MacroHistory macroHistory;
+  bool fromHashLine = false;
+  U_Filename hashLineFilename;
+  int hashLineOffset = 0;  // presumed line minus actual line
+  bool fromInstantiation = false;
+  U_Location instLocation;
+  U_BPtr<U_EntityDisplayName> instArgs;
+  int instDepth = 0;  // values below 1 are stored as 1 when fromInstantiation is true
+  U_Location fnCallLocation;
+
+  // The U_LocationPropertyFlag bits of the present properties.
+  unsigned getPropertyFlags() const;
+};
+
+// A new data object of the kind the present properties select, holding them.
+U_BPtr<U_LocationData> U_getLocationDataWithProperties(U_Filename const& f, U_LocationProperties const& props);
+// The properties of `data` (the present ones filled in, the absent ones at their defaults).
+U_LocationProperties U_getLocationProperties(U_LocationData const& data);
+
+// Three-way result of the location comparisons: -1, 0 or 1.
+using U_Comparison = int;
+
+// Absolute path text of the files (byte-wise, a proper prefix first), then line, then column.
+U_Comparison U_compareLocation(U_Location const& a, U_Location const& b);
+// File identity (record address), then line, then column.
+U_Comparison U_orderLocationByTopLevelOnly(U_Location const& a, U_Location const& b);
+// Order within a translation unit: compares the include chains from the main source file inwards with
+// U_compareLocation; an #include position is less than everything in the file it includes.
+bool U_isLocationLessByTU(U_Location const& a, U_Location const& b);
+// Follows the include locations to the location in the main source file (which keeps its own archive id).
+U_Location U_getMainSourceLocation(U_Location loc);
+
+// Ordering functor for U_Location keys: U_orderLocationByTopLevelOnly(a, b) == -1.
+struct M_IsLocationLess {
+  bool operator()(U_Location const& a, U_Location const& b) const { return U_orderLocationByTopLevelOnly(a, b) < 0; }
+};
+
+// Ordering functor for (first, last) location pairs: the first locations, then the last ones, each with
+// U_orderLocationByTopLevelOnly.
+struct M_IsLocationRangeLess {
+  bool operator()(std::pair<U_Location, U_Location> const& a, std::pair<U_Location, U_Location> const& b) const {
+    U_Comparison c = U_orderLocationByTopLevelOnly(a.first, b.first);
+    if (c == 0) c = U_orderLocationByTopLevelOnly(a.second, b.second);
+    return c < 0;
+  }
+};
+
+#endif  // VELK_LOCATION_U_LOCATION_H
