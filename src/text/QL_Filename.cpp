@@ -1,0 +1,42 @@
+// File identities from QL_String paths; see QL_Filename.h for the contract.
+#include "text/QL_Filename.h"
+
+#include "text/QL_FileStat.h"
+
+namespace {
+
+bool (*expandFilenamesGlobal)() = nullptr;
+bool (*expandFilenamesFromOptions)(C_Options&) = nullptr;
+
+QL_String textOf(U_FileSingletonString const& path) {
+  if (!path.isSet()) return QL_String();
+  return QL_String::createUTF8(path.str());
+}
+
+}  // namespace
+
+QL_Filename QL_Filename::create(QL_String const& name) {
+  QL_String given = QL_FileStat::getNormalisedFilename(name);
+  QL_String real = QL_FileStat::getRealPath(given);
+  return QL_Filename(U_Filename(U_FileSingletonString::getString(real.getUTF8()),
+                                U_FileSingletonString::getString(given.getUTF8())));
+}
+
+QL_String QL_Filename::getAbsPath() const { return textOf(U_Filename::getAbsPath()); }
+
+QL_String QL_Filename::getRelPath() const { return textOf(U_Filename::getGivenPath()); }
+
+QL_String QL_getFilenameDisplayPath(QL_Filename const& file) {
+  bool expand = expandFilenamesGlobal != nullptr && expandFilenamesGlobal();
+  return expand ? file.getAbsPath() : file.getRelPath();
+}
+
+QL_String QL_getFilenameDisplayPath(C_Options& options, QL_Filename const& file) {
+  bool expand = expandFilenamesFromOptions != nullptr && expandFilenamesFromOptions(options);
+  return expand ? file.getAbsPath() : file.getRelPath();
+}
+
+void QL_setExpandFilenamesAccessors(bool (*global)(), bool (*fromOptions)(C_Options&)) {
+  expandFilenamesGlobal = global;
+  expandFilenamesFromOptions = fromOptions;
+}

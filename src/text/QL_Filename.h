@@ -1,0 +1,41 @@
+// QL_Filename: a file identity made from a QL_String path: the absolute (resolved) path and the path as given, both
+// interned in the file domain. It is a U_Filename with the text-level operations added: equality and order use the
+// absolute path's record only, so a relative and an absolute name of the same file are the same file, while
+// getRelPath() still returns the text each was created from. Values convert freely to and from U_Filename.
+//
+// QL_getFilenameDisplayPath chooses the form a user sees, following the `expandfilenames` option. The option set is
+// consulted through two accessors that the option subsystem installs (QL_setExpandFilenamesAccessors); until then
+// the given path is shown.
+#ifndef VELK_TEXT_QL_FILENAME_H
+#define VELK_TEXT_QL_FILENAME_H
+
+#include "text/QL_String.h"
+#include "util/U_Filename.h"
+
+class C_Options;
+
+class QL_Filename : public U_Filename {
+ public:
+  QL_Filename() = default;
+  QL_Filename(U_Filename const& file) : U_Filename(file) {}
+
+  // The identity of the file named by name: the absolute path is the real path of the normalised name (the
+  // directory part resolved, the file itself need not exist), the given path is the normalised name.
+  static QL_Filename create(QL_String const& name);
+
+  // The absolute path as UTF-8 text (empty when unset). Hides U_Filename::getAbsPath(), which gives the record.
+  QL_String getAbsPath() const;
+  // The path as given, as UTF-8 text (empty when unset).
+  QL_String getRelPath() const;
+};
+
+// getAbsPath() when the process-wide option set's `expandfilenames` option is on, else getRelPath().
+QL_String QL_getFilenameDisplayPath(QL_Filename const& file);
+// The same, reading `expandfilenames` from options.
+QL_String QL_getFilenameDisplayPath(C_Options& options, QL_Filename const& file);
+
+// Installs the readers of the `expandfilenames` option: one for the process-wide option set and one for a given
+// option set. A null reader counts as "off".
+void QL_setExpandFilenamesAccessors(bool (*global)(), bool (*fromOptions)(C_Options&));
+
+#endif  // VELK_TEXT_QL_FILENAME_H

@@ -1,0 +1,257 @@
+// Codec choice and locale conversions; see QT_Locale.h for the contract.
+#include "text/QT_Locale.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QLibraryInfo>
+#include <QtCore/QLocale>
+#include <QtCore/QTextCodec>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "text/U_DataTable.h"
+#include "text/U_FileStat.h"
+#include "util/U_KeyTable.h"
+
+QTextCodec* QT_Locale::m_codec_for_locale = nullptr;
+
+namespace {
+
+std::string toLower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+bool endsWithIgnoringCase(std::string const& text, char const* suffix) {
+  std::size_t n = std::strlen(suffix);
+  return text.size() >= n && toLower(text.substr(text.size() - n)) == toLower(suffix);
+}
+
+// The codecs the locale-name rules can give, each looked up once (null when Qt lacks it).
+QTextCodec* namedCodec(char const* name) {
+  struct Entry {
+    char const* name;
+    QTextCodec* codec;
+  };
+  static Entry table[] = {{"EUC-KR", QTextCodec::codecForName("EUC-KR")},
+                          {"EUC-JP", QTextCodec::codecForName("EUC-JP")},
+                          {"Shift-JIS", QTextCodec::codecForName("Shift-JIS")},
+                          {"UTF-8", QTextCodec::codecForName("UTF-8")}};
+  for (Entry const& entry : table) {
+    if (std::strcmp(entry.name, name) == 0) return entry.codec;
+  }
+  return nullptr;
+}
+
+// Locale names with a codec of their own, keys compared ignoring case.
+struct LocaleName {
+  char const* locale;
+  char const* codec;
+};
+const LocaleName kLocaleNames[] = {
+    {"ja", "EUC-JP"},           {"ja_JP.EUC", "EUC-JP"},       {"ja_JP.sdeckanji", "EUC-JP"},
+    {"japanese.euc", "EUC-JP"}, {"ja_JP.eucJP", "EUC-JP"},     {"ja_JP.SJIS", "Shift-JIS"},
+    {"japanese", "Shift-JIS"},  {"japanese.sjis", "Shift-JIS"}, {"ja_JP.UTF-8", "UTF-8"},
+    {"ja_JP.utf8", "UTF-8"},    {"ko_KR.EUC", "EUC-KR"},
+};
+
+QTextCodec* codecByName(char const* name) { return QTextCodec::codecForName(QByteArray(name)); }
+
+// Byte-order marks. The mark bytes are interned in a key table with every byte stored as its value plus 1 (so that
+// a 00 byte does not end the key); the interned key's handle maps to the codec.
+class BomTable {
+ public:
+  BomTable() {
+    struct Row {
+      char const* bytes;
+      int length;
+      char const* codec;
+    };
+    static const Row rows[] = {{"\xEF\xBB\xBF", 3, "UTF-8"},         {"\xFE\xFF", 2, "UTF-16BE"},
+                               {"\xFF\xFE", 2, "UTF-16LE"},          {"\x00\x00\xFE\xFF", 4, "UTF-32BE"},
+                               {"\xFF\xFE\x00\x00", 4, "UTF-32LE"}, {"\x84\x31\x95\x33", 4, "GB-18030"}};
+    for (Row const& row : rows) {
+      QTextCodec* codec = codecByName(row.codec);
+      if (codec == nullptr) continue;
+      std::string mark(row.bytes, static_cast<std::size_t>(row.length));
+      m_marks.push_back(mark);
+      m_codecs.set(intern(mark), codec);
+    }
+  }
+
+  // The codec of the mark made of the first n bytes of data, or null.
+  QTextCodec* lookUp(std::vector<char> const& data, std::size_t n) {
+    std::string prefix(data.data(), n);
+    // Only a known mark is interned: file starts that are no mark would otherwise pile up in the key table.
+    bool known = false;
+    for (std::string const& mark : m_marks) known = known || mark == prefix;
+    if (!known) return nullptr;
+    return m_codecs.get(intern(prefix));
+  }
+
+ private:
+  std::uint64_t intern(std::string const& bytes) {
+    for (char c : bytes) m_keys.push(static_cast<int>(static_cast<unsigned char>(c)) + 1);
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(m_keys.getKey()));
+  }
+
+  U_KeyTable<int> m_keys;
+  U_DataTable<QTextCodec*> m_codecs;
+  std::vector<std::string> m_marks;
+};
+
+}  // namespace
+
+QTextCodec* QT_Locale::codecForLocale() {
+  if (m_codec_for_locale == nullptr) {
+    char const* lang = std::getenv("LANG");
+    if (lang != nullptr) m_codec_for_locale = codecForLocaleName(lang);
+    if (m_codec_for_locale == nullptr) m_codec_for_locale = QTextCodec::codecForLocale();
+  }
+  return m_codec_for_locale;
+}
+
+void QT_Locale::resetCodecForLocale() { m_codec_for_locale = nullptr; }
+
+QTextCodec* QT_Locale::codecForLocaleName(std::string const& name) {
+  if (!name.empty()) {
+    if (QTextCodec* codec = QTextCodec::codecForName(QByteArray(name.c_str()))) return codec;
+  }
+  std::string lower = toLower(name);
+  for (LocaleName const& row : kLocaleNames) {
+    if (lower == toLower(row.locale)) {
+      if (QTextCodec* codec = namedCodec(row.codec)) return codec;
+      break;
+    }
+  }
+  if (name == "ja_JP") return namedCodec("EUC-JP");
+  if (name == "Ja_JP") return namedCodec("Shift-JIS");
+  if ((name.size() > 6 && endsWithIgnoringCase(name, ".UTF-8")) ||
+      (name.size() > 5 && endsWithIgnoringCase(name, ".UTF8"))) {
+    return namedCodec("UTF-8");
+  }
+  if (name.size() >= 5 && endsWithIgnoringCase(name, ".EUC")) return namedCodec("EUC-JP");
+  return nullptr;
+}
+
+QTextCodec* QT_Locale::codecForString(std::string const& name) {
+  if (QTextCodec* codec = codecForLocaleName(name)) return codec;
+  if (name == "ASC") return codecByName("C");
+  if (name == "EUC") {
+    // The EUC family member of the user's region. Locale names carry the country in upper case ("ko_KR"), so the
+    // Korean test ignores case.
+    std::string system = QLocale::system().name().toStdString();
+    if (system.find("zh") != std::string::npos) return codecByName("GB18030");
+    if (toLower(system).find("kr") != std::string::npos) return codecByName("EUC-KR");
+    return codecByName("EUC-JP");
+  }
+  if (name == "NECJ" || name == "OLDJ" || name == "NEWJ" || name == "J213") return codecByName("ISO 2022-JP");
+  if (name == "SJ") return codecByName("Shift-JIS");
+  if (name == "UTF16") return codecByName("UTF-16");
+  if (name == "LOC") return codecForLocale();
+  if (name == "UTF" || name == "UTF8") return codecByName("UTF-8");
+  return nullptr;
+}
+
+U_String QT_Locale::codecToUtf8(QTextCodec* codec, std::string const& bytes) {
+  if (codec == nullptr) return U_String(bytes);
+  char const* text = bytes.c_str();
+  QByteArray utf8 = codec->toUnicode(text, static_cast<int>(std::strlen(text))).toUtf8();
+  return U_String(utf8.constData());
+}
+
+U_String QT_Locale::localeToUtf8(std::string const& bytes) { return codecToUtf8(codecForLocale(), bytes); }
+
+U_String QT_Locale::utf8ToLocale(std::string const& utf8) {
+  QTextCodec* codec = codecForLocale();
+  if (codec == nullptr) return U_String(utf8);
+  QByteArray encoded = codec->fromUnicode(QString::fromUtf8(utf8.c_str()));
+  return U_String(std::string(encoded.constData(), static_cast<std::size_t>(encoded.size())));
+}
+
+QT_SystemStringType<std::string> QT_Locale::utf8ToSystem(std::string const& utf8) {
+  return QT_SystemStringType<std::string>(utf8ToLocale(utf8));
+}
+
+QString QT_Locale::systemToQString(QT_SystemStringType<std::string> const& system) {
+  char const* bytes = system.data();
+  if (QTextCodec* codec = codecForLocale()) return codec->toUnicode(bytes, static_cast<int>(std::strlen(bytes)));
+  return QString::fromLocal8Bit(bytes);
+}
+
+U_String QT_Locale::systemToUtf8(QT_SystemStringType<std::string> const& system) {
+  QByteArray utf8 = systemToQString(system).toUtf8();
+  return U_String(std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+QTextCodec* QL_getUTFCodecForBOM(QTextCodec* current, std::vector<char> const& data) {
+  static BomTable table;
+  for (std::size_t n = 4; n >= 2; --n) {
+    if (data.size() < n) continue;
+    if (QTextCodec* codec = table.lookUp(data, n)) return codec;
+  }
+  return current;
+}
+
+U_String QL_getLanguageCountryCode() {
+  static U_String code;
+  static bool compute = true;
+  if (compute) {
+    compute = std::getenv("NO_LANG_CACHE") != nullptr;
+    char const* lang = std::getenv("LANG");
+    QString name = lang != nullptr ? QLocale(QString::fromLocal8Bit(lang)).name() : QLocale::system().name();
+    code = U_String(name.toLocal8Bit().constData());
+  }
+  return code;
+}
+
+bool QT_initialize(U_String const& binDir) {
+  static bool ran = false;
+  static bool runAgain = false;
+  static bool result = false;
+  if (ran && !runAgain) return result;
+  ran = true;
+  runAgain = std::getenv("NO_LANG_CACHE") != nullptr;
+
+  std::vector<U_String> dirs;
+  dirs.push_back(U_FileStat::getNormalisedFilename(U_FileStat::getExecutableDir()));
+  dirs.push_back(U_FileStat::getNormalisedFilename(binDir));
+  QByteArray qtPlugins = QLibraryInfo::location(QLibraryInfo::PluginsPath).toLocal8Bit();
+  dirs.push_back(U_FileStat::getNormalisedFilename(U_String(qtPlugins.constData())));
+  if (char const* qtDir = std::getenv("VELK_QTDIR")) {
+    dirs.push_back(U_FileStat::getNormalisedFilename(U_FileStat::join(U_String(qtDir), U_String("plugins"))));
+  }
+
+  std::vector<char const*> plugins = {"qcncodecs", "qjpcodecs", "qkrcodecs", "qtwcodecs"};
+  if (std::getenv("DUMMY_CODEC") != nullptr) plugins.push_back("alxcodec");
+
+  bool allFound = true;
+  for (char const* plugin : plugins) {
+    U_String file = U_FileStat::createSharedLibraryName(U_String(plugin));
+    bool found = false;
+    for (U_String const& dir : dirs) {
+      // An unknown directory is skipped rather than searched relative to the working directory.
+      if (dir.empty()) continue;
+      U_String codecs = U_FileStat::join(dir, U_String("codecs"));
+      if (U_FileStat::exists(U_FileStat::join(codecs, file))) {
+        found = true;
+        break;
+      }
+    }
+    allFound = allFound && found;
+  }
+
+  for (auto it = dirs.rbegin(); it != dirs.rend(); ++it) {
+    if (!it->empty()) QCoreApplication::addLibraryPath(QString::fromLocal8Bit(it->c_str()));
+  }
+
+  static char unicodeMap[] = "UNICODEMAP_JP=open-ms";
+  ::putenv(unicodeMap);
+
+  result = allFound;
+  return result;
+}
