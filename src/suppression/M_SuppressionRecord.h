@@ -1,0 +1,54 @@
+// M_SuppressionRecord: one suppression record, as an analyser's error file or a results client supplies it. Kind 1
+// suppresses the listed messages inside a region marked by a suppression comment; kind 2 suppresses them at one
+// exact position a baseline accepted earlier; records of other kinds may exist and are ignored by the suppression
+// model and the history. The record is a shared object held through U_BPtr<M_SuppressionRecord>; only the entity can
+// change after construction.
+#ifndef VELK_SUPPRESSION_M_SUPPRESSIONRECORD_H
+#define VELK_SUPPRESSION_M_SUPPRESSIONRECORD_H
+
+#include <utility>
+#include <vector>
+
+#include "location/U_Location.h"
+#include "util/U_BPtr.h"
+#include "util/U_String.h"
+
+class M_SuppressionRecord : public U_Ref {
+ public:
+  // (from, to) message numbers as decimal texts; to may be empty for a single message.
+  typedef std::vector<std::pair<U_String, U_String>> MessageList;
+
+  // The entity starts empty. endLocation may be the empty location (no location data): the region is then the
+  // start position alone.
+  M_SuppressionRecord(unsigned int kind, U_Location const& tagLocation, U_String const& tag, U_String const& comment,
+                      MessageList const& messages, U_Location const& startLocation, U_Location const& endLocation);
+  ~M_SuppressionRecord() override;
+
+  unsigned int getKind() const { return m_kind; }
+  U_Location const& getTagLocation() const { return m_tagLocation; }
+  U_String const& getTag() const { return m_tag; }
+  U_String const& getComment() const { return m_comment; }
+  MessageList const& getMessages() const { return m_messages; }
+  U_Location const& getStartLocation() const { return m_startLocation; }
+  U_Location const& getEndLocation() const { return m_endLocation; }
+  U_String const& getEntity() const { return m_entity; }
+  void setEntity(U_String const& entity) { m_entity = entity; }
+
+  // Equal when kind, tag, comment and entity are equal and the tag, start and end locations each compare equal
+  // (U_compareLocation). The message list does not take part. A location without location data equals only
+  // another such location, so records with absent end locations compare safely.
+  bool operator==(M_SuppressionRecord const& other) const;
+  bool operator!=(M_SuppressionRecord const& other) const { return !(*this == other); }
+
+ private:
+  unsigned int m_kind;
+  U_Location m_tagLocation;
+  U_String m_tag;
+  U_String m_comment;
+  MessageList m_messages;
+  U_Location m_startLocation;
+  U_Location m_endLocation;
+  U_String m_entity;
+};
+
+#endif  // VELK_SUPPRESSION_M_SUPPRESSIONRECORD_H
