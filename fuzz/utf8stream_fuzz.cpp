@@ -2,9 +2,9 @@
 // and put-back sizes and whether a byte-order mark may replace the codec. Every refill must terminate, the output
 // must be valid UTF-8 whenever a codec is in use, and put-back of the guaranteed bytes must give them back.
 #include <QtCore/QTextCodec>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>

@@ -16,9 +16,7 @@ QL_String utf8(U_String const& text) { return QL_String::createUTF8(text); }
 U_String systemForm(QL_String const& p) { return U_String(p.getSystem().str()); }
 
 // Text from the system (a path it returned) as a QL_String.
-QL_String fromSystem(U_String const& bytes) {
-  return QL_String::createSystem(QT_SystemStringType<std::string>(bytes));
-}
+QL_String fromSystem(U_String const& bytes) { return QL_String::createSystem(QT_SystemStringType<std::string>(bytes)); }
 
 }  // namespace
 

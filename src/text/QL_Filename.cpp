@@ -18,8 +18,8 @@ QL_String textOf(U_FileSingletonString const& path) {
 QL_Filename QL_Filename::create(QL_String const& name) {
   QL_String given = QL_FileStat::getNormalisedFilename(name);
   QL_String real = QL_FileStat::getRealPath(given);
-  return QL_Filename(U_Filename(U_FileSingletonString::getString(real.getUTF8()),
-                                U_FileSingletonString::getString(given.getUTF8())));
+  return QL_Filename(
+      U_Filename(U_FileSingletonString::getString(real.getUTF8()), U_FileSingletonString::getString(given.getUTF8())));
 }
 
 QL_String QL_Filename::getAbsPath() const { return textOf(U_Filename::getAbsPath()); }

@@ -53,8 +53,8 @@ struct LocaleName {
   char const* codec;
 };
 const LocaleName kLocaleNames[] = {
-    {"ja", "EUC-JP"},           {"ja_JP.EUC", "EUC-JP"},       {"ja_JP.sdeckanji", "EUC-JP"},
-    {"japanese.euc", "EUC-JP"}, {"ja_JP.eucJP", "EUC-JP"},     {"ja_JP.SJIS", "Shift-JIS"},
+    {"ja", "EUC-JP"},           {"ja_JP.EUC", "EUC-JP"},        {"ja_JP.sdeckanji", "EUC-JP"},
+    {"japanese.euc", "EUC-JP"}, {"ja_JP.eucJP", "EUC-JP"},      {"ja_JP.SJIS", "Shift-JIS"},
     {"japanese", "Shift-JIS"},  {"japanese.sjis", "Shift-JIS"}, {"ja_JP.UTF-8", "UTF-8"},
     {"ja_JP.utf8", "UTF-8"},    {"ko_KR.EUC", "EUC-KR"},
 };
@@ -71,8 +71,8 @@ class BomTable {
       int length;
       char const* codec;
     };
-    static const Row rows[] = {{"\xEF\xBB\xBF", 3, "UTF-8"},         {"\xFE\xFF", 2, "UTF-16BE"},
-                               {"\xFF\xFE", 2, "UTF-16LE"},          {"\x00\x00\xFE\xFF", 4, "UTF-32BE"},
+    static const Row rows[] = {{"\xEF\xBB\xBF", 3, "UTF-8"},        {"\xFE\xFF", 2, "UTF-16BE"},
+                               {"\xFF\xFE", 2, "UTF-16LE"},         {"\x00\x00\xFE\xFF", 4, "UTF-32BE"},
                                {"\xFF\xFE\x00\x00", 4, "UTF-32LE"}, {"\x84\x31\x95\x33", 4, "GB-18030"}};
     for (Row const& row : rows) {
       QTextCodec* codec = codecByName(row.codec);

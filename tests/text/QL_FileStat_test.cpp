@@ -21,9 +21,9 @@ TEST(QL_FileStat, TextOperationsOnUtf8) {
   EXPECT_EQ(utf8(base), QL_FileStat::getBasename(path));
   EXPECT_EQ(utf8("txt"), QL_FileStat::getExt(path));
   EXPECT_EQ(utf8(dir + "/" + base), QL_FileStat::remExt(path));
-  EXPECT_EQ(utf8("/out/main.c.err"),
-            QL_FileStat::addExt(QL_FileStat::join(utf8("/out"), QL_FileStat::getFilename(utf8("src/main.c"))),
-                                utf8("err")));
+  EXPECT_EQ(
+      utf8("/out/main.c.err"),
+      QL_FileStat::addExt(QL_FileStat::join(utf8("/out"), QL_FileStat::getFilename(utf8("src/main.c"))), utf8("err")));
   EXPECT_TRUE(QL_FileStat::hasDirectory(path));
   EXPECT_FALSE(QL_FileStat::isAbsolute(path));
   EXPECT_TRUE(QL_FileStat::isLessThan(utf8("zz"), utf8("aaa")));

@@ -96,11 +96,11 @@ struct CharCase {
 };
 
 const CharCase kChars[] = {
-    {"EUC-JP", "\xC6\xFC", "\xE6\x97\xA5"},          // 日
-    {"EUC-JP", "\x8F\xB0\xA1", "\xE4\xB8\x82"},      // 丂 (three bytes, JIS X 0212)
-    {"EUC-JP", "\x8E\xB1", "\xEF\xBD\xB1"},          // half-width katakana a
-    {"Shift-JIS", "\x93\xFA", "\xE6\x97\xA5"},       // 日
-    {"Shift-JIS", "\xB1", "\xEF\xBD\xB1"},           // half-width katakana a (one byte)
+    {"EUC-JP", "\xC6\xFC", "\xE6\x97\xA5"},               // 日
+    {"EUC-JP", "\x8F\xB0\xA1", "\xE4\xB8\x82"},           // 丂 (three bytes, JIS X 0212)
+    {"EUC-JP", "\x8E\xB1", "\xEF\xBD\xB1"},               // half-width katakana a
+    {"Shift-JIS", "\x93\xFA", "\xE6\x97\xA5"},            // 日
+    {"Shift-JIS", "\xB1", "\xEF\xBD\xB1"},                // half-width katakana a (one byte)
     {"GB18030", "\x95\x32\x83\x37", "\xF0\xA0\x80\x8B"},  // a four-byte sequence outside the BMP
 };
 
@@ -182,8 +182,18 @@ TEST(QL_IUTF8Streambuf, ByteOrderMarkFiles) {
 }
 
 TEST(QL_IUTF8Streambuf, MarkIsIgnoredWithoutAutoDetect) {
-  EXPECT_EQ("\xEF\xBF\xBD\xEF\xBF\xBD" "a", decode("\xFF\xFE" "a", "UTF-8", 1024, 8, false));
-  EXPECT_EQ("\xFF\xFE" "a", decode("\xFF\xFE" "a", nullptr, 1024, 8, false));
+  EXPECT_EQ(
+      "\xEF\xBF\xBD\xEF\xBF\xBD"
+      "a",
+      decode("\xFF\xFE"
+             "a",
+             "UTF-8", 1024, 8, false));
+  EXPECT_EQ(
+      "\xFF\xFE"
+      "a",
+      decode("\xFF\xFE"
+             "a",
+             nullptr, 1024, 8, false));
 }
 
 TEST(QL_IUTF8Streambuf, PutBackAfterRefills) {
@@ -234,8 +244,9 @@ TEST(QL_IUTF8Streambuf, InvalidInputDecodesWithoutCrashOrHang) {
   std::string noise;
   for (int i = 0; i < 5000; ++i) noise += static_cast<char>(random() & 0xff);
   const std::string inputs[] = {
-      "\xFF\xFE\xFD",       "\x8E",     "\x8F\xB0",     "\x80\x80\x80\x80", "\x1B$B\x7F\x7F\x1B(B", "\xC0\xAF",
-      "\xED\xA0\x80",       "abc\xC6",  "\x84\x31\x95", std::string("\0\0\xFE", 3), noise,
+      "\xFF\xFE\xFD", "\x8E",         "\x8F\xB0", "\x80\x80\x80\x80", "\x1B$B\x7F\x7F\x1B(B",
+      "\xC0\xAF",     "\xED\xA0\x80", "abc\xC6",  "\x84\x31\x95",     std::string("\0\0\xFE", 3),
+      noise,
   };
   const char* codecs[] = {"UTF-8",  "UTF-16LE",  "UTF-16BE", "UTF-32LE", "UTF-32BE",    "EUC-JP",
                           "EUC-KR", "Shift-JIS", "GB18030",  "UTF-16",   "ISO 2022-JP", nullptr};

@@ -56,8 +56,8 @@ TEST(QL_String, ByteOrder) {
     bool equal;
   };
   const Case cases[] = {
-      {"ab", "abc", true, false},  {"abc", "abd", true, false}, {"Z", "a", true, false},
-      {"abc", "ab", false, false}, {"abc", "abc", false, true}, {"", "a", true, false},
+      {"ab", "abc", true, false},     {"abc", "abd", true, false}, {"Z", "a", true, false},
+      {"abc", "ab", false, false},    {"abc", "abc", false, true}, {"", "a", true, false},
       {"a", "\xC3\xA4", true, false},  // bytes above 0x7f order after ASCII
   };
   for (Case const& c : cases) {

@@ -36,12 +36,11 @@ TEST(QT_Locale, CodecForLangValues) {
     char const* codec;  // Qt's name for the expected codec
   };
   const Case cases[] = {
-      {"ja_JP.eucJP", "EUC-JP"},      {"JA_JP.EUCJP", "EUC-JP"},  // the table ignores case
-      {"ja", "EUC-JP"},               {"ja_JP.sdeckanji", "EUC-JP"}, {"japanese.euc", "EUC-JP"},
-      {"ja_JP", "EUC-JP"},            {"Ja_JP", "Shift-JIS"},        {"ja_JP.SJIS", "Shift-JIS"},
-      {"japanese", "Shift-JIS"},      {"ja_JP.utf8", "UTF-8"},       {"ko_KR.EUC", "EUC-KR"},
-      {"de_DE.UTF-8", "UTF-8"},       {"fr_FR.utf8", "UTF-8"},       {"x.EUC", "EUC-JP"},
-      {"zh_TW.euc", "EUC-JP"},        {"UTF-16LE", "UTF-16LE"},  // a codec name is taken as it is
+      {"ja_JP.eucJP", "EUC-JP"}, {"JA_JP.EUCJP", "EUC-JP"},  // the table ignores case
+      {"ja", "EUC-JP"},          {"ja_JP.sdeckanji", "EUC-JP"}, {"japanese.euc", "EUC-JP"}, {"ja_JP", "EUC-JP"},
+      {"Ja_JP", "Shift-JIS"},    {"ja_JP.SJIS", "Shift-JIS"},   {"japanese", "Shift-JIS"},  {"ja_JP.utf8", "UTF-8"},
+      {"ko_KR.EUC", "EUC-KR"},   {"de_DE.UTF-8", "UTF-8"},      {"fr_FR.utf8", "UTF-8"},    {"x.EUC", "EUC-JP"},
+      {"zh_TW.euc", "EUC-JP"},   {"UTF-16LE", "UTF-16LE"},  // a codec name is taken as it is
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.lang);
@@ -77,12 +76,20 @@ TEST(QT_Locale, CodecForKeywords) {
     std::string codec;
   };
   const Case cases[] = {
-      {"SJ", qtName("Shift-JIS")},    {"sj", "null"},  // keywords are case-sensitive
-      {"NECJ", qtName("ISO 2022-JP")}, {"OLDJ", qtName("ISO 2022-JP")}, {"NEWJ", qtName("ISO 2022-JP")},
-      {"J213", qtName("ISO 2022-JP")}, {"UTF16", qtName("UTF-16")},      {"UTF", qtName("UTF-8")},
-      {"UTF8", qtName("UTF-8")},       {"LOC", qtName("Shift-JIS")},     {"ASC", qtName("C")},
+      {"SJ", qtName("Shift-JIS")},
+      {"sj", "null"},  // keywords are case-sensitive
+      {"NECJ", qtName("ISO 2022-JP")},
+      {"OLDJ", qtName("ISO 2022-JP")},
+      {"NEWJ", qtName("ISO 2022-JP")},
+      {"J213", qtName("ISO 2022-JP")},
+      {"UTF16", qtName("UTF-16")},
+      {"UTF", qtName("UTF-8")},
+      {"UTF8", qtName("UTF-8")},
+      {"LOC", qtName("Shift-JIS")},
+      {"ASC", qtName("C")},
       {"ja_JP.eucJP", qtName("EUC-JP")},  // a locale name first
-      {"BOGUS", "null"},               {"", "null"},
+      {"BOGUS", "null"},
+      {"", "null"},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.keyword);
@@ -113,7 +120,7 @@ TEST(QT_Locale, EucKeywordFollowsTheSystemLocale) {
 
 TEST(QT_Locale, Conversions) {
   LangScope lang("ja_JP.SJIS");
-  const std::string sjis = "\x93\xFA\x96\x7B";   // "日本" in Shift-JIS
+  const std::string sjis = "\x93\xFA\x96\x7B";  // "日本" in Shift-JIS
   const std::string utf8 = "\xE6\x97\xA5\xE6\x9C\xAC";
   EXPECT_EQ(utf8, QT_Locale::localeToUtf8(sjis));
   EXPECT_EQ(sjis, QT_Locale::utf8ToLocale(utf8));
@@ -187,14 +194,14 @@ TEST(QT_Initialize, SearchesPluginDirectories) {
   velktest::EnvGuard noCache("NO_LANG_CACHE", "1");  // every call below runs the search again
   struct Case {
     std::string binDir;
-    char const* qtDir;   // VELK_QTDIR, or null
-    bool dummyCodec;     // DUMMY_CODEC set
+    char const* qtDir;  // VELK_QTDIR, or null
+    bool dummyCodec;    // DUMMY_CODEC set
     bool expected;
   };
   const Case cases[] = {
-      {bin, qt.c_str(), false, true},   // four libraries spread over two directories
-      {bin, nullptr, false, false},     // qkrcodecs and qtwcodecs missing
-      {bin, qt.c_str(), true, false},   // alxcodec missing
+      {bin, qt.c_str(), false, true},  // four libraries spread over two directories
+      {bin, nullptr, false, false},    // qkrcodecs and qtwcodecs missing
+      {bin, qt.c_str(), true, false},  // alxcodec missing
       {tmp.path() + "/dummy", nullptr, true, true},
       {"", nullptr, false, false},
   };
@@ -222,7 +229,7 @@ TEST(QT_Initialize, ResultIsCachedWithoutNoLangCache) {
     EXPECT_FALSE(QT_initialize(tmp.path() + "/none"));
   }
   velktest::EnvGuard noCache("NO_LANG_CACHE");
-  EXPECT_TRUE(QT_initialize(all));  // runs: NO_LANG_CACHE was set during the previous run
+  EXPECT_TRUE(QT_initialize(all));                   // runs: NO_LANG_CACHE was set during the previous run
   EXPECT_TRUE(QT_initialize(tmp.path() + "/none"));  // cached
 }
 

@@ -127,9 +127,8 @@ TEST(U_FileStatText, OrderAndPrefix) {
     bool equal;
   };
   const Case cases[] = {
-      {"zz", "aaa", true, false}, {"b", "a", false, false}, {"a", "b", true, false},
-      {"Abc", "abc", true, false}, {"abc", "abc", false, true}, {"", "", false, true},
-      {"\x80", "a", false, false},  // bytes compare unsigned
+      {"zz", "aaa", true, false},  {"b", "a", false, false}, {"a", "b", true, false},     {"Abc", "abc", true, false},
+      {"abc", "abc", false, true}, {"", "", false, true},    {"\x80", "a", false, false},  // bytes compare unsigned
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
@@ -183,9 +182,9 @@ TEST(U_FileStatSystem, RealPath) {
   const Case cases[] = {
       {tmp.path() + "/sub/f.c", real + "/sub/f.c"},
       {tmp.path() + "/sub/not-yet.c", real + "/sub/not-yet.c"},  // the file need not exist
-      {tmp.path() + "/other/f.c", real + "/sub/f.c"},             // a linked directory is resolved
-      {tmp.path() + "/sub/lnk.c", real + "/sub/lnk.c"},           // a link in the last component is kept
-      {tmp.path() + "/sub/../sub", real + "/sub"},                // a directory resolves as a whole
+      {tmp.path() + "/other/f.c", real + "/sub/f.c"},            // a linked directory is resolved
+      {tmp.path() + "/sub/lnk.c", real + "/sub/lnk.c"},          // a link in the last component is kept
+      {tmp.path() + "/sub/../sub", real + "/sub"},               // a directory resolves as a whole
       {tmp.path() + "/other", real + "/sub"},
       {tmp.path() + "/no-dir/f.c", tmp.path() + "/no-dir/f.c"},  // unresolvable: unchanged
   };
