@@ -1,12 +1,11 @@
 // File identities from QL_String paths; see QL_Filename.h for the contract.
 #include "text/QL_Filename.h"
 
+#include "options/C_CmdArgs.h"
+#include "options/C_Options.h"
 #include "text/QL_FileStat.h"
 
 namespace {
-
-bool (*expandFilenamesGlobal)() = nullptr;
-bool (*expandFilenamesFromOptions)(C_Options&) = nullptr;
 
 QL_String textOf(U_FileSingletonString const& path) {
   if (!path.isSet()) return QL_String();
@@ -27,16 +26,11 @@ QL_String QL_Filename::getAbsPath() const { return textOf(U_Filename::getAbsPath
 QL_String QL_Filename::getRelPath() const { return textOf(U_Filename::getGivenPath()); }
 
 QL_String QL_getFilenameDisplayPath(QL_Filename const& file) {
-  bool expand = expandFilenamesGlobal != nullptr && expandFilenamesGlobal();
-  return expand ? file.getAbsPath() : file.getRelPath();
+  U_BPtr<C_CmdArgs> const& global = C_CmdArgs::getGlobalPtr();
+  if (!global.isSet() || !global->hasOptions()) return file.getRelPath();
+  return QL_getFilenameDisplayPath(global->getOptions(), file);
 }
 
 QL_String QL_getFilenameDisplayPath(C_Options& options, QL_Filename const& file) {
-  bool expand = expandFilenamesFromOptions != nullptr && expandFilenamesFromOptions(options);
-  return expand ? file.getAbsPath() : file.getRelPath();
-}
-
-void QL_setExpandFilenamesAccessors(bool (*global)(), bool (*fromOptions)(C_Options&)) {
-  expandFilenamesGlobal = global;
-  expandFilenamesFromOptions = fromOptions;
+  return C_getArgExpandFilenames(options) ? file.getAbsPath() : file.getRelPath();
 }

@@ -3,9 +3,9 @@
 // absolute path's record only, so a relative and an absolute name of the same file are the same file, while
 // getRelPath() still returns the text each was created from. Values convert freely to and from U_Filename.
 //
-// QL_getFilenameDisplayPath chooses the form a user sees, following the `expandfilenames` option. The option set is
-// consulted through two accessors that the option subsystem installs (QL_setExpandFilenamesAccessors); until then
-// the given path is shown.
+// QL_getFilenameDisplayPath chooses the form a user sees, following the `expandfilenames` option: of the global
+// argument set (C_CmdArgs::getGlobal()), or of a given option set. Without a global argument set the given path is
+// shown.
 #ifndef VELK_TEXT_QL_FILENAME_H
 #define VELK_TEXT_QL_FILENAME_H
 
@@ -33,9 +33,5 @@ class QL_Filename : public U_Filename {
 QL_String QL_getFilenameDisplayPath(QL_Filename const& file);
 // The same, reading `expandfilenames` from options.
 QL_String QL_getFilenameDisplayPath(C_Options& options, QL_Filename const& file);
-
-// Installs the readers of the `expandfilenames` option: one for the process-wide option set and one for a given
-// option set. A null reader counts as "off".
-void QL_setExpandFilenamesAccessors(bool (*global)(), bool (*fromOptions)(C_Options&));
 
 #endif  // VELK_TEXT_QL_FILENAME_H

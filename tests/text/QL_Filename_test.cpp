@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <map>
+#include <sstream>
 
+#include "options/C_CmdArgs.h"
+#include "options/C_Options.h"
 #include "support/TestSupport.h"
 #include "text/QL_FileStat.h"
 
@@ -59,22 +62,33 @@ TEST(QL_Filename, UnsetName) {
   EXPECT_TRUE(none.getRelPath().empty());
 }
 
-bool expandOn() { return true; }
-bool expandOff() { return false; }
-
 TEST(QL_Filename, DisplayPathFollowsTheOption) {
   QL_Filename file(U_Filename("/abs/dir/f.c", "dir/f.c"));
   struct Case {
-    bool (*global)();
+    char const* global;  // the expandfilenames word of the global argument set; null: no global set
     char const* expected;
   };
-  const Case cases[] = {{&expandOn, "/abs/dir/f.c"}, {&expandOff, "dir/f.c"}, {nullptr, "dir/f.c"}};
+  const Case cases[] = {{"-ef+", "/abs/dir/f.c"}, {"-ef-", "dir/f.c"}, {nullptr, "dir/f.c"}};
   for (Case const& c : cases) {
-    SCOPED_TRACE(c.expected);
-    QL_setExpandFilenamesAccessors(c.global, nullptr);
+    SCOPED_TRACE(c.global ? c.global : "(none)");
+    C_CmdArgs::getGlobalPtr() = nullptr;
+    if (c.global != nullptr) {
+      std::istringstream words(std::string(c.global) + "\n");
+      C_CmdArgs args("ruv");
+      C_OrphanStringHandler orphans;
+      args.process(words, orphans);
+      args.assignToGlobalOptions();
+    }
     EXPECT_EQ(utf8(c.expected), QL_getFilenameDisplayPath(file));
   }
-  QL_setExpandFilenamesAccessors(nullptr, nullptr);
+  C_CmdArgs::getGlobalPtr() = nullptr;
+
+  // A given option set decides for itself; the default expands.
+  C_Options options(nullptr);
+  EXPECT_EQ(utf8("/abs/dir/f.c"), QL_getFilenameDisplayPath(options, file));
+  std::istringstream off("-");
+  C_getArgExpandFilenames(options).handleArgument(off, C_HasSuffix(true));
+  EXPECT_EQ(utf8("dir/f.c"), QL_getFilenameDisplayPath(options, file));
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+// The exceptions of option and argument processing.
+//
+// C_ConfigurationException is the root: a user exception with a return code (10 unless given) that callers may
+// use as exit status. Its subclasses report one bad argument word each, with these texts (line feeds exact):
+//   C_InvalidArgException(word)              "\nERROR: Unknown argument: " word "\n\n"
+//   C_InvalidArgValueException(option, value) "\nERROR: " value " is not a valid argument for option: " option "\n\n"
+//   C_ValueExpectedException(option)         "\nERROR: Argument expected after " option "\n\n"
+//   C_InvalidViaException(file)              "\nERROR: Unable to open " file "\n\n"
+// Each instance keeps its own text; what() returns it.
+#ifndef VELK_OPTIONS_C_CONFIGURATIONEXCEPTION_H
+#define VELK_OPTIONS_C_CONFIGURATIONEXCEPTION_H
+
+#include "util/U_Exception.h"
+#include "util/U_String.h"
+
+class C_ConfigurationException : public U_UserException {
+ public:
+  // Return code 10, not marked as set.
+  explicit C_ConfigurationException(U_String const& message);
+  // Return code `returnCode`, marked as set.
+  C_ConfigurationException(int returnCode, U_String const& message);
+  ~C_ConfigurationException() override;
+
+  int getReturnCode() const { return m_returnCode; }
+  bool isReturnCodeSet() const { return m_returnCodeSet; }
+
+ private:
+  int m_returnCode;
+  bool m_returnCodeSet;
+};
+
+class C_InvalidArgException : public C_ConfigurationException {
+ public:
+  explicit C_InvalidArgException(U_String const& word);
+};
+
+class C_InvalidArgValueException : public C_ConfigurationException {
+ public:
+  C_InvalidArgValueException(U_String const& option, U_String const& value);
+
+ protected:
+  // For subclasses that format their own text.
+  struct PreformattedTag {};
+  C_InvalidArgValueException(PreformattedTag, U_String const& message);
+};
+
+class C_ValueExpectedException : public C_ConfigurationException {
+ public:
+  explicit C_ValueExpectedException(U_String const& option);
+};
+
+class C_InvalidViaException : public C_InvalidArgValueException {
+ public:
+  // `file`: the normalised file name in the locale's 8-bit encoding.
+  explicit C_InvalidViaException(U_String const& file);
+};
+
+#endif  // VELK_OPTIONS_C_CONFIGURATIONEXCEPTION_H
