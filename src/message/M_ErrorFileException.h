@@ -1,0 +1,95 @@
+// The error-file exceptions, for readers and writers of error files. M_ErrorFileException is the root; print()
+// writes what() to a stream. Texts (exact):
+//   M_BadFileOpenException(name)           "Cannot write error file '<name>'."
+//   M_BadIntReadException                  "problems reading an int from error file"
+//   M_BadTextReadException                 "problems reading a text string from error file"
+//   M_BadIntWriteException                 "problems writing an int from error file"
+//   M_BadTextWriteException                "problems writing a text string from error file"
+//   M_BadErrorFileVersion(v)               "Error file has incorrect version: <v>. Expected: <expected>\n"
+//   M_BadVersionForAppendException(v)      "Cannot append to error file with incorrect version.  Error file has
+//                                           version: <v>. Expected: <expected>\n"
+//   M_BadInfoTypeException                 "unknown error record type in error file"
+//   M_HasListParameterException            "error file has string list parameter"
+//   M_EOFException                         "M_EOFException"
+// Versions are lower-case hexadecimal without prefix; <expected> is entry 3 of M_IOFormatTag (9600). The three
+// texts with a value are composed when what() is called, into one string per class that lives until process exit.
+#ifndef VELK_MESSAGE_M_ERRORFILEEXCEPTION_H
+#define VELK_MESSAGE_M_ERRORFILEEXCEPTION_H
+
+#include <ostream>
+
+#include "util/U_Exception.h"
+#include "util/U_String.h"
+
+class M_ErrorFileException : public U_UserException {
+ public:
+  // Writes what() to os; sets the stream's fail state instead when what() is null.
+  void print(std::ostream& os) const override;
+};
+
+class M_BadFileOpenException : public M_ErrorFileException {
+ public:
+  explicit M_BadFileOpenException(U_String const& filename) : m_filename(filename) {}
+  char const* what() const noexcept override;
+  U_String const& getFilename() const { return m_filename; }
+
+ private:
+  U_String m_filename;
+};
+
+class M_BadIntReadException : public M_ErrorFileException {
+ public:
+  char const* what() const noexcept override;
+};
+
+class M_BadTextReadException : public M_ErrorFileException {
+ public:
+  char const* what() const noexcept override;
+};
+
+class M_BadIntWriteException : public M_ErrorFileException {
+ public:
+  char const* what() const noexcept override;
+};
+
+class M_BadTextWriteException : public M_ErrorFileException {
+ public:
+  char const* what() const noexcept override;
+};
+
+class M_BadErrorFileVersion : public M_ErrorFileException {
+ public:
+  explicit M_BadErrorFileVersion(unsigned version) : m_version(version) {}
+  char const* what() const noexcept override;
+  unsigned getVersion() const { return m_version; }
+
+ private:
+  unsigned m_version;
+};
+
+class M_BadVersionForAppendException : public M_ErrorFileException {
+ public:
+  explicit M_BadVersionForAppendException(unsigned version) : m_version(version) {}
+  char const* what() const noexcept override;
+  unsigned getVersion() const { return m_version; }
+
+ private:
+  unsigned m_version;
+};
+
+class M_BadInfoTypeException : public M_ErrorFileException {
+ public:
+  char const* what() const noexcept override;
+};
+
+class M_HasListParameterException : public M_ErrorFileException {
+ public:
+  char const* what() const noexcept override;
+};
+
+class M_EOFException : public M_ErrorFileException {
+ public:
+  char const* what() const noexcept override;
+};
+
+#endif

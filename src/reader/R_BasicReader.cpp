@@ -1,0 +1,74 @@
+// R_BasicReader: exact reads over an owned stream buffer, the converter hook and the bytes-left estimate.
+#include "reader/R_BasicReader.h"
+
+#include <cerrno>
+
+#include "reader/R_ReadingException.h"
+
+R_BasicReader::Converter::~Converter() = default;
+
+R_BasicReader::R_BasicReader(std::streambuf* buffer)
+    : std::istream(buffer), m_streamBuffer(buffer), m_converter(nullptr), m_end(-2) {}
+
+R_BasicReader::~R_BasicReader() {
+  delete m_converter;
+  rdbuf(nullptr);
+  delete m_streamBuffer;
+}
+
+void R_BasicReader::read(void* dest, unsigned long n) {
+  if (n == 0) return;
+  std::istream::read(static_cast<char*>(dest), static_cast<std::streamsize>(n));
+  if (fail()) throw R_ReadingReadException(errno);
+}
+
+bool R_BasicReader::eof() {
+  if (std::istream::eof()) return true;
+  return peek() == traits_type::eof();
+}
+
+std::streampos R_BasicReader::getPos() { return tellg(); }
+
+bool R_BasicReader::setPos(std::streampos pos) {
+  seekg(pos);
+  return !fail();
+}
+
+void R_BasicReader::close() {
+  rdbuf(nullptr);
+  delete m_streamBuffer;
+  m_streamBuffer = nullptr;
+}
+
+void R_BasicReader::setConverter(Converter* c) {
+  if (c == m_converter) return;
+  delete m_converter;
+  m_converter = c;
+}
+
+bool R_BasicReader::mayHold(unsigned long long n) {
+  if (n == 0) return true;
+  std::streambuf* buffer = rdbuf();
+  if (buffer == nullptr || fail()) return false;
+  std::streamsize buffered = buffer->in_avail();
+  if (buffered > 0 && static_cast<unsigned long long>(buffered) >= n) return true;
+  long long left = bytesLeft();
+  return left < 0 || static_cast<unsigned long long>(left) >= n;
+}
+
+long long R_BasicReader::bytesLeft() {
+  std::streambuf* buffer = rdbuf();
+  if (buffer == nullptr) return 0;
+  std::streamoff here = buffer->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+  if (here < 0) return -1;
+  if (m_end == -2) {
+    std::streamoff end = buffer->pubseekoff(0, std::ios_base::end, std::ios_base::in);
+    if (end < 0 || buffer->pubseekpos(here, std::ios_base::in) != std::streampos(here)) {
+      m_end = -1;
+    } else {
+      m_end = end;
+    }
+  }
+  if (m_end < 0) return -1;
+  return m_end > here ? m_end - here : 0;
+}

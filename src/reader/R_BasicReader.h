@@ -1,0 +1,71 @@
+// R_BasicReader: an input byte stream over a stream buffer that it owns, with an optional conversion hook applied
+// to the strings that R_readString delivers (and to nothing else).
+//
+// Contract: read() delivers exactly the bytes asked for or throws R_ReadingReadException; once a read has failed
+// the stream stays failed and every later read throws too. eof() and setPos() never throw. The reader never
+// trusts a length taken from its input: mayHold() tells a caller, before it allocates, whether the rest of the
+// input could still deliver a given number of bytes.
+#ifndef VELK_READER_R_BASICREADER_H
+#define VELK_READER_R_BASICREADER_H
+
+#include <istream>
+#include <streambuf>
+#include <string>
+
+#include "util/U_String.h"
+
+class R_BasicReader : public std::istream {
+ public:
+  // Conversion hook for the strings read by R_readString (for example from a legacy encoding to UTF-8).
+  class Converter {
+   public:
+    virtual ~Converter();
+    // The converted form of bytes, as a new string.
+    virtual U_String convert(std::string const& bytes) = 0;
+  };
+
+  // Reads from buffer and takes ownership of it; no converter is installed.
+  explicit R_BasicReader(std::streambuf* buffer);
+  // Deletes the converter, then the stream buffer.
+  ~R_BasicReader() override;
+
+  R_BasicReader(R_BasicReader const&) = delete;
+  R_BasicReader& operator=(R_BasicReader const&) = delete;
+
+  // Reads exactly n bytes into dest. Throws R_ReadingReadException(errno) when fewer were available or the buffer
+  // failed; the delivered bytes are consumed and the stream stays failed. Reading 0 bytes always succeeds.
+  void read(void* dest, unsigned long n);
+
+  // True when the end-of-file state is already set or no further byte is available; consumes nothing.
+  bool eof();
+
+  // The current read position.
+  std::streampos getPos();
+  // Seeks to pos (a value from getPos()); true when the stream is neither failed nor bad afterwards.
+  bool setPos(std::streampos pos);
+
+  // Detaches the stream from its buffer (every later read throws) and deletes the buffer. Repeatable.
+  void close();
+
+  // Installs c as the converter, deleting the previous one unless it is c itself; null removes conversion.
+  void setConverter(Converter* c);
+  Converter* getConverter() const { return m_converter; }
+
+  // False only when it is certain that the rest of the input holds fewer than n bytes (a failed or closed stream
+  // holds none). When the amount left cannot be determined (a buffer that cannot seek) the answer is true, and
+  // callers must not allocate more than the bytes actually delivered.
+  bool mayHold(unsigned long long n);
+
+  // Bytes left from the current position to the end of input, or -1 when that cannot be determined. Costs a seek
+  // on the buffer; mayHold() answers from the buffered bytes first.
+  long long bytesLeft();
+
+ private:
+
+  std::streambuf* m_streamBuffer;
+  Converter* m_converter;
+  // End offset of the input: -2 not yet determined, -1 unknown (the buffer cannot seek).
+  long long m_end;
+};
+
+#endif

@@ -1,0 +1,184 @@
+// The record primitives and their back-reference rules.
+#include "reader/R_Read.h"
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "reader/R_ReaderData.h"
+#include "reader/R_ReadingException.h"
+#include "suppression/M_SuppressionRecord.h"
+#include "util/U_EntityDisplayName.h"
+
+namespace {
+
+// Smallest encoding of a new location: index, file-name back-reference, line, column, flags.
+constexpr unsigned kMinLocationBytes = 17;
+// Slots a location index may add beyond the table when the size of the input is unknown.
+constexpr long long kUnknownInputSlotLimit = 1 << 20;
+// Slots a location index may always add beyond what the rest of the input could define.
+constexpr long long kSlotSlack = 64;
+// Strings longer than this are read in pieces, so memory grows only with bytes actually delivered.
+constexpr unsigned long kReadPiece = 1 << 20;
+constexpr int kLocalStringBuffer = 64;
+constexpr unsigned kMinStringBytes = 4;
+
+// Reads a length-prefixed byte run (the length already read) without conversion.
+std::string readBytes(R_BasicReader& reader, int length) {
+  if (length < 0) throw R_ReadingException();
+  if (length <= kLocalStringBuffer) {
+    char local[kLocalStringBuffer];
+    reader.read(local, static_cast<unsigned long>(length));
+    return std::string(local, static_cast<unsigned long>(length));
+  }
+  if (!reader.mayHold(static_cast<unsigned long long>(length))) throw R_ReadingReadException(errno);
+  std::string bytes;
+  unsigned long total = static_cast<unsigned long>(length);
+  while (bytes.size() < total) {
+    unsigned long done = bytes.size();
+    unsigned long piece = total - done < kReadPiece ? total - done : kReadPiece;
+    bytes.resize(done + piece);
+    reader.read(&bytes[done], piece);
+  }
+  return bytes;
+}
+
+// True when a new location `gap` slots beyond the table is plausible: the `pending` enclosing locations still
+// being read will fill slots below it, and the rest of the input could define the others (with a little slack).
+// This keeps the growth of the table proportional to the input.
+bool slotsFillable(R_BasicReader& reader, long long gap, long long pending) {
+  gap -= pending + kSlotSlack;
+  if (gap <= 0) return true;
+  long long left = reader.bytesLeft();
+  if (left < 0) return gap <= kUnknownInputSlotLimit;
+  return gap <= left / kMinLocationBytes;
+}
+
+}  // namespace
+
+R_NestingGuard::R_NestingGuard(R_Reader& reader) : m_depth(R_getReaderUtilData(reader).nestingDepth) {
+  if (m_depth >= R_maxNestingDepth) throw R_ReadingException();
+  ++m_depth;
+}
+
+R_NestingGuard::~R_NestingGuard() { --m_depth; }
+
+void R_checkCount(R_BasicReader& reader, int count, unsigned minBytesEach) {
+  if (count < 0) throw R_ReadingException();
+  if (!reader.mayHold(static_cast<unsigned long long>(count) * minBytesEach)) throw R_ReadingReadException(errno);
+}
+
+unsigned char R_readByte(R_BasicReader& reader) {
+  unsigned char value = 0;
+  reader.read(&value, 1);
+  return value;
+}
+
+bool R_readBool(R_BasicReader& reader) { return R_readByte(reader) != 0; }
+
+int R_readInt(R_BasicReader& reader) {
+  unsigned char bytes[4];
+  reader.read(bytes, 4);
+  unsigned int value = static_cast<unsigned int>(bytes[0]) | static_cast<unsigned int>(bytes[1]) << 8 |
+                       static_cast<unsigned int>(bytes[2]) << 16 | static_cast<unsigned int>(bytes[3]) << 24;
+  return static_cast<int>(value);
+}
+
+U_String R_readString(R_BasicReader& reader) {
+  std::string bytes = readBytes(reader, R_readInt(reader));
+  if (R_BasicReader::Converter* converter = reader.getConverter()) return converter->convert(bytes);
+  return bytes;
+}
+
+U_Identifier R_readIdentifier(R_Reader& reader) {
+  R_ReaderSimpleData<U_Identifier>& cache = R_getReaderUtilData(reader).identifiers;
+  int index = R_readInt(reader);
+  if (cache.hasObject(index)) return cache.getObject(index);
+  std::string text = readBytes(reader, R_readInt(reader));
+  U_Identifier identifier = U_getIdentifier(text.c_str());
+  cache.addObject(identifier);
+  return identifier;
+}
+
+U_Filename R_readFilename(R_Reader& reader) {
+  R_ReaderSimpleData<U_Filename>& cache = R_getReaderUtilData(reader).filenames;
+  int index = R_readInt(reader);
+  if (cache.hasObject(index)) return cache.getObject(index);
+  U_String absPath = R_readString(reader);
+  U_String givenPath = R_readString(reader);
+  U_Filename filename(absPath, givenPath);
+  cache.addObject(filename);
+  return filename;
+}
+
+U_Location R_readLocation(R_Reader& reader) {
+  R_NestingGuard nesting(reader);
+  R_ReaderUtilData& data = R_getReaderUtilData(reader);
+  R_ReaderLocData& cache = data.locations;
+  int index = R_readInt(reader);
+  if (cache.hasObject(index)) return cache.getObject(index);
+  if (index < 0 || !slotsFillable(reader, static_cast<long long>(index) - cache.size(), data.nestingDepth)) {
+    throw R_ReadingException();
+  }
+
+  U_Filename file = R_readFilename(reader);
+  int line = R_readInt(reader);
+  int column = R_readInt(reader);
+  unsigned char flags = R_readByte(reader);
+
+  U_Location inclLocation;
+  if (flags & 0x01) inclLocation = R_readLocation(reader);
+
+  U_MacroHistory history;
+  if (flags & 0x04) {
+    std::vector<U_MacroHistoryNode> nodes;
+    bool more = true;
+    while (more) {
+      U_Location expansion = R_readLocation(reader);
+      U_Identifier macro = R_readIdentifier(reader);
+      more = R_readBool(reader);
+      nodes.push_back(U_MacroHistoryNode(expansion, macro, 0));
+    }
+    // The history is a list built at its front: push the last entry first to keep file order.
+    for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) history.push_front(*node);
+  }
+
+  U_Location location(inclLocation, file, line, column, history);
+  if (flags & 0x08) {
+    U_Filename hashLineFile = R_readFilename(reader);
+    int hashLineLine = R_readInt(reader);
+    location = location.addHashLine(hashLineFile, hashLineLine);
+  }
+  if (flags & 0x02) {
+    U_Location instLocation = R_readLocation(reader);
+    U_String text = R_readString(reader);
+    location = location.instantiateLocation(instLocation, U_getObjectDisplayName(text));
+  }
+  if (flags & 0x10) {
+    U_Location callLocation = R_readLocation(reader);
+    location = location.addCalledFromLocation(callLocation);
+  }
+  cache.addObject(index, location);
+  return location;
+}
+
+U_BPtr<M_SuppressionRecord> R_readSuppressionRecord(R_Reader& reader) {
+  unsigned kind = R_readByte(reader);
+  U_Location tagLocation = R_readLocation(reader);
+  U_String tag = R_readString(reader);
+  int count = R_readInt(reader);
+  R_checkCount(reader, count, 2 * kMinStringBytes);
+  std::vector<std::pair<U_String, U_String>> messages;
+  messages.reserve(static_cast<unsigned long>(count));
+  for (int i = 0; i < count; ++i) {
+    U_String from = R_readString(reader);
+    U_String to = R_readString(reader);
+    messages.emplace_back(from, to);
+  }
+  R_readByte(reader);
+  U_Location startLocation = R_readLocation(reader);
+  U_Location endLocation;
+  if (R_readByte(reader) != 0) endLocation = R_readLocation(reader);
+  return U_BPtr<M_SuppressionRecord>(
+      new M_SuppressionRecord(kind, tagLocation, tag, U_String(), messages, startLocation, endLocation));
+}

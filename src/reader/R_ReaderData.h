@@ -1,0 +1,83 @@
+// The back-reference caches of an R_Reader: identifiers, file names and locations seen in the current session of
+// a record file, by the index the file gives them. Indices are valid within one session only; the error-file
+// reader clears all three caches at every session start (R_ReaderUtilData::resetData).
+//
+// The caches hold copies; locations share their location data through handles. Callers test hasObject(i) before
+// getObject(i), which does not check bounds.
+#ifndef VELK_READER_R_READERDATA_H
+#define VELK_READER_R_READERDATA_H
+
+#include <deque>
+
+#include "location/U_Location.h"
+#include "util/U_Filename.h"
+#include "util/U_Identifier.h"
+
+class R_Reader;
+
+// A cache that answers whether an index refers to something and can be cleared.
+class R_ReaderDataInterface {
+ public:
+  virtual ~R_ReaderDataInterface();
+  virtual bool hasObject(int index) const = 0;
+  virtual void clear() = 0;
+};
+
+// Objects in order of arrival: an object's index is the number of objects before it.
+template <typename T>
+class R_ReaderSimpleData : public R_ReaderDataInterface {
+ public:
+  // True exactly when 0 <= index < number of objects.
+  bool hasObject(int index) const override {
+    return index >= 0 && static_cast<unsigned long>(index) < m_objects.size();
+  }
+  void clear() override { m_objects.clear(); }
+  // REQUIRES: hasObject(index).
+  T getObject(int index) const { return m_objects[static_cast<unsigned long>(index)]; }
+  // Appends object; it receives the index equal to the previous count.
+  void addObject(T const& object) { m_objects.push_back(object); }
+  int size() const { return static_cast<int>(m_objects.size()); }
+
+ private:
+  std::deque<T> m_objects;
+};
+
+// Locations by slot number; slots created by growth and never filled hold the empty location.
+class R_ReaderLocData : public R_ReaderDataInterface {
+ public:
+  bool hasObject(int index) const override;
+  void clear() override;
+  // REQUIRES: hasObject(index).
+  U_Location getObject(int index) const { return m_locations[static_cast<unsigned long>(index)]; }
+  // Grows the table to index + 1 slots when needed (new slots empty), then sets slot index to loc.
+  // REQUIRES: index >= 0.
+  void addObject(int index, U_Location const& loc);
+  int size() const { return static_cast<int>(m_locations.size()); }
+
+ private:
+  std::deque<U_Location> m_locations;
+};
+
+// Opaque base of the cache set that an R_Reader owns; R_ReaderUtilData is the one concrete kind.
+class R_ReaderData {
+ public:
+  virtual ~R_ReaderData();
+};
+
+class R_ReaderUtilData : public R_ReaderData {
+ public:
+  // Clears identifiers, file names and locations, in that order.
+  void resetData();
+
+  R_ReaderSimpleData<U_Identifier> identifiers;
+  R_ReaderSimpleData<U_Filename> filenames;
+  R_ReaderLocData locations;
+
+  // Depth of the nested values (locations, message lists) being read right now; see R_NestingGuard.
+  int nestingDepth = 0;
+};
+
+// The cache set of reader, by reference.
+R_ReaderUtilData& R_getReaderUtilData(R_Reader const& reader);
+
+#endif

@@ -1,0 +1,149 @@
+#include "reader/R_BasicReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "reader/R_ReadingException.h"
+
+namespace {
+
+R_BasicReader* readerOver(std::string const& bytes) { return new R_BasicReader(new std::stringbuf(bytes)); }
+
+// A converter that counts how many of its kind are alive.
+struct CountingConverter : R_BasicReader::Converter {
+  static int alive;
+  CountingConverter() { ++alive; }
+  ~CountingConverter() override { --alive; }
+  U_String convert(std::string const& bytes) override { return bytes; }
+};
+int CountingConverter::alive = 0;
+
+// A stream buffer that cannot seek, so the amount of input left is unknown.
+class PipeBuf : public std::stringbuf {
+ public:
+  explicit PipeBuf(std::string const& bytes) : std::stringbuf(bytes) {}
+
+ protected:
+  std::streampos seekoff(std::streamoff, std::ios_base::seekdir, std::ios_base::openmode) override { return -1; }
+  std::streampos seekpos(std::streampos, std::ios_base::openmode) override { return -1; }
+  std::streamsize showmanyc() override { return 0; }
+};
+
+}  // namespace
+
+TEST(R_BasicReader, EofLooksAheadWithoutConsuming) {
+  std::unique_ptr<R_BasicReader> empty(readerOver(""));
+  EXPECT_TRUE(empty->eof());
+
+  std::unique_ptr<R_BasicReader> one(readerOver("x"));
+  EXPECT_FALSE(one->eof());
+  char c = 0;
+  one->read(&c, 1);
+  EXPECT_EQ(c, 'x');
+  EXPECT_TRUE(one->eof());
+}
+
+TEST(R_BasicReader, ShortReadThrowsAndStaysFailed) {
+  std::unique_ptr<R_BasicReader> reader(readerOver("abc"));
+  char buffer[4];
+  EXPECT_THROW(reader->read(buffer, 4), R_ReadingReadException);
+  EXPECT_THROW(reader->read(buffer, 1), R_ReadingReadException);
+  EXPECT_NO_THROW(reader->read(buffer, 0));
+  EXPECT_TRUE(reader->eof());
+}
+
+TEST(R_BasicReader, ReadingZeroBytesAtEndSucceeds) {
+  std::unique_ptr<R_BasicReader> reader(readerOver("ab"));
+  char buffer[2];
+  reader->read(buffer, 2);
+  EXPECT_TRUE(reader->eof());
+  EXPECT_NO_THROW(reader->read(buffer, 0));
+}
+
+TEST(R_BasicReader, PositionsRoundTrip) {
+  std::unique_ptr<R_BasicReader> reader(readerOver("abcdef"));
+  char buffer[3] = {};
+  reader->read(buffer, 2);
+  std::streampos pos = reader->getPos();
+  reader->read(buffer, 3);
+  EXPECT_EQ(std::string(buffer, 3), "cde");
+  EXPECT_TRUE(reader->setPos(pos));
+  reader->read(buffer, 3);
+  EXPECT_EQ(std::string(buffer, 3), "cde");
+}
+
+TEST(R_BasicReader, CloseMakesEveryReadFail) {
+  std::unique_ptr<R_BasicReader> reader(readerOver("abc"));
+  reader->close();
+  char c;
+  EXPECT_THROW(reader->read(&c, 1), R_ReadingReadException);
+  EXPECT_TRUE(reader->eof());
+  EXPECT_FALSE(reader->setPos(0));
+  reader->close();
+  EXPECT_THROW(reader->read(&c, 1), R_ReadingReadException);
+}
+
+TEST(R_BasicReader, ConverterOwnership) {
+  ASSERT_EQ(CountingConverter::alive, 0);
+  {
+    std::unique_ptr<R_BasicReader> reader(readerOver(""));
+    CountingConverter* c = new CountingConverter;
+    reader->setConverter(c);
+    reader->setConverter(c);
+    EXPECT_EQ(CountingConverter::alive, 1);
+    EXPECT_EQ(reader->getConverter(), c);
+    reader->setConverter(new CountingConverter);
+    EXPECT_EQ(CountingConverter::alive, 1);
+    reader->setConverter(nullptr);
+    EXPECT_EQ(CountingConverter::alive, 0);
+    reader->setConverter(new CountingConverter);
+  }
+  EXPECT_EQ(CountingConverter::alive, 0);
+}
+
+TEST(R_BasicReader, MayHoldKnowsTheBytesLeft) {
+  std::unique_ptr<R_BasicReader> reader(readerOver("0123456789"));
+  EXPECT_TRUE(reader->mayHold(10));
+  EXPECT_FALSE(reader->mayHold(11));
+  char buffer[4];
+  reader->read(buffer, 4);
+  EXPECT_TRUE(reader->mayHold(6));
+  EXPECT_FALSE(reader->mayHold(7));
+  EXPECT_EQ(reader->bytesLeft(), 6);
+  reader->read(buffer, 4);
+  EXPECT_EQ(std::string(buffer, 4), "4567") << "the estimate must not move the read position";
+  EXPECT_THROW(reader->read(buffer, 4), R_ReadingReadException);
+  EXPECT_FALSE(reader->mayHold(1)) << "a failed stream holds nothing";
+
+  // Without seeking the amount left is unknown and only known-short input is refused.
+  R_BasicReader pipe(new PipeBuf("abc"));
+  EXPECT_EQ(pipe.bytesLeft(), -1);
+  EXPECT_TRUE(pipe.mayHold(1000));
+}
+
+TEST(R_ReadingException, Texts) {
+  EXPECT_STREQ(R_ReadingException().what(), "Problems reading binary file.");
+
+  errno = ENOENT;
+  R_ReadingReadException first(EACCES);
+  std::string expected = std::string("Problems reading binary file. errno (") + std::to_string(ENOENT) +
+                         "): " + std::strerror(EACCES);
+  EXPECT_EQ(first.what(), expected);
+
+  errno = 0;
+  R_ReadingEOFException eof(ENOENT);
+  EXPECT_EQ(std::string(eof.what()),
+            std::string("Problems reading binary file at eof. errno (0): ") + std::strerror(ENOENT));
+
+  // One text per class: a later construction changes what an earlier object reports.
+  errno = 0;
+  R_ReadingReadException second(ENOENT);
+  EXPECT_STREQ(first.what(), second.what());
+
+  const R_ReadingException& asBase = second;
+  EXPECT_STREQ(asBase.what(), second.what());
+}

@@ -1,0 +1,284 @@
+#include "reader/R_Read.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "reader/ReaderTestSupport.h"
+#include "reader/R_ReaderData.h"
+#include "reader/R_ReadingException.h"
+
+using velktest::ByteBuilder;
+
+namespace {
+
+std::unique_ptr<R_Reader> readerOver(std::string const& bytes) {
+  return std::unique_ptr<R_Reader>(new R_Reader(new std::stringbuf(bytes)));
+}
+
+std::unique_ptr<R_Reader> readerOver(ByteBuilder const& b) { return readerOver(b.bytes()); }
+
+struct UpperConverter : R_BasicReader::Converter {
+  U_String convert(std::string const& bytes) override {
+    U_String out = bytes;
+    for (char& c : out) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return out;
+  }
+};
+
+// A new file name: index, absolute path, given path.
+ByteBuilder& newFile(ByteBuilder& b, int index, std::string const& abs, std::string const& given) {
+  return b.i32(index).str(abs).str(given);
+}
+
+}  // namespace
+
+TEST(R_Read, Numbers) {
+  struct Case {
+    std::string bytes;
+    int asInt;
+    unsigned char asByte;
+    bool asBool;
+  } cases[] = {
+      {std::string("\x00\x00\x00\x00", 4), 0, 0, false},
+      {std::string("\x01\x00\x00\x00", 4), 1, 1, true},
+      {std::string("\xff\xff\xff\xff", 4), -1, 255, true},
+      {std::string("\x00\x96\x00\x00", 4), 0x9600, 0, false},
+      {std::string("\x00\x00\x00\x80", 4), INT32_MIN, 0, false},
+      {std::string("\xff\xff\xff\x7f", 4), INT32_MAX, 255, true},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.asInt);
+    EXPECT_EQ(R_readInt(*readerOver(c.bytes)), c.asInt);
+    EXPECT_EQ(R_readByte(*readerOver(c.bytes)), c.asByte);
+    EXPECT_EQ(R_readBool(*readerOver(c.bytes)), c.asBool);
+  }
+  EXPECT_THROW(R_readInt(*readerOver("abc")), R_ReadingReadException);
+  EXPECT_THROW(R_readByte(*readerOver("")), R_ReadingReadException);
+}
+
+TEST(R_Read, Strings) {
+  std::string longText(200, 'q');
+  longText[100] = '\0';
+  struct Case {
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {std::string("\x05\x00\x00\x00" "abcde", 9), "abcde"},
+      {ByteBuilder().str("").bytes(), ""},
+      {ByteBuilder().str(std::string(64, 'x')).bytes(), std::string(64, 'x')},
+      {ByteBuilder().str(longText).bytes(), longText},
+      {ByteBuilder().str(std::string("a\0b", 3)).bytes(), std::string("a\0b", 3)},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.text.size());
+    auto reader = readerOver(c.bytes);
+    EXPECT_EQ(R_readString(*reader), c.text);
+    EXPECT_TRUE(reader->eof());
+  }
+
+  auto converted = readerOver(ByteBuilder().str("abc").str(std::string(70, 'z')));
+  converted->setConverter(new UpperConverter);
+  EXPECT_EQ(R_readString(*converted), "ABC");
+  EXPECT_EQ(R_readString(*converted), std::string(70, 'Z'));
+}
+
+TEST(R_Read, StringLengthsAreNotTrusted) {
+  // Negative: refused as impossible.
+  EXPECT_THROW(R_readString(*readerOver(ByteBuilder().i32(-1).raw("abc"))), R_ReadingException);
+  // More than the input holds: refused before any buffer is made for it.
+  EXPECT_THROW(R_readString(*readerOver(ByteBuilder().i32(0x7fffffff).raw("abc"))), R_ReadingReadException);
+  EXPECT_THROW(R_readString(*readerOver(ByteBuilder().i32(66).raw(std::string(65, 'a')))), R_ReadingReadException);
+  EXPECT_THROW(R_readString(*readerOver(ByteBuilder().i32(5).raw("abcd"))), R_ReadingReadException);
+}
+
+TEST(R_Read, IdentifierBackReferences) {
+  ByteBuilder b;
+  b.i32(7).str("alpha");  // first identifier of the session, whatever index it carries, is number 0
+  b.i32(0);               // refers to alpha
+  b.i32(7).str("beta");   // 7 is not known yet: a new identifier, number 1
+  b.i32(1);               // beta
+  b.i32(-3).str("");      // a negative index is simply not known: new, empty identifier
+  b.i32(3).str(std::string("ga\0mma", 6));
+  auto reader = readerOver(b);
+  reader->setConverter(new UpperConverter);  // identifiers are never converted
+  EXPECT_EQ(R_readIdentifier(*reader), U_getIdentifier("alpha"));
+  EXPECT_EQ(R_readIdentifier(*reader), U_getIdentifier("alpha"));
+  EXPECT_EQ(R_readIdentifier(*reader), U_getIdentifier("beta"));
+  EXPECT_EQ(R_readIdentifier(*reader), U_getIdentifier("beta"));
+  EXPECT_EQ(R_readIdentifier(*reader), U_getIdentifier(""));
+  EXPECT_EQ(R_readIdentifier(*reader), U_getIdentifier("ga")) << "interned up to an embedded NUL";
+  EXPECT_EQ(R_getReaderUtilData(*reader).identifiers.size(), 4);
+
+  EXPECT_THROW(R_readIdentifier(*readerOver(ByteBuilder().i32(0).i32(-5))), R_ReadingException);
+  EXPECT_THROW(R_readIdentifier(*readerOver(ByteBuilder().i32(0).i32(1000).raw("x"))), R_ReadingReadException);
+}
+
+TEST(R_Read, FilenameBackReferences) {
+  ByteBuilder b;
+  newFile(b, 4, "/src/a.c", "a.c");
+  b.i32(0);
+  newFile(b, 1, "/src/b.h", "inc/b.h");
+  auto reader = readerOver(b);
+  U_Filename a = R_readFilename(*reader);
+  EXPECT_EQ(a.getAbsPath().str(), "/src/a.c");
+  EXPECT_EQ(a.getGivenPath().str(), "a.c");
+  EXPECT_TRUE(R_readFilename(*reader) == a);
+  U_Filename bh = R_readFilename(*reader);
+  EXPECT_EQ(bh.getAbsPath().str(), "/src/b.h");
+  EXPECT_EQ(bh.getGivenPath().str(), "inc/b.h");
+
+  ByteBuilder c;
+  auto converted = readerOver(newFile(c, 0, "/x", "y"));
+  converted->setConverter(new UpperConverter);
+  U_Filename upper = R_readFilename(*converted);
+  EXPECT_EQ(upper.getAbsPath().str(), "/X");
+  EXPECT_EQ(upper.getGivenPath().str(), "Y");
+}
+
+namespace {
+
+// A plain new location: index, file-name back-reference 0, line, column, flags.
+ByteBuilder& plainLocation(ByteBuilder& b, int index, int line, int column, unsigned flags = 0) {
+  return b.i32(index).i32(0).i32(line).i32(column).byte(flags);
+}
+
+int macroNodes(U_Location const& location) {
+  int n = 0;
+  for (auto it = location.getMacroHistory().begin(); it != location.getMacroHistory().end(); ++it) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(R_Read, PlainLocationReadsFileLineColumnFlags) {
+  ByteBuilder b;
+  b.i32(0);
+  newFile(b, 0, "/s/main.c", "main.c");
+  b.i32(10).i32(5).byte(0xe0);  // flags 0x20, 0x40, 0x80 carry no data
+  b.i32(0);
+  auto reader = readerOver(b);
+  U_Location first = R_readLocation(*reader);
+  EXPECT_EQ(first.getFilename().getAbsPath().str(), "/s/main.c");
+  EXPECT_EQ(first.getLine(), 10);
+  EXPECT_EQ(first.getColumn(), 5);
+  EXPECT_FALSE(first.hasInclLocation());
+  EXPECT_FALSE(first.isFromMacro());
+  EXPECT_FALSE(first.isFromHashLine());
+  EXPECT_FALSE(first.isFromInstantiation());
+  EXPECT_FALSE(first.isFromFnCall());
+  U_Location again = R_readLocation(*reader);
+  EXPECT_TRUE(again.isSameMemory(first));
+  EXPECT_TRUE(reader->eof());
+}
+
+TEST(R_Read, LocationWithAllFiveProperties) {
+  ByteBuilder b;
+  b.i32(0);
+  newFile(b, 0, "/s/main.c", "main.c");
+  b.i32(20).i32(3).byte(0x1f);
+  plainLocation(b, 1, 5, 1);                    // 0x01 include location
+  plainLocation(b, 2, 7, 2).i32(0).str("MAC");  // 0x04 first macro entry ...
+  b.byte(1);                                    // ... another follows
+  b.i32(1).i32(9).str("INNER").byte(0);         // back-reference to slot 1, a new identifier, last entry
+  newFile(b, 1, "/s/gen.y", "gen.y");           // 0x08 #line file ...
+  b.i32(100);                                   // ... and line
+  plainLocation(b, 3, 50, 1).str("tmpl<int>");  // 0x02 instantiated from
+  plainLocation(b, 4, 60, 9);                   // 0x10 called from
+  auto reader = readerOver(b);
+  U_Location loc = R_readLocation(*reader);
+  EXPECT_TRUE(reader->eof());
+
+  EXPECT_EQ(loc.getLine(), 20);
+  EXPECT_EQ(loc.getColumn(), 3);
+  ASSERT_TRUE(loc.hasInclLocation());
+  EXPECT_EQ(loc.getInclLocation().getLine(), 5);
+  ASSERT_TRUE(loc.isFromMacro());
+  ASSERT_EQ(macroNodes(loc), 2);
+  auto node = loc.getMacroHistory().begin();
+  EXPECT_EQ(node->location.getLine(), 7);
+  EXPECT_EQ(node->macro, U_getIdentifier("MAC"));
+  ++node;
+  EXPECT_EQ(node->location.getLine(), 5);
+  EXPECT_EQ(node->macro, U_getIdentifier("INNER"));
+  EXPECT_EQ(node->value, 0u);
+  ASSERT_TRUE(loc.isFromHashLine());
+  EXPECT_EQ(loc.getHashLineFilename().getAbsPath().str(), "/s/gen.y");
+  EXPECT_EQ(loc.getHashLineLine(), 100);
+  ASSERT_TRUE(loc.isFromInstantiation());
+  EXPECT_EQ(loc.getInstLocation().getLine(), 50);
+  EXPECT_EQ(loc.getInstArgs()->getName(), "tmpl<int>");
+  EXPECT_EQ(loc.getInstDepth(), 1);
+  ASSERT_TRUE(loc.isFromFnCall());
+  EXPECT_EQ(loc.getFnCallLocation().getLine(), 60);
+
+  R_ReaderLocData const& slots = R_getReaderUtilData(*reader).locations;
+  EXPECT_EQ(slots.size(), 5);
+  EXPECT_TRUE(slots.getObject(0).isSameMemory(loc));
+}
+
+TEST(R_Read, SingleMacroEntry) {
+  ByteBuilder b;
+  b.i32(0);
+  newFile(b, 0, "/m.c", "m.c");
+  b.i32(1).i32(1).byte(0x04);
+  plainLocation(b, 1, 2, 2).i32(0).str("ONLY").byte(0);
+  U_Location loc = R_readLocation(*readerOver(b));
+  EXPECT_EQ(macroNodes(loc), 1);
+}
+
+TEST(R_Read, LocationSlotsMadeByGrowthAreEmpty) {
+  ByteBuilder b;
+  b.i32(3);
+  newFile(b, 0, "/g.c", "g.c");
+  b.i32(4).i32(4).byte(0);
+  b.i32(1);
+  auto reader = readerOver(b);
+  U_Location defined = R_readLocation(*reader);
+  EXPECT_EQ(R_getReaderUtilData(*reader).locations.size(), 4);
+  U_Location hole = R_readLocation(*reader);
+  EXPECT_FALSE(hole.getData().isSet());
+  EXPECT_EQ(hole.getLine(), 0);
+  EXPECT_TRUE(defined.getData().isSet());
+
+  reader->resetData();
+  EXPECT_EQ(R_getReaderUtilData(*reader).locations.size(), 0);
+  EXPECT_EQ(R_getReaderUtilData(*reader).filenames.size(), 0);
+}
+
+TEST(R_Read, ImpossibleLocationsAreRefused) {
+  // A negative index can never name a slot.
+  EXPECT_THROW(R_readLocation(*readerOver(ByteBuilder().i32(-1).i32(0).str("/a").str("a").i32(1).i32(1).byte(0))),
+               R_ReadingException);
+  // An index this far beyond an empty table could never be filled by the few bytes that follow.
+  EXPECT_THROW(
+      R_readLocation(*readerOver(ByteBuilder().i32(100000000).i32(0).str("/a").str("a").i32(1).i32(1).byte(0))),
+      R_ReadingException);
+  // Input ending inside the body.
+  EXPECT_THROW(R_readLocation(*readerOver(ByteBuilder().i32(0).i32(0).str("/a").str("a").i32(1))),
+               R_ReadingReadException);
+}
+
+TEST(R_Read, NestingIsBounded) {
+  // depth nested include locations: each new location's body opens with the next one.
+  auto nested = [](int depth) {
+    ByteBuilder b;
+    for (int i = 0; i < depth; ++i) {
+      b.i32(i);
+      if (i == 0) {
+        newFile(b, 0, "/deep.c", "deep.c");
+      } else {
+        b.i32(0);
+      }
+      b.i32(i + 1).i32(1).byte(i + 1 < depth ? 0x01 : 0x00);
+    }
+    return b;
+  };
+  auto ok = readerOver(nested(R_maxNestingDepth));
+  U_Location loc = R_readLocation(*ok);
+  EXPECT_EQ(loc.getLine(), 1);
+  EXPECT_EQ(R_getReaderUtilData(*ok).nestingDepth, 0);
+  EXPECT_THROW(R_readLocation(*readerOver(nested(R_maxNestingDepth + 1))), R_ReadingException);
+}

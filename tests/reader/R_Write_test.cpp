@@ -1,0 +1,158 @@
+#include "reader/R_Write.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "message/M_ErrorFileException.h"
+#include "reader/ReaderTestSupport.h"
+#include "reader/R_Read.h"
+#include "reader/R_ReaderData.h"
+
+using velktest::ByteBuilder;
+using velktest::expectSameLocation;
+
+namespace {
+
+// A writer over a string buffer, and the bytes written so far.
+struct StringWriter {
+  std::stringbuf* buffer = new std::stringbuf;
+  R_Writer writer{buffer};
+  std::string bytes() {
+    writer.flush();
+    return buffer->str();
+  }
+};
+
+// A stream buffer that takes `capacity` bytes and then refuses every further byte.
+class FullBuf : public std::streambuf {
+ public:
+  explicit FullBuf(long capacity) : m_capacity(capacity) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (m_capacity <= 0 || traits_type::eq_int_type(c, traits_type::eof())) return traits_type::eof();
+    --m_capacity;
+    return c;
+  }
+
+ private:
+  long m_capacity;
+};
+
+U_Filename file(char const* abs, char const* given) { return U_Filename(abs, given); }
+
+// A location with all five context properties, the instantiation two levels deep and a call chain of two.
+U_Location richLocation() {
+  U_Filename mainC = file("/w/main.c", "main.c");
+  U_Filename header = file("/w/inc/h.h", "inc/h.h");
+  U_Location incl(mainC, 3, 1);
+  U_MacroHistory history;
+  history.push_front(U_MacroHistoryNode(U_Location(header, 9, 4), U_getIdentifier("INNER")));
+  history.push_front(U_MacroHistoryNode(U_Location(mainC, 40, 2), U_getIdentifier("OUTER")));
+  U_Location loc(incl, header, 12, 7, history);
+  loc = loc.addHashLine(file("/w/gen.y", "gen.y"), 300);
+  U_Location inst1 = U_Location(mainC, 50, 1).instantiateLocation(U_Location(mainC, 60, 1),
+                                                                   U_getObjectDisplayName("A<int>"));
+  loc = loc.instantiateLocation(inst1, U_getObjectDisplayName("B<A<int>>"));
+  loc = loc.addCalledFromLocation(U_Location(mainC, 70, 5));
+  loc = loc.addCalledFromLocation(U_Location(mainC, 80, 6));
+  return loc;
+}
+
+}  // namespace
+
+TEST(R_Write, NumbersAndStringsMatchTheReaderEncoding) {
+  StringWriter w;
+  R_writeInt(w.writer, 0x9600);
+  R_writeInt(w.writer, -1);
+  R_writeByte(w.writer, 0xab);
+  R_writeBool(w.writer, true);
+  R_writeBool(w.writer, false);
+  R_writeString(w.writer, "abcde");
+  R_writeString(w.writer, "");
+  std::string expected = std::string("\x00\x96\x00\x00\xff\xff\xff\xff\xab\x01\x00", 11) +
+                         std::string("\x05\x00\x00\x00" "abcde", 9) + std::string(4, '\0');
+  EXPECT_EQ(w.bytes(), expected);
+}
+
+TEST(R_Write, IdentifiersAndFilenamesAreNumberedInFirstWriteOrder) {
+  StringWriter w;
+  R_writeIdentifier(w.writer, U_getIdentifier("alpha"));
+  R_writeIdentifier(w.writer, U_getIdentifier("beta"));
+  R_writeIdentifier(w.writer, U_getIdentifier("alpha"));
+  R_writeFilename(w.writer, file("/a.c", "a.c"));
+  R_writeFilename(w.writer, file("/a.c", "./a.c"));  // same file, other given path: kept apart
+  R_writeFilename(w.writer, file("/a.c", "a.c"));
+  ByteBuilder expected;
+  expected.i32(0).str("alpha").i32(1).str("beta").i32(0);
+  expected.i32(0).str("/a.c").str("a.c").i32(1).str("/a.c").str("./a.c").i32(0);
+  EXPECT_EQ(w.bytes(), expected.bytes());
+
+  // A session start on both sides restarts the numbering.
+  w.writer.resetData();
+  R_writeIdentifier(w.writer, U_getIdentifier("beta"));
+  EXPECT_EQ(w.bytes().substr(expected.size()), ByteBuilder().i32(0).str("beta").bytes());
+}
+
+TEST(R_Write, PlainLocationBytes) {
+  StringWriter w;
+  U_Location loc(file("/p.c", "p.c"), 10, 5);
+  R_writeLocation(w.writer, loc);
+  R_writeLocation(w.writer, loc);
+  ByteBuilder expected;
+  expected.i32(1).i32(0).str("/p.c").str("p.c").i32(10).i32(5).byte(0).i32(1);
+  EXPECT_EQ(w.bytes(), expected.bytes());
+}
+
+TEST(R_Write, LocationsRoundTripWithEveryProperty) {
+  StringWriter w;
+  U_Location rich = richLocation();
+  U_Location plain(file("/w/main.c", "main.c"), 1, 1);
+  R_writeLocation(w.writer, plain);
+  R_writeLocation(w.writer, rich);
+  R_writeLocation(w.writer, U_Location());  // the empty location, now that a location exists
+  R_writeLocation(w.writer, rich);
+  R_writeLocation(w.writer, rich.getInstLocation());
+
+  R_Reader reader(new std::stringbuf(w.bytes()));
+  expectSameLocation(R_readLocation(reader), plain);
+  U_Location back = R_readLocation(reader);
+  expectSameLocation(back, rich);
+  EXPECT_EQ(back.getInstDepth(), 2);
+  EXPECT_EQ(back.getFnCallLocation().getFnCallLocation().getLine(), 80);
+  EXPECT_FALSE(R_readLocation(reader).hasData());
+  EXPECT_TRUE(R_readLocation(reader).isSameMemory(back)) << "a repeated location is a back-reference";
+  expectSameLocation(R_readLocation(reader), rich.getInstLocation());
+  EXPECT_TRUE(reader.eof());
+}
+
+TEST(R_Write, EmptyLocationNeedsAnEarlierLocation) {
+  StringWriter w;
+  EXPECT_THROW(R_writeLocation(w.writer, U_Location()), std::invalid_argument);
+  EXPECT_EQ(w.bytes(), "");
+}
+
+TEST(R_Write, FailuresAreReported) {
+  {
+    R_Writer writer(new FullBuf(2));
+    EXPECT_THROW(R_writeInt(writer, 1), M_BadIntWriteException);
+  }
+  {
+    R_Writer writer(new FullBuf(0));
+    EXPECT_THROW(R_writeByte(writer, 1), M_BadIntWriteException);
+  }
+  {
+    R_Writer writer(new FullBuf(6));
+    EXPECT_THROW(R_writeString(writer, "abcdef"), M_BadTextWriteException);
+  }
+  {
+    R_Writer writer(new FullBuf(1000));
+    R_writeInt(writer, 7);
+    EXPECT_TRUE(writer.close());
+    EXPECT_THROW(R_writeInt(writer, 7), M_BadIntWriteException) << "writing after close";
+  }
+}
