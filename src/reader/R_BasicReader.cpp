@@ -18,8 +18,18 @@ R_BasicReader::~R_BasicReader() {
 
 void R_BasicReader::read(void* dest, unsigned long n) {
   if (n == 0) return;
-  std::istream::read(static_cast<char*>(dest), static_cast<std::streamsize>(n));
-  if (fail()) throw R_ReadingReadException(errno);
+  // Straight from the buffer: the record primitives read a few bytes at a time, and the stream's sentry would cost
+  // more than the copy.
+  std::streambuf* buffer = rdbuf();
+  if (buffer == nullptr || fail()) {
+    setstate(std::ios_base::failbit);
+    throw R_ReadingReadException(errno);
+  }
+  std::streamsize wanted = static_cast<std::streamsize>(n);
+  if (buffer->sgetn(static_cast<char*>(dest), wanted) != wanted) {
+    setstate(std::ios_base::eofbit | std::ios_base::failbit);
+    throw R_ReadingReadException(errno);
+  }
 }
 
 bool R_BasicReader::eof() {

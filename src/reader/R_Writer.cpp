@@ -6,9 +6,19 @@ R_BasicWriter::R_BasicWriter(std::streambuf* buffer) : std::ostream(buffer), m_s
 R_BasicWriter::~R_BasicWriter() { close(); }
 
 bool R_BasicWriter::write(void const* src, unsigned long n) {
-  if (n == 0) return !fail();
-  std::ostream::write(static_cast<char const*>(src), static_cast<std::streamsize>(n));
-  return !fail();
+  std::streambuf* buffer = rdbuf();
+  if (buffer == nullptr || fail()) {
+    setstate(std::ios_base::badbit);
+    return false;
+  }
+  if (n == 0) return true;
+  // Straight into the buffer, as the reader does: records are written a few bytes at a time.
+  std::streamsize wanted = static_cast<std::streamsize>(n);
+  if (buffer->sputn(static_cast<char const*>(src), wanted) != wanted) {
+    setstate(std::ios_base::badbit);
+    return false;
+  }
+  return true;
 }
 
 bool R_BasicWriter::flush() {
