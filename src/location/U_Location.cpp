@@ -29,22 +29,59 @@ U_Location::U_Location(U_Location&& other) noexcept
 }
 
 U_Location& U_Location::operator=(U_Location const& other) {
-  data = other.data;
+  U_BPtr<U_LocationData> old(other.data);
+  U_BPtr<U_LocationData>::swap(data, old);
   line = other.line;
   column = other.column;
+  releaseData(old);
   return *this;
 }
 
 U_Location& U_Location::operator=(U_Location&& other) noexcept {
   if (this != &other) {
+    U_BPtr<U_LocationData> old;
+    U_BPtr<U_LocationData>::swap(old, data);
     U_BPtr<U_LocationData>::swap(data, other.data);
     line = other.line;
     column = other.column;
+    releaseData(old);
   }
   return *this;
 }
 
-U_Location::~U_Location() = default;
+U_Location::~U_Location() { releaseData(data); }
+
+void U_Location::releaseData(U_BPtr<U_LocationData>& d) noexcept {
+  // Data objects hold locations whose data objects hold locations, and so on: include, instantiation and call
+  // chains, and the locations in macro histories. Chains built through back-references in an error file can be as
+  // long as the file allows, so releasing the last reference to such a chain must not recurse once per link.
+  // The first release of a last reference drains a work list; releases of last references that happen while it
+  // drains (from the destructors of the objects it frees) only append to the list.
+  if (!d.isSet() || d->count != 1) return;  // not the last reference: the handle's destructor just decrements
+  static std::vector<U_BPtr<U_LocationData>>* const pending = new std::vector<U_BPtr<U_LocationData>>();
+  static bool draining = false;
+  if (draining) {
+    try {
+      pending->emplace_back();
+    } catch (...) {
+      return;  // no memory for the list: release directly (nests one level deeper)
+    }
+    U_BPtr<U_LocationData>::swap(pending->back(), d);
+    return;
+  }
+  draining = true;
+  {
+    U_BPtr<U_LocationData> first;
+    U_BPtr<U_LocationData>::swap(first, d);
+  }  // deletes the object; nested last references land in `pending`
+  while (!pending->empty()) {
+    U_BPtr<U_LocationData> next;
+    U_BPtr<U_LocationData>::swap(next, pending->back());
+    pending->pop_back();
+  }  // `next` deletes its object at the end of each round
+  if (pending->capacity() > 4096) pending->shrink_to_fit();
+  draining = false;
+}
 
 void U_Location::swap(U_Location& a, U_Location& b) noexcept {
   U_BPtr<U_LocationData>::swap(a.data, b.data);
@@ -150,8 +187,11 @@ U_Comparison U_compareLocation(U_Location const& a, U_Location const& b) {
   U_Filename const& fa = a.getFilename();
   U_Filename const& fb = b.getFilename();
   if (fileIdentity(fa) != fileIdentity(fb)) {
-    // Different records have different texts; an unset file reads as the empty text.
-    return compareAbsPathTexts(fa, fb) < 0 ? -1 : 1;
+    // Different records have different texts. An unset file reads as the empty text; should that tie with an
+    // interned empty path, the identities decide so that the order stays consistent.
+    int const c = compareAbsPathTexts(fa, fb);
+    if (c != 0) return c < 0 ? -1 : 1;
+    return std::less<void const*>()(fileIdentity(fa), fileIdentity(fb)) ? -1 : 1;
   }
   return compareLineColumn(a, b);
 }

@@ -9,6 +9,8 @@
 //   (default-constructed, or returned for an absent property) has no data, line 0, column 0, archive id 0. Queries
 //   on the empty location answer as a location without any context in an unset file; derivations of it start from
 //   such a location.
+// - Releasing the last reference to a chain of nested locations (include, instantiation, call chains, locations in
+//   macro histories) takes constant stack depth, however long the chain.
 // - Archive id: copy construction copies it; assignment copies data, line and column and leaves the target's archive
 //   id as it was; setArchiveId works on a constant location.
 // - Orderings: U_compareLocation orders files by their absolute path text; U_orderLocationByTopLevelOnly orders
@@ -109,6 +111,8 @@ class U_Location {
   // The data object, or a shared plain data object with an unset file for the empty location.
   U_LocationData const& dataOrPlain() const { return data.isSet() ? *data.pointer() : plainData(); }
   static U_LocationData const& plainData();
+  // Releases `d` (left null when it held the last reference) without recursing along chains of locations.
+  static void releaseData(U_BPtr<U_LocationData>& d) noexcept;
 
   U_BPtr<U_LocationData> data;
   int line;

@@ -47,6 +47,9 @@ TEST(LocationTest, EmptyLocationAnswersAsNoContext) {
   EXPECT_FALSE(e.isSameFilename(U_Location(file("/x.c"), 0, 0)));
   EXPECT_EQ(U_compareLocation(e, U_Location()), 0);
   EXPECT_EQ(U_compareLocation(e, U_Location(file("/x.c"), 0, 0)), -1);
+  U_Location const emptyPath(U_Filename("", ""), 0, 0);  // ties with the unset file by text
+  EXPECT_NE(U_compareLocation(e, emptyPath), 0);
+  EXPECT_EQ(U_compareLocation(e, emptyPath), -U_compareLocation(emptyPath, e));
   // A derivation of the empty location keeps the property it adds.
   EXPECT_TRUE(e.addHashLine(file("/m.c"), 7).isFromHashLine());
 }
@@ -456,6 +459,60 @@ TEST(LocationTest, MillionEntryMacroHistoryIsDestroyedWithoutDeepRecursion) {
   loc = U_Location();
   shared.clear();
   EXPECT_TRUE(shared.empty());
+}
+
+// Chains of any kind of nested location, as back-references in an error file can build them, are released without
+// one level of recursion per link.
+TEST(LocationTest, LongChainsOfNestedLocationsAreReleasedWithoutDeepRecursion) {
+  U_Filename const f = file("/chain/x.c");
+  U_Identifier const name = U_getIdentifier("NEST");
+  U_BPtr<U_EntityDisplayName> const args = U_getObjectDisplayName(U_String("T"));
+  struct Case {
+    char const* name;
+    U_Location (*extend)(U_Location const& prev, int i, U_Filename const& f, U_Identifier const& name,
+                         U_BPtr<U_EntityDisplayName> const& args);
+  };
+  Case const cases[] = {
+      {"include", [](U_Location const& prev, int i, U_Filename const& f, U_Identifier const&,
+                     U_BPtr<U_EntityDisplayName> const&) { return U_Location(prev, f, i, 0); }},
+      {"instantiation",
+       [](U_Location const& prev, int i, U_Filename const& f, U_Identifier const&,
+          U_BPtr<U_EntityDisplayName> const& args) { return U_Location(f, i, 0).instantiateLocation(prev, args); }},
+      {"called from",
+       [](U_Location const& prev, int i, U_Filename const& f, U_Identifier const&, U_BPtr<U_EntityDisplayName> const&) {
+         return U_Location(f, i, 0).addCalledFromLocation(prev);
+       }},
+      {"macro expansion",
+       [](U_Location const& prev, int i, U_Filename const& f, U_Identifier const& name,
+          U_BPtr<U_EntityDisplayName> const&) {
+         U_MacroHistory mh;
+         mh.push_front(U_MacroHistoryNode(prev, name));
+         return U_Location(f, i, 0, mh);
+       }},
+  };
+  int const kLength = 300000;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    U_Location chain(f, 0, 0);
+    U_Location middle;  // shares the inner half of the chain
+    for (int i = 1; i <= kLength; ++i) {
+      chain = c.extend(chain, i, f, name, args);
+      if (i == kLength / 2) middle = chain;
+    }
+    EXPECT_EQ(chain.getLine(), kLength);
+    if (chain.isFromInstantiation()) {
+      EXPECT_EQ(chain.getInstDepth(), kLength);
+    }
+    if (chain.hasInclLocation()) {
+      EXPECT_EQ(U_getMainSourceLocation(chain).getLine(), 0);
+    }
+    chain = U_Location();  // the assignment releases the outer half of the chain
+    EXPECT_FALSE(chain.hasData());
+    EXPECT_EQ(middle.getLine(), kLength / 2);
+    if (middle.hasInclLocation()) {
+      EXPECT_EQ(U_getMainSourceLocation(middle).getLine(), 0);
+    }
+  }
 }
 
 TEST(LocationTest, MacroHistoryKeepsFileOrderAndValues) {
