@@ -297,8 +297,12 @@ TEST_F(CmdArgsTest, ValidationOutcomes) {
     EXPECT_EQ(k.throws, threw);
     EXPECT_EQ(k.errStart, err.text().substr(0, k.errStart.size()));
     EXPECT_EQ(k.outStart, out.text().substr(0, k.outStart.size()));
-    if (k.errStart.empty()) EXPECT_EQ("", err.text());
-    if (k.outStart.empty()) EXPECT_EQ("", out.text());
+    if (k.errStart.empty()) {
+      EXPECT_EQ("", err.text());
+    }
+    if (k.outStart.empty()) {
+      EXPECT_EQ("", out.text());
+    }
   }
   C_CmdArgs::getGlobalPtr() = nullptr;
 }

@@ -39,7 +39,9 @@ TEST(OptionTablesTest, SizesOrderAndSpellingsMatchTheVocabulary) {
       std::string spelling = f.table[i].spelling;
       EXPECT_TRUE(seen.insert(spelling).second) << "duplicate " << spelling;
       for (char c : spelling) EXPECT_FALSE(c >= 'A' && c <= 'Z') << spelling;
-      if (i > 0) EXPECT_LT(std::strcmp(f.table[i - 1].spelling, f.table[i].spelling), 0) << spelling;
+      if (i > 0) {
+        EXPECT_LT(std::strcmp(f.table[i - 1].spelling, f.table[i].spelling), 0) << spelling;
+      }
     }
     // Every option a product spells is listed once in its category table, and only those.
     std::vector<C_OptionAccessor> spelled;
