@@ -1,0 +1,102 @@
+// M_Diagnostic: one message instance (a message number at a source location, its typed parameters and four
+// flags), its three-way comparison, its debugging representation and the diagnostic orderings used by sorted
+// containers.
+//
+// Contract: diagnostics are shared objects held by U_BPtr<M_Diagnostic>. Assignment copies the location's data,
+// line and column but keeps the target's archive id; copy construction copies the whole location. The ordering
+// functions without a C_Options argument read the process-wide option set (C_CmdArgs::getGlobal()).
+#ifndef VELK_MESSAGE_M_DIAGNOSTIC_H
+#define VELK_MESSAGE_M_DIAGNOSTIC_H
+
+#include <vector>
+
+#include "location/U_Location.h"
+#include "message/M_ParamType.h"
+#include "util/U_BPtr.h"
+#include "util/U_EntityDisplayName.h"
+#include "util/U_String.h"
+
+class C_Options;
+
+class M_Diagnostic : public U_Ref {
+ public:
+  // A location comparison returning -1, 0 or 1.
+  using LocationCompare = U_Comparison (&)(U_Location const&, U_Location const&);
+
+  M_Diagnostic();
+  explicit M_Diagnostic(int msgId);
+  M_Diagnostic(int msgId, U_Location const& loc);
+  M_Diagnostic(M_Diagnostic const& other);
+  M_Diagnostic& operator=(M_Diagnostic const& other);
+  ~M_Diagnostic() override;
+
+  void setUserHidden(bool hidden) { userHidden = hidden; }
+  void setMacroHidden(bool hidden) { macroHidden = hidden; }
+
+  // Number of parameters.
+  int parameters() const { return static_cast<int>(params.size()); }
+  // REQUIRES: 0 <= i < parameters() (not checked).
+  M_ParamType const& parameter(int i) const { return *params[static_cast<size_t>(i)]; }
+
+  void addParameter(U_BPtr<M_ParamType> const& param);
+  // Appends a text parameter; T is U_String or char const* (other types do not compile).
+  template <typename T>
+  void addParameter(T) {
+    static_assert(sizeof(T) == 0, "addParameter<T>: T must be U_String or char const*");
+  }
+  void addParameter(U_BPtr<U_EntityDisplayName> const& entity, M_ParamQualified const& qualified);
+  // Appends a message-list parameter (sorted when "sort-messages" is set, see M_createParamType).
+  void addParameter(M_DiagnosticMsgList list);
+  // Appends a message-list parameter holding just that diagnostic.
+  void addParameter(U_BPtr<M_Diagnostic> const& subMessage);
+
+  // True when some parameter is a message list with at least one message.
+  bool hasSubMessages() const;
+
+  // Three-way comparison with other: location (by locCompare), then message number, then the number of
+  // parameters, then the parameter texts (message lists expanded) byte by byte. Returns -1, 0 or 1.
+  // REQUIRES: other is set.
+  int compareDiagnostic(C_Options& options, U_BPtr<M_Diagnostic> const& other, LocationCompare locCompare) const;
+  // compareDiagnostic with the top-level-only location order is 0.
+  bool isSameAs(C_Options& options, M_Diagnostic const& other) const;
+  bool isSameAs(M_Diagnostic const& other) const;
+
+  // Debugging text: "path:line[:column]: Msg=N #params=K {item, item, ...}", the items being the parameter texts
+  // and the chains and flags selected by the "debug" keywords showInclLoc, showInstLoc, showCallLoc,
+  // showMacroHistory and showDiagFlags. A location without data prints as "nofile.cc:0".
+  U_String getRepresentation(C_Options& options) const;
+  U_String getRepresentation() const;
+
+  int msgId;
+  U_Location location;
+  std::vector<U_BPtr<M_ParamType>> params;
+  bool pragmaHidden;
+  bool userHidden;
+  bool macroHidden;
+  bool hardError;
+  int sequence;
+
+ private:
+  int compareWith(C_Options& options, M_Diagnostic const& other, LocationCompare locCompare) const;
+};
+
+template <>
+void M_Diagnostic::addParameter<U_String>(U_String text);
+template <>
+void M_Diagnostic::addParameter<char const*>(char const* text);
+
+// An M_DiagnosticMsgList holding that one diagnostic.
+M_DiagnosticMsgList M_getMsgList(U_BPtr<M_Diagnostic> const& diagnostic);
+
+// a->compareDiagnostic(options, b, U_orderLocationByTopLevelOnly). REQUIRES: a and b set.
+int M_orderDiagnosticByLoc(C_Options& options, U_BPtr<M_Diagnostic> const& a, U_BPtr<M_Diagnostic> const& b);
+int M_orderDiagnosticByLoc(U_BPtr<M_Diagnostic> const& a, U_BPtr<M_Diagnostic> const& b);
+// a->compareDiagnostic(options, b, U_compareLocation). REQUIRES: a and b set.
+int M_compareDiagnosticByLoc(C_Options& options, U_BPtr<M_Diagnostic> const& a, U_BPtr<M_Diagnostic> const& b);
+int M_compareDiagnosticByLoc(U_BPtr<M_Diagnostic> const& a, U_BPtr<M_Diagnostic> const& b);
+// Strict order by the full location comparison (global options).
+bool M_isDiagnosticLessByLoc(U_BPtr<M_Diagnostic> const& a, U_BPtr<M_Diagnostic> const& b);
+// Equality by the top-level-only location order (global options).
+bool M_isDiagnosticEqualByLoc(U_BPtr<M_Diagnostic> const& a, U_BPtr<M_Diagnostic> const& b);
+
+#endif  // VELK_MESSAGE_M_DIAGNOSTIC_H

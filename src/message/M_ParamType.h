@@ -1,0 +1,125 @@
+// The typed parameters of a diagnostic: the abstract M_ParamType, its four kinds (text, entity, string list and
+// message list), the visitor M_ParamTypeNav, the M_createParamType factories and the conversion of a parameter to
+// text (M_getParamAsString).
+//
+// Contract: parameters are immutable after creation and shared by handle (U_BPtr), so several diagnostics may hold
+// the same parameter object. Copying a parameter copies its members; handles inside it are shared, not cloned.
+#ifndef VELK_MESSAGE_M_PARAMTYPE_H
+#define VELK_MESSAGE_M_PARAMTYPE_H
+
+#include <vector>
+
+#include "util/U_BPtr.h"
+#include "util/U_EntityDisplayName.h"
+#include "util/U_Identifier.h"
+#include "util/U_String.h"
+#include "util/U_StrongType.h"
+
+class C_Options;
+class M_Diagnostic;
+class M_ParamTypeNav;
+class QL_Filename;
+class QL_String;
+
+// Tag of the typed flag that says whether an entity parameter prints its qualified names.
+struct PARAM_QUALIFIED_STRONG_TYPE {};
+using M_ParamQualified = U_StrongType<bool, PARAM_QUALIFIED_STRONG_TYPE>;
+
+// An ordered list of diagnostics: the type of sub-message lists.
+using M_DiagnosticMsgList = std::vector<U_BPtr<M_Diagnostic>>;
+
+// Base of every parameter kind. navigate() calls the visitor's onNode overload for the object's own kind.
+class M_ParamType : public U_Ref {
+ public:
+  M_ParamType() = default;
+  M_ParamType(M_ParamType const&) = default;
+  M_ParamType& operator=(M_ParamType const&) = default;
+  ~M_ParamType() override;
+
+  virtual void navigate(M_ParamTypeNav const& nav) const = 0;
+};
+
+// A text parameter.
+class M_ParamStringType : public M_ParamType {
+ public:
+  explicit M_ParamStringType(U_String text);
+  ~M_ParamStringType() override;
+  void navigate(M_ParamTypeNav const& nav) const override;
+
+  U_String text;
+};
+
+// A program entity, printed with its qualified or its plain names.
+class M_ParamEntityType : public M_ParamType {
+ public:
+  M_ParamEntityType(U_BPtr<U_EntityDisplayName> entity, bool qualified);
+  ~M_ParamEntityType() override;
+  void navigate(M_ParamTypeNav const& nav) const override;
+  bool isQualified() const { return qualified; }
+
+  U_BPtr<U_EntityDisplayName> entity;
+  bool qualified;
+};
+
+// A list of texts.
+class M_ParamListType : public M_ParamType {
+ public:
+  explicit M_ParamListType(std::vector<U_String> strings);
+  ~M_ParamListType() override;
+  void navigate(M_ParamTypeNav const& nav) const override;
+
+  std::vector<U_String> strings;
+};
+
+// A list of sub-messages. The special members are defined out of line because M_Diagnostic is incomplete here.
+class M_ParamMsgListType : public M_ParamType {
+ public:
+  explicit M_ParamMsgListType(M_DiagnosticMsgList messages);
+  M_ParamMsgListType(M_ParamMsgListType const& other);
+  M_ParamMsgListType& operator=(M_ParamMsgListType const& other);
+  ~M_ParamMsgListType() override;
+  void navigate(M_ParamTypeNav const& nav) const override;
+
+  M_DiagnosticMsgList messages;
+};
+
+// Visitor over the parameter kinds. Every kind-specific overload forwards to onNode(M_ParamType const&), which does
+// nothing, so a visitor overrides only the kinds it cares about.
+class M_ParamTypeNav {
+ public:
+  virtual ~M_ParamTypeNav();
+  virtual void onNode(M_ParamType const& node) const;
+  virtual void onNode(M_ParamStringType const& node) const;
+  virtual void onNode(M_ParamEntityType const& node) const;
+  virtual void onNode(M_ParamListType const& node) const;
+  virtual void onNode(M_ParamMsgListType const& node) const;
+};
+
+// Parameter factories. Each returns a new parameter held by a handle.
+U_BPtr<M_ParamType> M_createParamType(U_String const& text);
+U_BPtr<M_ParamType> M_createParamType(char const* text);
+// The text in UTF-8.
+U_BPtr<M_ParamType> M_createParamType(QL_String const& text);
+// The file's display path (absolute or as given, after the global "expandfilenames" option) in UTF-8.
+U_BPtr<M_ParamType> M_createParamType(QL_Filename const& file);
+U_BPtr<M_ParamType> M_createParamType(U_Identifier const& id);
+// The decimal text of the number.
+U_BPtr<M_ParamType> M_createParamType(int number);
+U_BPtr<M_ParamType> M_createParamType(U_BPtr<U_EntityDisplayName> const& entity, M_ParamQualified const& qualified);
+U_BPtr<M_ParamType> M_createParamType(std::vector<U_String> const& strings);
+// A message-list parameter. When the global "debug" option holds "sort-messages" (asked once per process) the
+// list is first sorted with M_isDiagnosticLessByLoc.
+U_BPtr<M_ParamType> M_createParamType(M_DiagnosticMsgList list);
+
+// The parameter as text: a text parameter's text; "Entity={name,fullName}" (qualified names when the parameter is
+// qualified); "List={a,b,...}"; for a message list "MsgList={rep ; rep ...}" of the messages' representations when
+// expandMsgLists is true, else the empty text.
+U_String M_getParamAsString(C_Options& options, bool expandMsgLists, M_ParamType const& param);
+// The same with the global options; message lists are expanded exactly when the global "debug" option holds
+// "expand-msg-lists" (asked once per process and remembered).
+U_String M_getParamAsString(M_ParamType const& param);
+
+// The text of a text parameter without copying it, or null for every other kind.
+U_String const* M_getParamStringText(M_ParamType const& param);
+
+#endif  // VELK_MESSAGE_M_PARAMTYPE_H
