@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 C_ArgsSource::~C_ArgsSource() {}
 
 // ---- C_ArgvSource

@@ -42,8 +42,8 @@ void C_Options::setCmdArgs(C_CmdArgs* cmdArgs) {
   C_OptionBase& C_Options::getAsBaseArg##Accessor() { return m_##Accessor; }
 #include "options/C_OptionTable.def"
 
-#define C_OPTION(Accessor, Name, Kind, CategoryC, CategoryCpp, Spellings)                          \
-  C_Option##Kind& C_getArg##Accessor(C_Options& options) { return options.m_##Accessor; }         \
+#define C_OPTION(Accessor, Name, Kind, CategoryC, CategoryCpp, Spellings)                 \
+  C_Option##Kind& C_getArg##Accessor(C_Options& options) { return options.m_##Accessor; } \
   C_Option##Kind& C_getArg##Accessor() { return C_getArg##Accessor(C_CmdArgs::getGlobal().getOptions()); }
 #define C_OPTION_UNSPELLED(Accessor, Name, Kind) C_OPTION(Accessor, Name, Kind, -1, -1, ())
 #include "options/C_OptionTable.def"
@@ -72,8 +72,10 @@ struct VocabularyRow {
 #include "options/C_OptionTable.def"
 
 constexpr VocabularyRow kVocabulary[] = {
-#define C_OPTION(Accessor, Name, Kind, CategoryC, CategoryCpp, Spellings)                  \
-  {&C_Options::getAsBaseArg##Accessor, {CategoryC, CategoryCpp}, kSpellings##Accessor, \
+#define C_OPTION(Accessor, Name, Kind, CategoryC, CategoryCpp, Spellings) \
+  {&C_Options::getAsBaseArg##Accessor,                                    \
+   {CategoryC, CategoryCpp},                                              \
+   kSpellings##Accessor,                                                  \
    static_cast<int>(std::size(kSpellings##Accessor))},
 #include "options/C_OptionTable.def"
 };

@@ -12,8 +12,8 @@
 C_ProductTableEntry const productTable[3] = {
     {2, "DUVER", "ZOCPPBIN", "ZOCPPHELPFILES", "duver", duverConfig, "ZOCPPOUTPATH", "duver", C_optionDUVERTable,
      C_optionDUVERTableSize, &C_getDUVEROptionCategoryTable, &C_resetDUVEROptionDefaults},
-    {1, "RUV", "ZOCBIN", "ZOCHELPFILES", "ruv", ruv1Config, "ZOCOUTPATH", "ruv", C_optionRUVTable,
-     C_optionRUVTableSize, &C_getRUVOptionCategoryTable, &C_resetRUVOptionDefaults},
+    {1, "RUV", "ZOCBIN", "ZOCHELPFILES", "ruv", ruv1Config, "ZOCOUTPATH", "ruv", C_optionRUVTable, C_optionRUVTableSize,
+     &C_getRUVOptionCategoryTable, &C_resetRUVOptionDefaults},
     {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr},
 };
 

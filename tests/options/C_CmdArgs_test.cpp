@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "support/TestSupport.h"
 #include "options/C_AnalyserConfig.h"
 #include "options/C_ConfigurationException.h"
 #include "options/C_Product.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -56,9 +56,9 @@ TEST(ProductTest, ExecutableNameSelectsTheProduct) {
     char const* name;
     int index;
   } const cases[] = {
-      {"ruv", 1},   {"RUV", 1},       {"Ruv", 1},     {"ruv++", 0},    {"RUV++", 0},     {"DUVER", 0},
-      {"duver", 0}, {"ruvPP", 0},     {"ruv2", -1},   {"duver.exe", -1}, {"/bin/ruv", -1}, {"", -1},
-      {"ru", -1},   {"ruv++++", -1},  {"duverduver", -1}, {nullptr, -1},
+      {"ruv", 1},   {"RUV", 1},      {"Ruv", 1},         {"ruv++", 0},      {"RUV++", 0},     {"DUVER", 0},
+      {"duver", 0}, {"ruvPP", 0},    {"ruv2", -1},       {"duver.exe", -1}, {"/bin/ruv", -1}, {"", -1},
+      {"ru", -1},   {"ruv++++", -1}, {"duverduver", -1}, {nullptr, -1},
   };
   for (Case const& k : cases) {
     SCOPED_TRACE(k.name ? k.name : "(null)");
@@ -103,6 +103,7 @@ TEST_F(CmdArgsTest, WordsAndTheirEffect) {
     std::string err;
     std::string orphans;
   } const cases[] = {
+      // clang-format off
       {"ruv", {"-MAXERRORS=3"}, &C_Options::getAsBaseArgMaxErrors, "3", "", ""},
       {"ruv", {"-maxerrors5"}, &C_Options::getAsBaseArgMaxErrors, "5", "", ""},
       {"ruv", {"-maxerrors", "5"}, &C_Options::getAsBaseArgMaxErrors, "5", "", ""},
@@ -151,6 +152,7 @@ TEST_F(CmdArgsTest, WordsAndTheirEffect) {
       {"ruv", {"-i/usr/include", "-i", "inc"}, &C_Options::getAsBaseArgIncludes, "/usr/include, inc", "", ""},
       {"ruv", {"-via=/nonexistent/v.txt"}, &C_Options::getAsBaseArgVia, "",
        "\nERROR: Unable to open /nonexistent/v.txt\n\n", ""},
+      // clang-format on
   };
   for (Case const& k : cases) {
     std::string trace = k.product;
@@ -177,6 +179,7 @@ TEST_F(CmdArgsTest, ErrorSwitchesEndProcessing) {
     std::string thrown;  // "" when processing completes
     std::string err;
   } const cases[] = {
+      // clang-format off
       {{"-eica", "-zzz"}, "\nERROR: Unknown argument: -zzz\n\n", ""},
       {{"-zzz", "-errorinvalidcfgarg", "-yy", "-xx"}, "\nERROR: Unknown argument: -yy\n\n",
        "\nERROR: Unknown argument: -zzz\n\n"},
@@ -187,6 +190,7 @@ TEST_F(CmdArgsTest, ErrorSwitchesEndProcessing) {
       {{"-eicv", "-zzz"}, "", "\nERROR: Unknown argument: -zzz\n\n"},
       {{"-eicv", "-eica-", "-zzz", "-maxerr"}, "\nERROR: Argument expected after maxerrors\n\n",
        "\nERROR: Unknown argument: -zzz\n\n"},
+      // clang-format on
   };
   for (Case const& k : cases) {
     std::string trace;
@@ -236,10 +240,21 @@ TEST(MatchArgTest, LongestCaseInsensitivePrefix) {
     char const* option;  // "" for no match
     int length;
   } const cases[] = {
-      {"nomsg", "nomsg", 5},   {"NOmsgX", "nomsg", 5}, {"no", "nomsg", 2},       {"n12", "nomsg", 1},
-      {"nosort", "nosort", 6}, {"nogenX", "nogen", 5}, {"maxerrorsX", "maxerrors", 9},
-      {"debug", "debug", 5},   {"deb", "debug", 3},    {"dEBUG=1", "debug", 5},  {"dFOO", "d", 1},
-      {"", "", 0},             {"9", "", 0},           {"\xc3\xa4", "", 0},      {"zzz", "", 0},
+      {"nomsg", "nomsg", 5},
+      {"NOmsgX", "nomsg", 5},
+      {"no", "nomsg", 2},
+      {"n12", "nomsg", 1},
+      {"nosort", "nosort", 6},
+      {"nogenX", "nogen", 5},
+      {"maxerrorsX", "maxerrors", 9},
+      {"debug", "debug", 5},
+      {"deb", "debug", 3},
+      {"dEBUG=1", "debug", 5},
+      {"dFOO", "d", 1},
+      {"", "", 0},
+      {"9", "", 0},
+      {"\xc3\xa4", "", 0},
+      {"zzz", "", 0},
   };
   for (Case const& k : cases) {
     SCOPED_TRACE(k.text);

@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string>
 
-#include "support/TestSupport.h"
 #include "options/C_CmdArgs.h"
 #include "options/C_ConfigurationException.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -60,13 +60,13 @@ TEST(OptionKindsTest, ReadingAndRepresentation) {
     C_OptionFilename f("f");
     C_OptionFilenameList fl("fl");
     std::string kind = k.kind;
-    C_OptionBase& option = kind == "bool"           ? static_cast<C_OptionBase&>(b)
-                           : kind == "int"          ? static_cast<C_OptionBase&>(i)
-                           : kind == "intlist"      ? static_cast<C_OptionBase&>(il)
-                           : kind == "string"       ? static_cast<C_OptionBase&>(s)
-                           : kind == "stringlist"   ? static_cast<C_OptionBase&>(sl)
-                           : kind == "filename"     ? static_cast<C_OptionBase&>(f)
-                                                    : static_cast<C_OptionBase&>(fl);
+    C_OptionBase& option = kind == "bool"         ? static_cast<C_OptionBase&>(b)
+                           : kind == "int"        ? static_cast<C_OptionBase&>(i)
+                           : kind == "intlist"    ? static_cast<C_OptionBase&>(il)
+                           : kind == "string"     ? static_cast<C_OptionBase&>(s)
+                           : kind == "stringlist" ? static_cast<C_OptionBase&>(sl)
+                           : kind == "filename"   ? static_cast<C_OptionBase&>(f)
+                                                  : static_cast<C_OptionBase&>(fl);
     for (std::string const& value : k.values) give(option, value);
     EXPECT_EQ(k.representation, option.getValueRepresentation());
     EXPECT_EQ(!k.values.empty(), option.isSet());

@@ -158,12 +158,9 @@ TEST(OptionTablesTest, CategoriesOfSampleOptions) {
     int inC;  // -1: not listed
     int inCpp;
   } const cases[] = {
-      {&C_Options::getAsBaseArgAlign, 0, 0},
-      {&C_Options::getAsBaseArgDebug, 3, 3},
-      {&C_Options::getAsBaseArgPpOnly, 2, 0},
-      {&C_Options::getAsBaseArgCreatePPH, -1, 3},
-      {&C_Options::getAsBaseArgHeap, 0, -1},
-      {&C_Options::getAsBaseArgCrossModuleAnalysisFile, 2, 2},
+      {&C_Options::getAsBaseArgAlign, 0, 0},  {&C_Options::getAsBaseArgDebug, 3, 3},
+      {&C_Options::getAsBaseArgPpOnly, 2, 0}, {&C_Options::getAsBaseArgCreatePPH, -1, 3},
+      {&C_Options::getAsBaseArgHeap, 0, -1},  {&C_Options::getAsBaseArgCrossModuleAnalysisFile, 2, 2},
   };
   auto categoryOf = [](C_OptionCategoryTable const& table, C_OptionAccessor accessor) {
     for (auto const& entry : table) {
