@@ -326,7 +326,7 @@ void C_OptionVia::openViaFile(QL_String const& file, std::istream const& stream)
   C_CmdArgParser* parser = buffer->getParser();
   if (parser->depth() >= static_cast<std::size_t>(kMaxViaDepth) ||
       parser->isReadingFile(QL_FileStat::getRealPath(normalised))) {
-    throw C_InvalidArgValueException(getName(), normalised.getUTF8());
+    throw C_InvalidViaException(normalised.getLocale8Bit());
   }
   buffer->openViaFile(normalised);
 }

@@ -296,8 +296,8 @@ class C_OptionVia : public C_OptionStringList {
   // Records `file` (as given, UTF-8) in the list, then pushes its normalised name as a file source on the
   // argument parser behind `stream`, whose buffer must be the argument stream buffer (C_CmdArgStreamBuffer).
   // Throws C_InvalidViaException when the file is missing, unreadable, not a regular file, or `stream` is not an
-  // argument stream; throws C_InvalidArgValueException(name, file) when the file is already being read (a via
-  // cycle) or kMaxViaDepth sources are open.
+  // argument stream, and likewise when the file is already being read (a via cycle) or kMaxViaDepth sources are
+  // open: such a file is not opened again.
   void openViaFile(QL_String const& file, std::istream const& stream);
 
   U_String getValueRepresentation() const override;
