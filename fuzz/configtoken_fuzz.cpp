@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "options/C_ConfigurationException.h"
 #include "options/C_ConfigFileReader.h"
+#include "options/C_ConfigurationException.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("VELK_FUZZ_A", "value with blanks", 1);

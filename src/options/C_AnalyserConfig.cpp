@@ -6,8 +6,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <istream>
 #include <iostream>
+#include <istream>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,17 +36,19 @@
 #undef CFG_INT_VAR
 #undef CFG_TEXT_ARRAY_VAR
 
-// Builders for section-table entries.
+// Builders for section-table entries. The tables below list one section per line.
+// clang-format off
 #define CFG_SECTION(name) {sCfgDef::Section, const_cast<char*>(name), 0}
 #define CFG_FINAL(name) {sCfgDef::FinalSection, const_cast<char*>(name), 0}
 #define CFG_TEXT(var) {sCfgDef::Text, &var, 0}
 #define CFG_INT(var) {sCfgDef::Int, &var, 0}
 #define CFG_TEXTS(var) {sCfgDef::TextArray, var, static_cast<int>(sizeof(var) / sizeof(var[0]))}
 #define CFG_END {sCfgDef::End, nullptr, 0}
+
+// Sections shared by several tables.
 #define CFG_MESSAGES CFG_SECTION("messages"), CFG_TEXT(cfgErrorText), CFG_TEXT(cfgWarningText), CFG_TEXT(cfgMsgFormat)
-#define CFG_DEVELOPMENT                                                                                  \
-  CFG_SECTION("development"), CFG_INT(developmentScaling), CFG_INT(basicPortPercent), CFG_INT(minPortPerDay), \
-      CFG_INT(maxPortPerDay)
+#define CFG_DEVELOPMENT CFG_SECTION("development"), CFG_INT(developmentScaling), CFG_INT(basicPortPercent), \
+    CFG_INT(minPortPerDay), CFG_INT(maxPortPerDay)
 #define CFG_PATHS CFG_SECTION("paths"), CFG_INT(highPaths), CFG_INT(veryHighPaths), CFG_INT(extremelyHighPaths)
 
 sCfgDef ruv1Config[] = {
@@ -55,25 +57,32 @@ sCfgDef ruv1Config[] = {
     CFG_SECTION("levels"), CFG_TEXTS(cfgLevelText),
     CFG_DEVELOPMENT,
     CFG_SECTION("cyclomatic"), CFG_INT(highCyclomatic), CFG_INT(veryHighCyclomatic), CFG_INT(extremelyHighCyclomatic),
-    CFG_INT(minOutlier), CFG_INT(maxOutlier),
+        CFG_INT(minOutlier), CFG_INT(maxOutlier),
     CFG_PATHS,
     CFG_SECTION("general"), CFG_INT(triggerLines), CFG_INT(maxLinesPerFunction), CFG_INT(minLength),
-    CFG_INT(maxLength), CFG_INT(maxBackJumps), CFG_INT(minKnotDensity), CFG_INT(medKnotDensity),
-    CFG_INT(maxKnotDensity),
+        CFG_INT(maxLength), CFG_INT(maxBackJumps), CFG_INT(minKnotDensity), CFG_INT(medKnotDensity),
+        CFG_INT(maxKnotDensity),
     CFG_SECTION("comments"), CFG_INT(minCommentDensity), CFG_INT(maxCommentDensity),
     CFG_SECTION("format"), CFG_TEXTS(printfSpecs), CFG_TEXTS(scanfSpecs),
     CFG_FINAL("options"), CFG_END};
 
 // The C++ product and its sibling zoj share one layout.
-#define CFG_DUVER_LAYOUT                                                                                            \
-  CFG_SECTION("help"), CFG_TEXTS(cfgHelp), CFG_SECTION("characters"), CFG_TEXT(legalCharConstants),                \
-      CFG_SECTION("internal"), CFG_INT(scopeHashSize), CFG_MESSAGES, CFG_SECTION("levels"), CFG_TEXTS(cfgLevelText), \
-      CFG_DEVELOPMENT, CFG_SECTION("cyclomatic"), CFG_INT(highCyclomatic), CFG_INT(veryHighCyclomatic),             \
-      CFG_INT(extremelyHighCyclomatic), CFG_INT(lowCycPercent), CFG_INT(highCycPercent), CFG_PATHS,                  \
-      CFG_SECTION("debugging"), CFG_TEXT(cfgDebuggingKey), CFG_SECTION("general"), CFG_INT(triggerLines),          \
-      CFG_INT(maxLinesPerFunction), CFG_INT(minLength), CFG_INT(maxLength), CFG_INT(maxOverscoping),                 \
-      CFG_SECTION("comments"), CFG_INT(minCommentDensity), CFG_INT(maxCommentDensity), CFG_SECTION("bathtub"),      \
-      CFG_INT(lowbathtub), CFG_INT(highbathtub), CFG_FINAL("options"), CFG_END
+#define CFG_DUVER_LAYOUT \
+    CFG_SECTION("help"), CFG_TEXTS(cfgHelp), \
+    CFG_SECTION("characters"), CFG_TEXT(legalCharConstants), \
+    CFG_SECTION("internal"), CFG_INT(scopeHashSize), \
+    CFG_MESSAGES, \
+    CFG_SECTION("levels"), CFG_TEXTS(cfgLevelText), \
+    CFG_DEVELOPMENT, \
+    CFG_SECTION("cyclomatic"), CFG_INT(highCyclomatic), CFG_INT(veryHighCyclomatic), \
+        CFG_INT(extremelyHighCyclomatic), CFG_INT(lowCycPercent), CFG_INT(highCycPercent), \
+    CFG_PATHS, \
+    CFG_SECTION("debugging"), CFG_TEXT(cfgDebuggingKey), \
+    CFG_SECTION("general"), CFG_INT(triggerLines), CFG_INT(maxLinesPerFunction), CFG_INT(minLength), \
+        CFG_INT(maxLength), CFG_INT(maxOverscoping), \
+    CFG_SECTION("comments"), CFG_INT(minCommentDensity), CFG_INT(maxCommentDensity), \
+    CFG_SECTION("bathtub"), CFG_INT(lowbathtub), CFG_INT(highbathtub), \
+    CFG_FINAL("options"), CFG_END
 
 sCfgDef duverConfig[] = {CFG_DUVER_LAYOUT};
 sCfgDef zojConfig[] = {CFG_DUVER_LAYOUT};
@@ -84,15 +93,16 @@ sCfgDef zofConfig[] = {
     CFG_SECTION("levels"), CFG_TEXTS(cfgLevelText),
     CFG_DEVELOPMENT,
     CFG_SECTION("cyclomatic"), CFG_INT(highCyclomatic), CFG_INT(veryHighCyclomatic), CFG_INT(extremelyHighCyclomatic),
-    CFG_INT(minOutlier), CFG_INT(maxOutlier),
+        CFG_INT(minOutlier), CFG_INT(maxOutlier),
     CFG_PATHS,
     CFG_SECTION("general"), CFG_INT(triggerLines), CFG_INT(maxBetweenComments), CFG_INT(minLength),
-    CFG_INT(maxLength), CFG_INT(maxBackJumps), CFG_INT(minKnotDensity), CFG_INT(medKnotDensity),
-    CFG_INT(maxKnotDensity),
+        CFG_INT(maxLength), CFG_INT(maxBackJumps), CFG_INT(minKnotDensity), CFG_INT(medKnotDensity),
+        CFG_INT(maxKnotDensity),
     CFG_SECTION("comments"), CFG_INT(minCommentDensity), CFG_INT(maxCommentDensity), CFG_INT(ratCommentDensity),
     CFG_FINAL("options"), CFG_END};
 
 sCfgDef zodConfig[] = {CFG_SECTION("help"), CFG_TEXTS(cfgHelp), CFG_FINAL("options"), CFG_END};
+// clang-format on
 
 namespace {
 
@@ -226,9 +236,7 @@ bool readInt(const std::string& line, int& value) {
   return true;
 }
 
-bool isHeader(const sCfgDef& entry) {
-  return entry.type == sCfgDef::Section || entry.type == sCfgDef::FinalSection;
-}
+bool isHeader(const sCfgDef& entry) { return entry.type == sCfgDef::Section || entry.type == sCfgDef::FinalSection; }
 
 // Case-insensitive: does `name` begin with the section name `section`?
 bool sectionMatches(const char* section, const std::string& name) {

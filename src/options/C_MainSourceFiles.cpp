@@ -55,8 +55,7 @@ bool quietSuppresses(C_CmdArgs& args, U_Filename const& file) {
   QL_String path = QL_String::createUTF8(file.getAbsPath().str());
   for (QL_Filename const& entry : C_getArgQuiet(args.getOptions())) {
     U_String prefix = entry.getAbsPath().getUTF8();
-    if (!U_FileStat::isDirectoryStr(prefix) && U_FileStat::isDirectoryStr(entry.getRelPath().getUTF8()))
-      prefix += '/';
+    if (!U_FileStat::isDirectoryStr(prefix) && U_FileStat::isDirectoryStr(entry.getRelPath().getUTF8())) prefix += '/';
     if (QL_FileStat::beginsWith(QL_String::createUTF8(prefix), path)) return true;
   }
   return false;
@@ -95,8 +94,7 @@ bool C_isSuppressedFile(C_CmdArgs& args, U_Filename const& file) {
     cache.checkedAlwaysFirst = true;
     cache.bypass = C_hasDebug(args.getOptions(), "always-first");
   }
-  SuppressionCache::Slot& slot =
-      cache.slots[(reinterpret_cast<std::uintptr_t>(file.getHandle()) >> 2) % kCacheSlots];
+  SuppressionCache::Slot& slot = cache.slots[(reinterpret_cast<std::uintptr_t>(file.getHandle()) >> 2) % kCacheSlots];
   if (!cache.bypass && slot.file.isSet() && slot.file == file) return slot.suppressed;
   bool suppressed = !C_isMainSourceFile(args, file) && quietSuppresses(args, file);
   slot.file = file;
@@ -116,9 +114,7 @@ bool C_isSuppressedFile(U_Filename const& file) {
   return hasGlobalArgs() && C_isSuppressedFile(C_CmdArgs::getGlobal(), file);
 }
 
-bool C_isSuppressedFile(QL_Filename const& file) {
-  return C_isSuppressedFile(static_cast<U_Filename const&>(file));
-}
+bool C_isSuppressedFile(QL_Filename const& file) { return C_isSuppressedFile(static_cast<U_Filename const&>(file)); }
 
 bool C_isSuppressedFile(U_Location const& location) {
   return location.hasData() && C_isSuppressedFile(location.getFilename());

@@ -96,8 +96,7 @@ U_String C_ProductConfigs::getConfigName(C_Product const& product) { return U_St
 U_String C_ProductConfigs::getConfigName() { return getConfigName(currentProduct()); }
 
 QL_String C_ProductConfigs::getConfigFilename(C_Product const& product) {
-  return QL_FileStat::addExt(QL_FileStat::join(getBinDirectory(product), utf8(rowOf(product).configName)),
-                             utf8("cfg"));
+  return QL_FileStat::addExt(QL_FileStat::join(getBinDirectory(product), utf8(rowOf(product).configName)), utf8("cfg"));
 }
 QL_String C_ProductConfigs::getConfigFilename() { return getConfigFilename(currentProduct()); }
 

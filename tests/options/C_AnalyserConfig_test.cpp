@@ -101,8 +101,7 @@ TEST_F(AnalyserConfigTest, ReportsUnknownSectionsAndSurplusData) {
   } cases[] = {
       {"singular header", ruv1Config, "#message text\nx\n", "\nERROR: Unknown section #message\n"},
       {"section of the other product", ruv1Config, "#bathtub\n1\n", "\nERROR: Unknown section #bathtub\n"},
-      {"third bathtub line", duverConfig, "#bathtub\n1\n2\n3\n",
-       "\nERROR: Unexpected configuration data: 3\n\n"},
+      {"third bathtub line", duverConfig, "#bathtub\n1\n2\n3\n", "\nERROR: Unexpected configuration data: 3\n\n"},
       {"blank line in messages", duverConfig, "#messages\nE\nW\n\nF\n",
        "\nERROR: Unexpected configuration data: F\n\n"},
       {"bad substitution", duverConfig, "#messages\nE ${VELK_CFG_HOME x\n",

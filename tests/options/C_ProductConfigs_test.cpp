@@ -196,8 +196,8 @@ TEST(ProductConfigs, QuietEntriesSuppressByDirectoryOrPrefix) {
     char const* file;
     bool suppressed;
   } cases[] = {
-      {"lib/a.c", true},        {"library.c", false},      {"src/gen/a.c", true},
-      {"src/generated.c", true}, {"src/other.c", false},   {"lib/main.c", false},
+      {"lib/a.c", true},         {"library.c", false},   {"src/gen/a.c", true},
+      {"src/generated.c", true}, {"src/other.c", false}, {"lib/main.c", false},
   };
   for (int round = 0; round < 2; ++round) {  // the second round answers from the cache
     for (const Case& c : cases) {

@@ -1,6 +1,5 @@
 // The start-up check tool, run as a separate process under its product names.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -19,9 +18,10 @@ struct ToolRun {
 // Runs `name` (ruv or duver, the links next to the tool) with `args` in `dir`, with the binary-directory variable
 // of both products set to `binDir` (unset when empty).
 ToolRun runTool(velktest::TempDir const& dir, std::string const& name, std::string const& args,
-            std::string const& binDir) {
+                std::string const& binDir) {
   std::string tool = std::string(VELK_BINARY_DIR) + "/tools/startupcheck/" + name;
-  std::string env = binDir.empty() ? "env -u ZOCBIN -u ZOCPPBIN " : "env ZOCBIN='" + binDir + "' ZOCPPBIN='" + binDir + "' ";
+  std::string env =
+      binDir.empty() ? "env -u ZOCBIN -u ZOCPPBIN " : "env ZOCBIN='" + binDir + "' ZOCPPBIN='" + binDir + "' ";
   std::string errFile = dir.file("stderr.txt");
   std::string command = "cd '" + dir.path() + "' && " + env + "'" + tool + "' " + args + " 2>'" + errFile + "'";
   ToolRun run{-1, "", ""};
@@ -78,8 +78,7 @@ TEST(StartupCheck, FailuresGiveTheConfigurationExitStatus) {
       {"no source files", "ruv", "", true, "Current option settings:\n"},
       {"unterminated quote in a via file", "ruv", "-via bad.via a.c", true,
        "\nERROR: Closing \" missing in argument 'x y'\n"},
-      {"via file names itself", "ruv", "-errorinvalidcfgvalue -via self.via a.c", true,
-       "\nERROR: Unable to open "},
+      {"via file names itself", "ruv", "-errorinvalidcfgvalue -via self.via a.c", true, "\nERROR: Unable to open "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
