@@ -212,4 +212,25 @@ TEST(ProductConfigs, QuietEntriesSuppressByDirectoryOrPrefix) {
   C_resetSuppressedFileCache();
 }
 
+// The cache keeps an answer once given, even when another argument set asks; "always-first" bypasses it.
+TEST(ProductConfigs, SuppressionCacheUnlessAlwaysFirst) {
+  velktest::TempDir dir;
+  velktest::EnvGuard bin("ZOCBIN", dir.path());
+  std::string quiet = dir.path() + "/";
+  QL_Filename file = QL_Filename::create(ql(dir.file("x.c")));
+  struct Case {
+    char const* debug;
+    bool secondAnswer;
+  } cases[] = {{"none", true}, {"always-first", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.debug);
+    C_resetSuppressedFileCache();
+    U_BPtr<C_CmdArgs> quietArgs = processed("ruv", {"-debug", c.debug, "-quiet", quiet.c_str()});
+    U_BPtr<C_CmdArgs> plainArgs = processed("ruv", {"-debug", c.debug});
+    EXPECT_TRUE(C_isSuppressedFile(*quietArgs, file));
+    EXPECT_EQ(C_isSuppressedFile(*plainArgs, file), c.secondAnswer);
+  }
+  C_resetSuppressedFileCache();
+}
+
 }  // namespace

@@ -79,12 +79,14 @@ TEST(StartupCheck, FailuresGiveTheConfigurationExitStatus) {
       {"unterminated quote in a via file", "ruv", "-via bad.via a.c", true,
        "\nERROR: Closing \" missing in argument 'x y'\n"},
       {"via file names itself", "ruv", "-errorinvalidcfgvalue -via self.via a.c", true, "\nERROR: Unable to open "},
+      {"help", "duver", "-help", true, "usage text\n"},
+      {"renamed executable", "velk_startupcheck", "a.c", true, "\n\nERROR: This executable must not be renamed!\n\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     velktest::TempDir dir;
     dir.write("bin/ruv.cfg", "");
-    dir.write("bin/duver.cfg", "");
+    dir.write("bin/duver.cfg", "#help\nusage text\n#options\n");
     dir.write("bad.via", "\"x y\n");
     dir.write("self.via", "-via self.via\n");
     ToolRun run = runTool(dir, c.tool, c.args, c.setBin ? dir.file("bin") : "");
