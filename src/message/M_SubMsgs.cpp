@@ -67,7 +67,7 @@ U_BPtr<M_Diagnostic> makeSubMsg(Row row, U_Location const& loc, Args const&... a
 }  // namespace
 
 #define M_SUBMSG_UNPAREN(...) __VA_ARGS__
-#define M_SUBMSG(factory, number, params, args, slots)                                      \
+#define M_SUBMSG(factory, number, params, args, slots)                                     \
   U_BPtr<M_Diagnostic> M_SubMsgs::factory(U_Location const& loc M_SUBMSG_UNPAREN params) { \
     return makeSubMsg(Row::factory, loc M_SUBMSG_UNPAREN args);                            \
   }

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "message/MessageTestSupport.h"
 #include "message/M_CreateDiagnosticMsgInfo.h"
 #include "message/M_ParamType.h"
+#include "message/MessageTestSupport.h"
 #include "util/U_Identifier.h"
 
 using velktest::addDebug;
@@ -106,9 +106,9 @@ TEST_F(DiagnosticTest, ParameterTexts) {
       {"unicode text", M_createParamType(QL_String::createUTF8(U_String("\xC3\xA9t\xC3\xA9"))), true,
        "\xC3\xA9t\xC3\xA9"},
       {"identifier", M_createParamType(U_getIdentifier("my_ident")), true, "my_ident"},
-      {"file (expanded names by default)", M_createParamType(QL_Filename::create(QL_String::createUTF8(
-                                               U_String("/velk-no-dir/f.c")))),
-       true, "/velk-no-dir/f.c"},
+      {"file (expanded names by default)",
+       M_createParamType(QL_Filename::create(QL_String::createUTF8(U_String("/velk-no-dir/f.c")))), true,
+       "/velk-no-dir/f.c"},
       {"entity", M_createParamType(entity("f", "ns::f"), M_ParamQualified(false)), true, "Entity={f,f}"},
       {"qualified entity", M_createParamType(entity("f", "ns::f"), M_ParamQualified(true)), true,
        "Entity={ns::f,ns::f}"},
@@ -168,12 +168,14 @@ TEST_F(DiagnosticTest, Orderings) {
       {"entity against text by its text", withEntity, diag(7, at, {"F"}), -1},
       {"sub-messages take part expanded", withSubA, withSubB, -1},
       {"equal", diag(7, at, {"s", "t"}), diag(7, at, {"s", "t"}), 0},
-      {"flags and sequence do not count", diag(7, at), [&] {
+      {"flags and sequence do not count", diag(7, at),
+       [&] {
          Diag d = diag(7, at);
          d->hardError = true;
          d->sequence = 3;
          return d;
-       }(), 0},
+       }(),
+       0},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,8 +220,7 @@ TEST_F(DiagnosticTest, FilesOrderByPathOrByIdentity) {
   Diag a = diag(1, locOf("/velk-no-dir/b/a.c", 1, 0));
   EXPECT_EQ(M_compareDiagnosticByLoc(options(), z, a), -1);
   EXPECT_TRUE(M_isDiagnosticLessByLoc(z, a));
-  int const byIdentity =
-      z->location.getFilename().getHandle() < a->location.getFilename().getHandle() ? -1 : 1;
+  int const byIdentity = z->location.getFilename().getHandle() < a->location.getFilename().getHandle() ? -1 : 1;
   EXPECT_EQ(M_orderDiagnosticByLoc(options(), z, a), byIdentity);
   EXPECT_FALSE(M_isDiagnosticEqualByLoc(z, a));
 }
@@ -255,11 +256,10 @@ TEST_F(DiagnosticTest, RepresentationDebugItems) {
   U_Location const inner(U_Location(mainLoc, fileOf("/velk-no-dir/g.h"), 2, 7), fileOf("/velk-no-dir/h.h"), 3, 1);
   U_Location const instantiated =
       locOf("/velk-no-dir/t.h", 4, 2)
-          .instantiateLocation(locOf("/velk-no-dir/u.cc", 8, 1).instantiateLocation(
-                                   locOf("/velk-no-dir/v.cc", 9, 0), entity("V<int>", "V<int>")),
+          .instantiateLocation(locOf("/velk-no-dir/u.cc", 8, 1)
+                                   .instantiateLocation(locOf("/velk-no-dir/v.cc", 9, 0), entity("V<int>", "V<int>")),
                                entity("T<int>", "T<int>"));
-  U_Location const called =
-      locOf("/velk-no-dir/f.c", 20, 1).addCalledFromLocation(locOf("/velk-no-dir/g.c", 30, 2));
+  U_Location const called = locOf("/velk-no-dir/f.c", 20, 1).addCalledFromLocation(locOf("/velk-no-dir/g.c", 30, 2));
   U_MacroHistory history;
   history.push_front(U_MacroHistoryNode{locOf("/velk-no-dir/mac.c", 40, 3), U_getIdentifier("FIRST"), 0});
   history.push_front(U_MacroHistoryNode{locOf("/velk-no-dir/mac.c", 41, 4), U_getIdentifier("SECOND"), 0});

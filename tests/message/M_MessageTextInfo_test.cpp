@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "support/TestSupport.h"
 #include "message/MessageTestSupport.h"
+#include "support/TestSupport.h"
 #include "text/QT_Locale.h"
 
 namespace {
@@ -62,9 +62,11 @@ TEST(MessageFileSyntax, LinesContinuationsAndExtraText) {
       {"one backslash joins lines", "12 warn first part\\\nsecond part\n", {{12, "first partsecond part", "", "warn"}}},
       {"two backslashes start the extra text", "7 info text\\\\\nmore\n", {{7, "text", "more", "info"}}},
       {"extra text after the first @@", "8 info a@@b@@c\n", {{8, "a", "b@@c", "info"}}},
-      {"carriage returns dropped", "9 warn dos\r\r\n10 warn next\\\r\nline\r\n",
+      {"carriage returns dropped",
+       "9 warn dos\r\r\n10 warn next\\\r\nline\r\n",
        {{9, "dos", "", "warn"}, {10, "nextline", "", "warn"}}},
-      {"comments, blank lines and lines without a number", "* comment\n\nabc warn no number\n-3 low neg\n",
+      {"comments, blank lines and lines without a number",
+       "* comment\n\nabc warn no number\n-3 low neg\n",
        {{-3, "neg", "", "low"}}},
       {"continuation on the last line", "5 warn tail\\", {{5, "tail", "", "warn"}}},
       {"number and level only", "6 warn\n", {{6, "", "", "warn"}}},
@@ -120,8 +122,9 @@ TEST(MessageLevels, UndefinedLevelsAndDescriptions) {
 }
 
 TEST_F(MessageTableTest, UserFileOverridesMainFile) {
-  std::string const mainFile = dir.write("duver.msg", "#define low 1 Low\n#define high 9 High\n10 low main ten\n11 low "
-                                                       "main eleven\n");
+  std::string const mainFile = dir.write("duver.msg",
+                                         "#define low 1 Low\n#define high 9 High\n10 low main ten\n11 low "
+                                         "main eleven\n");
   std::string const userFile = dir.write("duver.usr", "10 high user ten\n12 high user twelve\n");
   M_setMessageTextTable(utf8(mainFile), utf8(userFile), false);
   EXPECT_TRUE(M_usingUserMessageFile());
@@ -176,7 +179,8 @@ TEST_F(MessageTableTest, ProductFilesFollowTheOptions) {
 
   velktest::StreamCapture err(std::cerr);
   M_updateMessageTextTable(utf8("absent"), utf8(dir.path()), false);
-  EXPECT_EQ(err.text(), "Warning - Can't open user defined message file " + M_getUserMessageFileName().getUTF8() + "\n");
+  EXPECT_EQ(err.text(),
+            "Warning - Can't open user defined message file " + M_getUserMessageFileName().getUTF8() + "\n");
   EXPECT_FALSE(M_usingUserMessageFile());
   EXPECT_EQ(M_getMessageTextInfo(6).text, "Unknown error");
   EXPECT_EQ(M_getMessageTextInfo(5).text, "main low");

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "message/MessageTestSupport.h"
 #include "message/M_CreateDiagnosticMsgInfo.h"
+#include "message/MessageTestSupport.h"
 #include "util/U_Identifier.h"
 
 using velktest::fileOf;
@@ -67,52 +67,81 @@ TEST_F(SubMsgTest, Catalogue) {
   Case const cases[] = {
       {"getThreadBlockedHere",
        [](U_Location const& l) { return M_SubMsgs::getThreadBlockedHere(l, entity("t"), entity("a"), entity("b")); },
-       1568, {"Entity={t,t}", "Entity={a,a}", "Entity={b,b}"}},
-      {"getIssueFoundHere", [](U_Location const& l) { return M_SubMsgs::getIssueFoundHere(l, 4000000000u); }, 1569,
+       1568,
+       {"Entity={t,t}", "Entity={a,a}", "Entity={b,b}"}},
+      {"getIssueFoundHere",
+       [](U_Location const& l) { return M_SubMsgs::getIssueFoundHere(l, 4000000000u); },
+       1569,
        {"4000000000"}},
       {"getCalledFrom", [](U_Location const& l) { return M_SubMsgs::getCalledFrom(l); }, 1570, {}},
       {"getLoopDefinite", [](U_Location const& l) { return M_SubMsgs::getLoopDefinite(l, "3"); }, 1571, {"3"}},
       {"getReturnStmtHere", [](U_Location const& l) { return M_SubMsgs::getReturnStmtHere(l); }, 1572, {}},
       {"getEndUnreachable", [](U_Location const& l) { return M_SubMsgs::getEndUnreachable(l); }, 1573, {}},
-      {"getViablePath", [&](U_Location const& l) { return M_SubMsgs::getViablePath(l, paths); }, 1574,
+      {"getViablePath",
+       [&](U_Location const& l) { return M_SubMsgs::getViablePath(l, paths); },
+       1574,
        {"MsgList={nofile.cc:0: Msg=5 #params=0}"}},
-      {"getVarPrevSeenHere", [](U_Location const& l) { return M_SubMsgs::getVarPrevSeenHere(l, entity("v"), "7"); },
-       1575, {"Entity={v,v}", "7"}},
+      {"getVarPrevSeenHere",
+       [](U_Location const& l) { return M_SubMsgs::getVarPrevSeenHere(l, entity("v"), "7"); },
+       1575,
+       {"Entity={v,v}", "7"}},
       {"getLabelStmtHere", [](U_Location const& l) { return M_SubMsgs::getLabelStmtHere(l); }, 1576, {}},
       {"getNextSeenHere", [](U_Location const& l) { return M_SubMsgs::getNextSeenHere(l); }, 1577, {}},
-      {"getFilenameNotUnique", [](U_Location const& l) { return M_SubMsgs::getFilenameNotUnique(l, "/d"); }, 1578,
+      {"getFilenameNotUnique",
+       [](U_Location const& l) { return M_SubMsgs::getFilenameNotUnique(l, "/d"); },
+       1578,
        {"/d"}},
       {"getReferencedHere", [](U_Location const& l) { return M_SubMsgs::getReferencedHere(l); }, 1579, {}},
-      {"getFuncCallsFunc", [](U_Location const& l) { return M_SubMsgs::getFuncCallsFunc(l, entity("f"), entity("g")); },
-       1580, {"Entity={f,f}", "Entity={g,g}"}},
-      {"getKindDeclHere", [](U_Location const& l) { return M_SubMsgs::getKindDeclHere(l, "struct", "S"); }, 1581,
+      {"getFuncCallsFunc",
+       [](U_Location const& l) { return M_SubMsgs::getFuncCallsFunc(l, entity("f"), entity("g")); },
+       1580,
+       {"Entity={f,f}", "Entity={g,g}"}},
+      {"getKindDeclHere",
+       [](U_Location const& l) { return M_SubMsgs::getKindDeclHere(l, "struct", "S"); },
+       1581,
        {"struct", "S"}},
       {"getPrevSeenHere", [](U_Location const& l) { return M_SubMsgs::getPrevSeenHere(l); }, 1582, {}},
       {"getCaughtHere", [](U_Location const& l) { return M_SubMsgs::getCaughtHere(l); }, 1583, {}},
       {"getNextModifiedHere", [](U_Location const& l) { return M_SubMsgs::getNextModifiedHere(l); }, 1584, {}},
       {"getNextSetHere", [](U_Location const& l) { return M_SubMsgs::getNextSetHere(l); }, 1585, {}},
       {"getPrevSetHere", [](U_Location const& l) { return M_SubMsgs::getPrevSetHere(l); }, 1586, {}},
-      {"getModifiedHere", [](U_Location const& l) { return M_SubMsgs::getModifiedHere(l, entity("m")); }, 1587,
+      {"getModifiedHere",
+       [](U_Location const& l) { return M_SubMsgs::getModifiedHere(l, entity("m")); },
+       1587,
        {"Entity={m,m}"}},
       {"getInitializedHere", [](U_Location const& l) { return M_SubMsgs::getInitializedHere(l); }, 1588, {}},
       {"getExceptionSpecDeclaredHere",
-       [](U_Location const& l) { return M_SubMsgs::getExceptionSpecDeclaredHere(l, entity("x")); }, 1589,
+       [](U_Location const& l) { return M_SubMsgs::getExceptionSpecDeclaredHere(l, entity("x")); },
+       1589,
        {"Entity={x,x}"}},
       {"getOffendingOperand", [](U_Location const& l) { return M_SubMsgs::getOffendingOperand(l); }, 1590, {}},
-      {"getDerivedHere", [](U_Location const& l) { return M_SubMsgs::getDerivedHere(l, entity("D"), entity("B")); },
-       1591, {"Entity={D,D}", "Entity={q::B,q::B}"}},
+      {"getDerivedHere",
+       [](U_Location const& l) { return M_SubMsgs::getDerivedHere(l, entity("D"), entity("B")); },
+       1591,
+       {"Entity={D,D}", "Entity={q::B,q::B}"}},
       {"getDeclaredInClass",
-       [](U_Location const& l) { return M_SubMsgs::getDeclaredInClass(l, entity("i"), "class", entity("C")); }, 1592,
+       [](U_Location const& l) { return M_SubMsgs::getDeclaredInClass(l, entity("i"), "class", entity("C")); },
+       1592,
        {"Entity={i,i}", "class", "Entity={C,C}"}},
-      {"getDefinedHere", [](U_Location const& l) { return M_SubMsgs::getDefinedHere(l, entity("d")); }, 1593,
+      {"getDefinedHere",
+       [](U_Location const& l) { return M_SubMsgs::getDefinedHere(l, entity("d")); },
+       1593,
        {"Entity={d,d}"}},
-      {"getDeclaredHere", [](U_Location const& l) { return M_SubMsgs::getDeclaredHere(l, entity("e")); }, 1594,
+      {"getDeclaredHere",
+       [](U_Location const& l) { return M_SubMsgs::getDeclaredHere(l, entity("e")); },
+       1594,
        {"Entity={e,e}"}},
-      {"getPreviouslyDefinedHere", [](U_Location const& l) { return M_SubMsgs::getPreviouslyDefinedHere(l); }, 1595,
+      {"getPreviouslyDefinedHere",
+       [](U_Location const& l) { return M_SubMsgs::getPreviouslyDefinedHere(l); },
+       1595,
        {}},
-      {"getPreviouslyDeclaredHere", [](U_Location const& l) { return M_SubMsgs::getPreviouslyDeclaredHere(l); },
-       1596, {}},
-      {"getInstantiatedFrom", [](U_Location const& l) { return M_SubMsgs::getInstantiatedFrom(l, "T<int>"); }, 1597,
+      {"getPreviouslyDeclaredHere",
+       [](U_Location const& l) { return M_SubMsgs::getPreviouslyDeclaredHere(l); },
+       1596,
+       {}},
+      {"getInstantiatedFrom",
+       [](U_Location const& l) { return M_SubMsgs::getInstantiatedFrom(l, "T<int>"); },
+       1597,
        {"T<int>"}},
       {"getExpandedFrom", [](U_Location const& l) { return M_SubMsgs::getExpandedFrom(l, "MAC"); }, 1598, {"MAC"}},
       {"getIncludedFrom", [](U_Location const& l) { return M_SubMsgs::getIncludedFrom(l); }, 1599, {}},
@@ -138,15 +167,16 @@ TEST_F(SubMsgTest, Catalogue) {
 TEST_F(SubMsgTest, LocationHistoryTrees) {
   U_Location const mainLoc = locOf("/velk-no-dir/m.c", 5, 0);
   U_Location const callInHeader(mainLoc, fileOf("/velk-no-dir/h.h"), 3, 1);
-  U_Location const calledAndIncluded =
-      U_Location(locOf("/velk-no-dir/n.c", 9, 0), fileOf("/velk-no-dir/k.h"), 20, 1).addCalledFromLocation(
-          callInHeader);
+  U_Location const calledAndIncluded = U_Location(locOf("/velk-no-dir/n.c", 9, 0), fileOf("/velk-no-dir/k.h"), 20, 1)
+                                           .addCalledFromLocation(callInHeader);
   U_MacroHistory history;
   history.push_front(U_MacroHistoryNode{locOf("/velk-no-dir/mac.c", 41, 4), U_getIdentifier("B"), 0});
   history.push_front(U_MacroHistoryNode{locOf("/velk-no-dir/mac.c", 40, 3), U_getIdentifier("A"), 0});
   U_Location const expanded(fileOf("/velk-no-dir/mac.c"), 50, 5, history);
-  U_Location const instantiated = locOf("/velk-no-dir/t.h", 4, 2).instantiateLocation(
-      locOf("/velk-no-dir/u.cc", 8, 1), U_getObjectDisplayName(U_String("T<int>"), U_String("::T<int>")));
+  U_Location const instantiated =
+      locOf("/velk-no-dir/t.h", 4, 2)
+          .instantiateLocation(locOf("/velk-no-dir/u.cc", 8, 1),
+                               U_getObjectDisplayName(U_String("T<int>"), U_String("::T<int>")));
 
   struct Case {
     char const* name;
@@ -162,8 +192,7 @@ TEST_F(SubMsgTest, LocationHistoryTrees) {
       {"call only", calledAndIncluded, 0x10, "/velk-no-dir/h.h:3:1: Msg=1570 #params=0\n"},
       {"macro history last entry first", expanded, 0x1E,
        "/velk-no-dir/mac.c:41:4: Msg=1598 #params=1 {B}\n/velk-no-dir/mac.c:40:3: Msg=1598 #params=1 {A}\n"},
-      {"instantiation names the arguments", instantiated, 0x08,
-       "/velk-no-dir/u.cc:8:1: Msg=1597 #params=1 {T<int>}\n"},
+      {"instantiation names the arguments", instantiated, 0x08, "/velk-no-dir/u.cc:8:1: Msg=1597 #params=1 {T<int>}\n"},
       {"flag for another history", instantiated, 0x02, ""},
       {"no history", mainLoc, 0x1E, ""},
   };

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "support/TestSupport.h"
 #include "location/U_Location.h"
 #include "options/C_CmdArgs.h"
 #include "options/C_Options.h"
+#include "support/TestSupport.h"
 #include "text/QL_Filename.h"
 #include "text/QL_String.h"
 #include "util/U_BPtr.h"
@@ -20,11 +20,11 @@
 namespace velktest {
 
 // The identity of a path in a directory that does not exist, so that the path is its own absolute form.
-inline U_Filename fileOf(std::string const& path) {
-  return QL_Filename::create(QL_String::createUTF8(U_String(path)));
-}
+inline U_Filename fileOf(std::string const& path) { return QL_Filename::create(QL_String::createUTF8(U_String(path))); }
 
-inline U_Location locOf(std::string const& path, int line, int column) { return U_Location(fileOf(path), line, column); }
+inline U_Location locOf(std::string const& path, int line, int column) {
+  return U_Location(fileOf(path), line, column);
+}
 
 // Adds the keywords to the "debug" option of `options`.
 inline void addDebug(C_Options& options, std::initializer_list<char const*> keywords) {
