@@ -9,14 +9,10 @@
 #include <string>
 
 #include "options/C_AnalyserConfig.h"
+#include "options/C_MainSourceFiles.h"
 #include "text/QL_FileStat.h"
 #include "text/QL_Filename.h"
 #include "util/U_Exception.h"
-#include "util/U_Filename.h"
-
-// The main-source-file registry.
-void C_clearMainSourceFileCache();
-void C_addMainSourceFile(U_Filename const& file);
 
 // ---- construction
 
