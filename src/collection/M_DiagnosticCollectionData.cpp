@@ -1,0 +1,289 @@
+#include "collection/M_DiagnosticCollectionData.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "location/U_Location.h"
+#include "message/M_MessageText.h"
+#include "options/C_MainSourceFiles.h"
+#include "options/C_Options.h"
+#include "text/QL_FileStat.h"
+#include "text/QL_Filename.h"
+
+namespace {
+
+// The file of a location, or the unset file name for a location without data.
+U_Filename fileOf(U_Location const& loc) { return loc.data.isSet() ? loc.getFilename() : U_Filename(); }
+
+// The file of the location's outermost including location (the translation unit's main file).
+U_Filename mainFileOf(U_Location const& loc) {
+  return loc.data.isSet() ? fileOf(U_getMainSourceLocation(loc)) : U_Filename();
+}
+
+U_BPtr<M_Diagnostic> const& representative(M_DiagnosticContainer::GroupIter const& g) { return g->front(); }
+
+constexpr std::uint32_t kMaxFileNumbers = 1u << 24;
+constexpr std::uint64_t kMaxSequence = std::uint64_t(1) << 39;
+
+// Rewrites every group iterator of an index so that it refers to the group with the same key in `groups`.
+template <class Index>
+void remapIndex(Index& index, M_DiagnosticContainer::Groups& groups) {
+  for (auto& entry : index)
+    for (auto& g : entry.second) g = M_DiagnosticContainer::GroupIter(groups.find(g.get()->first));
+}
+
+}  // namespace
+
+M_DiagnosticCollectionData::M_DiagnosticCollectionData() : m_IsSrcTU(false), m_Reserve(0), m_NextSequence(0) {}
+
+M_DiagnosticCollectionData::M_DiagnosticCollectionData(M_DiagnosticCollectionData const& other)
+    : M_DiagnosticContainer(other),
+      m_AllGroups(other.m_AllGroups),
+      m_ErrFileIndex(other.m_ErrFileIndex),
+      m_ExpandedErrFileIndex(other.m_ExpandedErrFileIndex),
+      m_SourceFileIndex(other.m_SourceFileIndex),
+      m_CmaFileIndex(other.m_CmaFileIndex),
+      m_SyntaxFileIndex(other.m_SyntaxFileIndex),
+      m_MessageIndex(other.m_MessageIndex),
+      m_LevelIndex(other.m_LevelIndex),
+      m_GroupIndex(other.m_GroupIndex),
+      m_ExpandMessages(other.m_ExpandMessages),
+      m_IsSrcTU(other.m_IsSrcTU),
+      m_Reserve(other.m_Reserve),
+      m_FileNumbers(other.m_FileNumbers),
+      m_NumberedFiles(other.m_NumberedFiles),
+      m_NextSequence(other.m_NextSequence) {
+  // The copied entries refer to the source's groups; make them refer to this collection's own groups, so that the
+  // copy stays valid whatever happens to the source.
+  Groups& own = groups();
+  for (auto& g : m_AllGroups) g = GroupIter(own.find(g.get()->first));
+  remapIndex(m_ErrFileIndex, own);
+  remapIndex(m_ExpandedErrFileIndex, own);
+  remapIndex(m_SourceFileIndex, own);
+  remapIndex(m_CmaFileIndex, own);
+  remapIndex(m_SyntaxFileIndex, own);
+  remapIndex(m_MessageIndex, own);
+  remapIndex(m_LevelIndex, own);
+  remapIndex(m_GroupIndex, own);
+}
+
+M_DiagnosticCollectionData::~M_DiagnosticCollectionData() = default;
+
+void M_DiagnosticCollectionData::setIsSrcTU(bool isSrcTU) {
+  clear_indices();
+  m_IsSrcTU = isSrcTU;
+}
+
+void M_DiagnosticCollectionData::setExpandMessages(std::set<int> const& messages) {
+  if (&messages != &m_ExpandMessages) m_ExpandMessages = messages;
+}
+
+void M_DiagnosticCollectionData::setExpandMessages(std::vector<int> const& messages) {
+  m_ExpandMessages = std::set<int>(messages.begin(), messages.end());
+}
+
+bool M_DiagnosticCollectionData::isExpandedMessage(U_BPtr<M_Diagnostic> const& d) const {
+  return !m_ExpandMessages.empty() && m_ExpandMessages.count(d->msgId) != 0;
+}
+
+M_DiagnosticMsgList M_DiagnosticCollectionData::expandMessage(U_BPtr<M_Diagnostic> const& d) const {
+  M_DiagnosticMsgList result;
+  if (d->params.empty() || !isExpandedMessage(d)) return result;
+  for (auto const& p : d->params) {
+    auto const* list = dynamic_cast<M_ParamMsgListType const*>(p.pointer());
+    if (!list) continue;
+    for (auto const& sub : list->messages) {
+      U_BPtr<M_Diagnostic> copy(new M_Diagnostic(*d));
+      // Assignment keeps the copy's archive id (d's) and takes the sub-diagnostic's data, line and column.
+      copy->location = sub->location;
+      result.push_back(copy);
+    }
+    break;
+  }
+  return result;
+}
+
+std::uint64_t M_DiagnosticCollectionData::makeTag(U_Filename const& file, bool expanded) {
+  auto it = m_FileNumbers.find(file);
+  if (it == m_FileNumbers.end()) {
+    if (m_NumberedFiles.size() >= kMaxFileNumbers) throw std::length_error("too many analysed files in collection");
+    it = m_FileNumbers.emplace(file, static_cast<std::uint32_t>(m_NumberedFiles.size())).first;
+    m_NumberedFiles.push_back(file);
+  }
+  if (m_NextSequence >= kMaxSequence) throw std::length_error("too many diagnostics in collection");
+  std::uint64_t seq = m_NextSequence++;
+  return (std::uint64_t(it->second) << 40) | (seq << 1) | (expanded ? 1u : 0u);
+}
+
+std::pair<M_DiagnosticCollectionData::GroupIter, bool> M_DiagnosticCollectionData::addDiagnostic(
+    U_String const&, U_Filename const& file, U_BPtr<M_Diagnostic> const& d) {
+  std::pair<GroupIter, bool> r = insert(d, makeTag(file, false));
+  if (r.second) record(m_ErrFileIndex, file, r.first, true);
+  for (auto const& x : expandMessage(d)) {
+    std::pair<GroupIter, bool> rx = insert(x, makeTag(file, true));
+    if (rx.second) record(m_ExpandedErrFileIndex, file, rx.first, true);
+  }
+  return r;
+}
+
+template <class Index, class Key>
+void M_DiagnosticCollectionData::record(Index& index, Key const& key, GroupIter const& g, bool reserve) {
+  auto it = index.lower_bound(key);
+  if (it == index.end() || index.key_comp()(key, it->first)) {
+    it = index.emplace_hint(it, key, M_GroupIterVector());
+    // A negative reserve fails here with std::length_error, as the count is taken as an unsigned size.
+    if (reserve && m_Reserve != 0) it->second.reserve(static_cast<std::size_t>(static_cast<std::int64_t>(m_Reserve)));
+  }
+  it->second.push_back(g);
+}
+
+void M_DiagnosticCollectionData::clear_indices() {
+  m_AllGroups.clear();
+  m_SourceFileIndex.clear();
+  m_CmaFileIndex.clear();
+  m_SyntaxFileIndex.clear();
+  m_MessageIndex.clear();
+  m_LevelIndex.clear();
+  m_GroupIndex.clear();
+}
+
+void M_DiagnosticCollectionData::clear() {
+  clear_indices();
+  m_ErrFileIndex.clear();
+  m_ExpandedErrFileIndex.clear();
+  clearGroups();
+  m_Reserve = 0;
+  m_FileNumbers.clear();
+  m_NumberedFiles.clear();
+  m_NextSequence = 0;
+}
+
+bool M_DiagnosticCollectionData::isCrossModuleAnalysisFile(U_Filename const& f) const {
+  C_OptionFilename& option = C_getArgCrossModuleAnalysisFile();
+  if (!option.isSet()) return false;
+  // Made once, from the first set value seen; the set state is asked anew on every test.
+  static U_Filename const cmaFile = QL_Filename::create(QL_FileStat::getNormalisedFilename(option.getValue()));
+  return f == cmaFile;
+}
+
+void M_DiagnosticCollectionData::applySyntaxRule(GroupIter const& g) {
+  for (auto const& m : *g) {
+    U_Filename x = mainFileOf(m->location);
+    auto it = m_SyntaxFileIndex.find(x);
+    if (it == m_SyntaxFileIndex.end()) {
+      record(m_SyntaxFileIndex, x, g, true);
+      continue;
+    }
+    // A group is recorded at most once under one translation unit; while g is processed only g is appended, so
+    // an earlier record of g under x is the last entry.
+    U_BPtr<M_Diagnostic> const& e = representative(it->second.front());
+    if (fileOf(m->location) == fileOf(e->location)) {
+      if (!(it->second.back() == g)) it->second.push_back(g);
+    } else if (m->location.data.isSet() && e->location.data.isSet() &&
+               U_isLocationLessByTU(m->location, e->location)) {
+      m_SyntaxFileIndex.erase(it);
+      record(m_SyntaxFileIndex, x, g, true);
+    }
+  }
+}
+
+void M_DiagnosticCollectionData::rebuild(bool withLevelsAndGroups) {
+  clear_indices();
+  if (m_Reserve == 0 && !m_ErrFileIndex.empty())
+    m_Reserve = static_cast<std::int32_t>((groupCount() / m_ErrFileIndex.size()) / 10);
+
+  for (auto const& entry : m_ErrFileIndex) {
+    bool const cma = isCrossModuleAnalysisFile(entry.first);
+    for (GroupIter const& g : entry.second) {
+      M_Diagnostic const& d = *representative(g);
+      m_AllGroups.push_back(g);
+      U_Filename const file = fileOf(d.location);
+      if (m_IsSrcTU && !C_isMainSourceFile(d.location)) record(m_SourceFileIndex, mainFileOf(d.location), g, true);
+      record(m_SourceFileIndex, file, g, true);
+      if (cma) record(m_CmaFileIndex, file, g, true);
+      if (d.hardError) applySyntaxRule(g);
+      record(m_MessageIndex, d.msgId, g, false);
+      if (withLevelsAndGroups) {
+        auto const& info = M_getMessageTextInfo(d.msgId);
+        record(m_LevelIndex, info.getLevel(), g, true);
+        record(m_GroupIndex, info.getGroup(), g, true);
+      }
+    }
+  }
+  for (auto const& entry : m_ExpandedErrFileIndex) {
+    for (GroupIter const& g : entry.second) {
+      M_Diagnostic const& d = *representative(g);
+      m_AllGroups.push_back(g);
+      if (m_IsSrcTU && !C_isMainSourceFile(d.location)) record(m_SourceFileIndex, mainFileOf(d.location), g, true);
+      record(m_SourceFileIndex, fileOf(d.location), g, true);
+    }
+  }
+}
+
+void M_DiagnosticCollectionData::removeErrFileDiagnostics(U_Filename const& file) {
+  clear_indices();
+  auto numbered = m_FileNumbers.find(file);
+  if (numbered == m_FileNumbers.end()) {
+    m_ErrFileIndex.erase(file);
+    m_ExpandedErrFileIndex.erase(file);
+    return;
+  }
+  std::uint32_t const id = numbered->second;
+
+  // Remove the file's members from every group. A group that loses its first member but survives moves to the
+  // list of the file that contributed its new first member.
+  struct Transfer {
+    std::uint64_t tag;  // of the new first member
+    GroupIter group;
+  };
+  std::vector<Transfer> transfers;
+  Groups& all = groups();
+  for (auto it = all.begin(); it != all.end();) {
+    Members& members = it->second.members();
+    std::vector<std::uint64_t>& tags = it->second.tags();
+    bool const firstRemoved = tagFile(tags.front()) == id;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (tagFile(tags[i]) == id) continue;
+      if (out != i) {
+        members[out] = members[i];
+        tags[out] = tags[i];
+      }
+      ++out;
+    }
+    if (out == 0) {
+      it = all.erase(it);
+      continue;
+    }
+    if (out != members.size()) {
+      members.resize(out);
+      tags.resize(out);
+    }
+    if (firstRemoved) transfers.push_back({tags.front(), GroupIter(it)});
+    ++it;
+  }
+  m_ErrFileIndex.erase(file);
+  m_ExpandedErrFileIndex.erase(file);
+
+  // Every per-file list is ordered by the insertion sequence of its groups' first members; merge the moved groups
+  // in at the places the new owner's own loading gave them.
+  std::sort(transfers.begin(), transfers.end(),
+            [](Transfer const& a, Transfer const& b) { return tagSequence(a.tag) < tagSequence(b.tag); });
+  std::map<std::pair<bool, std::uint32_t>, M_GroupIterVector> moved;
+  for (Transfer const& t : transfers) moved[{tagExpanded(t.tag), tagFile(t.tag)}].push_back(t.group);
+  auto bySequence = [](GroupIter const& a, GroupIter const& b) {
+    return tagSequence(a.get()->second.tags().front()) < tagSequence(b.get()->second.tags().front());
+  };
+  for (auto& entry : moved) {
+    M_FileIndex& index = entry.first.first ? m_ExpandedErrFileIndex : m_ErrFileIndex;
+    M_GroupIterVector& list = index[m_NumberedFiles[entry.first.second]];
+    std::size_t const middle = list.size();
+    list.insert(list.end(), entry.second.begin(), entry.second.end());
+    std::inplace_merge(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(middle), list.end(), bySequence);
+  }
+}
+
+M_DiagnosticCollectionData* getDiagnosticCollectionData() {
+  static M_DiagnosticCollectionData instance;
+  return &instance;
+}
