@@ -79,10 +79,9 @@ ZOXDiagnostic* DiagnosticParamVistor::convertMDiagToZOXDiag(U_BPtr<M_Diagnostic>
   }
   record->flags = flags;
 
-  record->line = diag.location.line;
-  record->column = diag.location.column;
-  if (diag.location.data.isSet() && diag.location.getFilename().absPath.isSet())
-    record->fileName = diag.location.getFilename().absPath.str();
+  record->line = diag.location.getLine();
+  record->column = diag.location.getColumn();
+  if (diag.location.getFilename().isSet()) record->fileName = diag.location.getFilename().getAbsPath().str();
 
   ParamRenderer renderer(*record, suppression);
   for (auto const& p : diag.params) {
@@ -92,7 +91,7 @@ ZOXDiagnostic* DiagnosticParamVistor::convertMDiagToZOXDiag(U_BPtr<M_Diagnostic>
       record->parameters.emplace_back();
   }
 
-  if (diag.location.data.isSet()) {
+  if (diag.location.hasData()) {
     M_DiagnosticMsgList subs;
     if (M_getLocationSubMsgList(diag.location, U_StrongType<unsigned int, M_SUBMSGFLAGS>(kAllLocationHistories),
                                 subs)) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 
 #include "api/DiagnosticParamVistor.h"
@@ -76,10 +77,11 @@ M_DiagnosticManager::M_DiagnosticManager()
                           1525, 1526, 1527, 1528, 1529, 1530, 1710, 1711, 1720, 1721, 1750} {
   // The manager's own global option set: diagnostic ordering and the cross-module analysis test read it. It is
   // processed without a configuration file, so a results client needs no analyser installation.
-  std::vector<U_String> words{U_String("-cmaf"), U_String("/dummy/")};
-  U_BPtr<C_CmdArgs> args(new C_CmdArgs(U_String("duver"), words));
+  U_BPtr<C_CmdArgs> args(new C_CmdArgs("duver"));
+  args->resetDefaultOptions(args->getOptions());
+  std::istringstream words("-cmaf\n/dummy/\n");
   C_OrphanStringHandler orphans;
-  args->processWithoutConfiguration(orphans);
+  args->process(words, orphans);
   args->assignToGlobalOptions();
 
   m_History.reset(new M_SuppressionHistory());
@@ -110,7 +112,7 @@ bool M_DiagnosticManager::load(std::string const& sourceFile, std::string const&
                                Loaded& loaded) {
   loaded.file = convertToFilename(sourceFile);
   C_addMainSourceFile(loaded.file);
-  std::string const source = sourceAsAbsPath ? loaded.file.absPath.str() : sourceFile;
+  std::string const source = sourceAsAbsPath ? loaded.file.getAbsPath().str() : sourceFile;
   QL_String const sourceText = QL_String::createUTF8(source.c_str());
   QL_String const errFile = M_formErrFilename(QL_String::createUTF8(outputDir.c_str()), sourceText);
   loaded.reader = M_InputRavedi::openForSourceFileWithErrorFile(sourceText, errFile);
@@ -249,7 +251,7 @@ int M_DiagnosticManager::getAllFiles(std::vector<std::string>* out) {
     if (!out) return 1;
     for (auto it = M_SourceFilenameIndex::begin(m_Collection.get()); it != M_SourceFilenameIndex::end(m_Collection.get());
          ++it) {
-      std::string const path = it->first.absPath.isSet() ? it->first.absPath.str() : std::string();
+      std::string const path = it->first.isSet() ? it->first.getAbsPath().str() : std::string();
       out->push_back(QL_String::createUTF8(path.c_str()).getUTF8());
     }
     return 0;

@@ -12,13 +12,11 @@
 
 namespace {
 
-// The file of a location, or the unset file name for a location without data.
-U_Filename fileOf(U_Location const& loc) { return loc.data.isSet() ? loc.getFilename() : U_Filename(); }
+// The file of a location; the unset file name for a location without data.
+U_Filename const& fileOf(U_Location const& loc) { return loc.getFilename(); }
 
 // The file of the location's outermost including location (the translation unit's main file).
-U_Filename mainFileOf(U_Location const& loc) {
-  return loc.data.isSet() ? fileOf(U_getMainSourceLocation(loc)) : U_Filename();
-}
+U_Filename mainFileOf(U_Location const& loc) { return U_getMainSourceLocation(loc).getFilename(); }
 
 U_BPtr<M_Diagnostic> const& representative(M_DiagnosticContainer::GroupIter const& g) { return g->front(); }
 
@@ -179,8 +177,7 @@ void M_DiagnosticCollectionData::applySyntaxRule(GroupIter const& g) {
     U_BPtr<M_Diagnostic> const& e = representative(it->second.front());
     if (fileOf(m->location) == fileOf(e->location)) {
       if (!(it->second.back() == g)) it->second.push_back(g);
-    } else if (m->location.data.isSet() && e->location.data.isSet() &&
-               U_isLocationLessByTU(m->location, e->location)) {
+    } else if (U_isLocationLessByTU(m->location, e->location)) {
       m_SyntaxFileIndex.erase(it);
       record(m_SyntaxFileIndex, x, g, true);
     }
