@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "location/U_Location.h"
-#include "message/M_MessageText.h"
+#include "message/M_MessageTextInfo.h"
 #include "options/C_MainSourceFiles.h"
 #include "options/C_Options.h"
 #include "text/QL_FileStat.h"
@@ -160,7 +160,7 @@ bool M_DiagnosticCollectionData::isCrossModuleAnalysisFile(U_Filename const& f) 
   C_OptionFilename& option = C_getArgCrossModuleAnalysisFile();
   if (!option.isSet()) return false;
   // Made once, from the first set value seen; the set state is asked anew on every test.
-  static U_Filename const cmaFile = QL_Filename::create(QL_FileStat::getNormalisedFilename(option.getValue()));
+  static U_Filename const cmaFile = QL_Filename::create(QL_FileStat::getNormalisedFilename(option.str()));
   return f == cmaFile;
 }
 

@@ -243,12 +243,12 @@ TEST_F(DiagnosticCollectionTest, SyntaxRuleKeepsTheEarliestFilesHardErrorsPerTra
   struct Case {
     char const* name;
     std::vector<U_BPtr<M_Diagnostic>> diags;
-    std::vector<int> expectedMessages;  // recorded under main.c, in order
+    std::vector<int> expectedMessages;  // recorded under main.c, in load order
   };
   Case cases[] = {
       {"two in the same file are both kept",
        {hard(U_Location(file("/p/main.c"), 9, 1), 1), hard(U_Location(file("/p/main.c"), 2, 1), 2)},
-       {2, 1}},
+       {1, 2}},
       {"an earlier one in another file replaces them",
        {hard(U_Location(includeAt5, file("/p/h.h"), 1, 1), 1), hard(U_Location(includeAt5, file("/p/h.h"), 2, 1), 2),
         hard(U_Location(file("/p/main.c"), 4, 1), 3)},
