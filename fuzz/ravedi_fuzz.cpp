@@ -1,0 +1,148 @@
+// Fuzz target for the error-file reader: every input is written to a scratch file and opened with
+// M_InputRavedi::open. Whatever the bytes, opening must return (a handle or null) without crashing, hanging,
+// leaking or allocating far beyond the size of the input.
+//
+// Seeds are made by the library's own writer when the fuzzer starts: LLVMFuzzerInitialize writes them into the
+// first corpus directory named on the command line (when it exists), so no binary seed files live in the sources.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "message/M_InputRavedi.h"
+#include "message/M_OutputRavedi.h"
+#include "text/QL_String.h"
+
+namespace {
+
+std::string& scratchPath() {
+  static std::string path;
+  return path;
+}
+
+void removeScratch() {
+  if (!scratchPath().empty()) std::remove(scratchPath().c_str());
+}
+
+// Little-endian pieces for the hand-made seeds of the older record forms.
+struct Bytes {
+  std::string data;
+  Bytes& i32(long long v) {
+    for (int i = 0; i < 4; ++i) data.push_back(static_cast<char>((static_cast<unsigned long long>(v) >> (8 * i)) & 0xff));
+    return *this;
+  }
+  Bytes& byte(unsigned v) {
+    data.push_back(static_cast<char>(v));
+    return *this;
+  }
+  Bytes& str(std::string const& s) {
+    i32(static_cast<long long>(s.size()));
+    data += s;
+    return *this;
+  }
+};
+
+void writeFile(std::string const& path, std::string const& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A writer-made file with every record type, parameter kind and location property.
+void writeRichSeed(std::string const& path) {
+  U_Filename mainC("/w/main.c", "main.c");
+  U_Filename header("/w/h.h", "h.h");
+  U_MacroHistory history;
+  history.push_front(U_MacroHistoryNode(U_Location(header, 8, 2), U_getIdentifier("INNER")));
+  history.push_front(U_MacroHistoryNode(U_Location(mainC, 30, 4), U_getIdentifier("MACRO")));
+  U_Location rich = U_Location(U_Location(mainC, 2, 1), header, 12, 7, history)
+                        .addHashLine(U_Filename("/w/gen.y", "gen.y"), 400)
+                        .instantiateLocation(U_Location(mainC, 50, 1), U_getObjectDisplayName("T<int>"))
+                        .addCalledFromLocation(U_Location(mainC, 60, 3));
+
+  M_Diagnostic plain(1001, U_Location(mainC, 5, 9));
+  plain.addParameter(M_createParamType(U_String("text")));
+  plain.addParameter(M_createParamType(std::vector<U_String>{"a", "b"}));
+  plain.pragmaHidden = true;
+  U_BPtr<M_Diagnostic> sub(new M_Diagnostic(2, rich));
+  sub->addParameter(U_BPtr<M_Diagnostic>(new M_Diagnostic(3, U_Location(header, 1, 1))));
+  M_Diagnostic nested(1002, rich);
+  nested.addParameter(M_getMsgList(sub));
+  nested.hardError = true;
+  nested.setUserHidden(true);
+  std::vector<std::pair<U_String, U_String>> messages{{"10", ""}, {"20", "30"}};
+  M_SuppressionRecord comment(1, U_Location(mainC, 3, 1), "tag", "", messages, U_Location(mainC, 4, 1),
+                              U_Location(mainC, 9, 1));
+  M_SuppressionRecord baseline(2, U_Location(mainC, 3, 1), "", "", {}, U_Location(mainC, 7, 2), U_Location());
+
+  U_BPtr<M_OutputRavedi> out = M_OutputRavedi::create(QL_String::createUTF8(path));
+  out->writeDiagnostic(plain);
+  out->writeDiagnostic(nested);
+  out->writeSuppression(comment);
+  out->writeSessionStart("xy");
+  out->writeSuppression(baseline);
+  out->writeDiagnostic2(nested, 7);
+  out->close();
+}
+
+void writeSeeds(std::string const& dir) {
+  try {
+    writeRichSeed(dir + "/seed-current");
+  } catch (...) {
+  }
+  Bytes old;
+  old.i32(0x7900).i32(0);
+  old.i32(0).i32(1).i32(-1).i32(0).i32(10).str(std::string("first\0", 6));
+  old.i32(1).str(std::string("b.h\0", 4));
+  old.i32(2).i32(3).i32(12).i32(0).i32(11).i32(3).str("x");
+  old.i32(3).i32(6).i32(-1).i32(0).i32(14).i32(0).i32(1).i32(2).str("y").str(std::string("\0", 1)).i32(0);
+  writeFile(dir + "/seed-old", old.data);
+  Bytes euc;
+  euc.i32(0x9500).i32(0).byte(2);
+  euc.i32(0).i32(0).str("/\xc6\xfc.c").str("\xc6\xfc.c").i32(1).i32(1).byte(0);
+  euc.i32(5).i32(0).i32(0).i32(1).byte(1).str("\xcb\xdc");
+  writeFile(dir + "/seed-euc", euc.data);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // The reader reports damaged files on the standard error stream; silence it so the fuzzer's own output stays
+  // readable and fast.
+  std::cerr.rdbuf(nullptr);
+  char const* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velk_ravedi_fuzz_XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd >= 0) {
+    close(fd);
+    scratchPath() = name.data();
+    std::atexit(removeScratch);
+  }
+  for (int i = 1; i < *argc; ++i) {
+    char const* arg = (*argv)[i];
+    struct stat st;
+    if (arg[0] != '-' && stat(arg, &st) == 0 && S_ISDIR(st.st_mode)) {
+      writeSeeds(arg);
+      break;
+    }
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
+  if (scratchPath().empty()) return 0;
+  writeFile(scratchPath(), std::string(reinterpret_cast<char const*>(data), size));
+  U_BPtr<M_InputRavedi> input = M_InputRavedi::open(QL_String::createUTF8(scratchPath()));
+  if (input.isSet()) {
+    // Every diagnostic record takes bytes of its own: more diagnostics than bytes would mean invented records.
+    if (static_cast<size_t>(input->getDiagEnd() - input->getDiagBegin()) > size) std::abort();
+  }
+  return 0;
+}

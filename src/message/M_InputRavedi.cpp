@@ -1,0 +1,316 @@
+// M_InputRavedi: the error-file reader for both record families, and the diagnostic body decoder.
+#include "message/M_InputRavedi.h"
+
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "message/M_ErrorFileException.h"
+#include "message/M_IOFormat.h"
+#include "reader/R_Read.h"
+#include "reader/R_ReadingException.h"
+#include "text/QL_FileStat.h"
+#include "text/QL_Filename.h"
+#include "text/QT_Locale.h"
+
+namespace {
+
+// Converts every String of an error file from the EUC encoding of the system's locale to UTF-8.
+class ConvertEUCToUTF8 : public R_BasicReader::Converter {
+ public:
+  ConvertEUCToUTF8() : m_codec(QT_Locale::codecForString("EUC")) {}
+  U_String convert(std::string const& bytes) override { return QT_Locale::codecToUtf8(m_codec, bytes); }
+
+ private:
+  QTextCodec* m_codec;
+};
+
+// Smallest encoding of a diagnostic body: location back-reference, message number, flags, hard error, count.
+constexpr unsigned kMinDiagnosticBytes = 20;
+// Smallest encoding of a String.
+constexpr unsigned kMinStringBytes = 4;
+
+// Old-family texts count their terminating NUL: one trailing NUL is dropped.
+U_String trimNul(U_String text) {
+  if (!text.empty() && text.back() == '\0') text.pop_back();
+  return text;
+}
+
+// Old-family columns count from 0 in the file and from 1 in memory (wrapping rather than overflowing).
+int oneBased(int column) { return static_cast<int>(static_cast<unsigned>(column) + 1u); }
+
+enum Family { kOldFamily, kNewFamilyEUC, kNewFamily, kUnknownFamily };
+
+Family familyOf(unsigned version) {
+  switch (version) {
+    case 0x7700:
+    case 0x7800:
+    case 0x7900:
+      return kOldFamily;
+    case 0x8100:
+    case 0x8200:
+    case 0x9100:
+    case 0x9200:
+    case 0x9300:
+    case 0x9500:
+      return kNewFamilyEUC;
+    case 0x9600:
+      return kNewFamily;
+    default:
+      return kUnknownFamily;
+  }
+}
+
+}  // namespace
+
+U_BPtr<M_Diagnostic> R_readDiagnostic(R_Reader& reader) {
+  R_NestingGuard nesting(reader);
+  U_Location location = R_readLocation(reader);
+  int msgId = R_readInt(reader);
+  int flags = R_readInt(reader);
+  int hardError = R_readInt(reader);
+  U_BPtr<M_Diagnostic> diagnostic(new M_Diagnostic(msgId, location));
+  diagnostic->pragmaHidden = (flags & 1) != 0;
+  diagnostic->setUserHidden((flags & 2) != 0);
+  diagnostic->hardError = hardError != 0;
+
+  int count = R_readInt(reader);
+  if (count > 0) R_checkCount(reader, count, 1);
+  for (int i = 0; i < count; ++i) {
+    switch (R_readByte(reader)) {
+      case 1:
+        diagnostic->addParameter(M_createParamType(R_readString(reader)));
+        break;
+      case 2: {
+        int k = R_readInt(reader);
+        R_checkCount(reader, k, kMinStringBytes);
+        std::vector<U_String> strings;
+        strings.reserve(static_cast<unsigned long>(k));
+        for (int j = 0; j < k; ++j) strings.push_back(R_readString(reader));
+        diagnostic->addParameter(M_createParamType(strings));
+        break;
+      }
+      case 4: {
+        int k = R_readInt(reader);
+        if (k > 0) R_checkCount(reader, k, kMinDiagnosticBytes);
+        M_DiagnosticMsgList messages;
+        for (int j = 0; j < k; ++j) messages.push_back(R_readDiagnostic(reader));
+        diagnostic->addParameter(messages);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return diagnostic;
+}
+
+U_BPtr<M_Diagnostic> R_readDiagnostic2(R_Reader& reader) {
+  U_BPtr<M_Diagnostic> diagnostic = R_readDiagnostic(reader);
+  R_readInt(reader);
+  return diagnostic;
+}
+
+U_BPtr<M_InputRavedi> M_InputRavedi::openForSourceFileWithErrorFile(QL_String const& source,
+                                                                    QL_String const& errorFile) {
+  try {
+    U_BPtr<M_InputRavedi> input(new M_InputRavedi);
+    input->setCurrentFilename(source);
+    input->openFile(errorFile);
+    return input;
+  } catch (...) {
+    return U_BPtr<M_InputRavedi>();
+  }
+}
+
+U_BPtr<M_InputRavedi> M_InputRavedi::openForSourceFile(QL_String const& source, QL_String const& outputDir) {
+  return openForSourceFileWithErrorFile(source, M_formErrFilename(outputDir, source));
+}
+
+U_BPtr<M_InputRavedi> M_InputRavedi::open(QL_String const& file) { return openForSourceFileWithErrorFile(file, file); }
+
+M_InputRavedi::M_InputRavedi() : m_reader(nullptr), m_headerWord(0), m_format(5), m_versionId(0) {}
+
+M_InputRavedi::~M_InputRavedi() { delete m_reader; }
+
+void M_InputRavedi::setCurrentFilename(QL_String const& name) {
+  QL_Filename file = QL_Filename::create(QL_FileStat::getNormalisedFilename(name));
+  m_currentFile = file;
+  m_sourceFile = file;
+}
+
+void M_InputRavedi::openFile(QL_String const& errorFile) {
+  std::filebuf* buffer = new std::filebuf;
+  // A directory opens like a file on this platform but reads as empty; it is no error file.
+  if (QL_FileStat::isDirectory(errorFile) ||
+      buffer->open(errorFile.getSystem().data(), std::ios_base::in | std::ios_base::binary) == nullptr) {
+    delete buffer;
+    throw M_BadFileOpenException(errorFile.getLocale8Bit());
+  }
+  delete m_reader;
+  m_reader = new R_Reader(buffer);
+
+  // An empty file is no error: the object stays empty. A file too short for its version id is.
+  if (m_reader->eof()) return;
+  try {
+    m_versionId = static_cast<unsigned>(R_readInt(*m_reader));
+  } catch (R_ReadingException const&) {
+    throw M_BadFileOpenException(errorFile.getLocale8Bit());
+  }
+
+  switch (familyOf(m_versionId)) {
+    case kOldFamily:
+      m_format = 2;
+      break;
+    case kNewFamilyEUC:
+      m_reader->setConverter(new ConvertEUCToUTF8);
+      m_format = 3;
+      break;
+    case kNewFamily:
+      m_format = 3;
+      break;
+    case kUnknownFamily:
+      std::cerr << "Unknown error file format: id=" << std::hex << m_versionId << std::dec << "\n";
+      throw M_BadErrorFileVersion(m_versionId);
+  }
+  m_headerWord = R_readInt(*m_reader);
+
+  try {
+    while (!atEnd()) readRecord();
+  } catch (R_ReadingException const& e) {
+    std::cerr << "caught a R_ReadingException in getNextMessage()." << "\n"
+              << "  reason: " << e.what() << "\n";
+    throw;
+  }
+}
+
+bool M_InputRavedi::atEnd() { return m_reader == nullptr || m_reader->eof(); }
+
+void M_InputRavedi::readRecord() {
+  if (m_format == 3) {
+    switch (R_readByte(*m_reader)) {
+      case 1:
+        readSessionStart();
+        return;
+      case 2:
+        readDiagnostic();
+        return;
+      case 4:
+        readSuppression();
+        return;
+      case 8:
+        readDiagnostic2();
+        return;
+      default:
+        throw M_BadInfoTypeException();
+    }
+  }
+  // A file change is always followed by another record in the same step. A loop rather than recursion, so that a
+  // long run of file changes cannot exhaust the stack.
+  for (;;) {
+    U_BPtr<M_Diagnostic> diagnostic;
+    switch (R_readInt(*m_reader)) {
+      case 0:
+        diagnostic = readMessage_0();
+        break;
+      case 1:
+        readFileChange();
+        continue;
+      case 2:
+        diagnostic = readMessage_1();
+        break;
+      case 3:
+        diagnostic = readMessage_2();
+        break;
+      default:
+        throw M_BadInfoTypeException();
+    }
+    if (diagnostic.isSet()) m_diagnostics.push_back(diagnostic);
+    return;
+  }
+}
+
+void M_InputRavedi::readSessionStart() {
+  m_reader->resetData();
+  int skip = R_readInt(*m_reader);
+  R_checkCount(*m_reader, skip, 1);
+  char scratch[256];
+  while (skip > 0) {
+    int piece = skip < static_cast<int>(sizeof scratch) ? skip : static_cast<int>(sizeof scratch);
+    m_reader->read(scratch, static_cast<unsigned long>(piece));
+    skip -= piece;
+  }
+}
+
+void M_InputRavedi::readFileChange() {
+  U_String name = trimNul(R_readString(*m_reader));
+  QL_String system = QL_String::createSystem(name);
+  m_currentFile = QL_Filename::create(QL_FileStat::getNormalisedFilename(system));
+}
+
+void M_InputRavedi::readDiagnostic() { m_diagnostics.push_back(R_readDiagnostic(*m_reader)); }
+
+void M_InputRavedi::readDiagnostic2() { m_diagnostics.push_back(R_readDiagnostic2(*m_reader)); }
+
+void M_InputRavedi::readSuppression() { m_suppressions.push_back(R_readSuppressionRecord(*m_reader)); }
+
+U_Location M_InputRavedi::oldFamilyLocation(int line, int inclLine, int column) const {
+  if (inclLine == -1) return U_Location(m_currentFile, line, column);
+  return U_Location(U_Location(m_sourceFile, inclLine, 0), m_currentFile, line, column);
+}
+
+U_BPtr<M_Diagnostic> M_InputRavedi::readMessage_0() {
+  int line = R_readInt(*m_reader);
+  int inclLine = R_readInt(*m_reader);
+  int column = oneBased(R_readInt(*m_reader));
+  int msgId = R_readInt(*m_reader);
+  U_String text = trimNul(R_readString(*m_reader));
+  U_BPtr<M_Diagnostic> diagnostic(new M_Diagnostic(msgId, oldFamilyLocation(line, inclLine, column)));
+  if (!text.empty()) diagnostic->addParameter(M_createParamType(text));
+  return diagnostic;
+}
+
+namespace {
+
+// Flags of old-family forms 1 and 2: bit 0 pragma-hidden, bit 1 user-hidden, either of them macro-hidden too.
+void applyOldFlags(M_Diagnostic& diagnostic, int flags) {
+  if (flags & 1) diagnostic.pragmaHidden = true;
+  if (flags & 2) diagnostic.setUserHidden(true);
+  if (flags & 3) diagnostic.setMacroHidden(true);
+}
+
+}  // namespace
+
+U_BPtr<M_Diagnostic> M_InputRavedi::readMessage_1() {
+  int line = R_readInt(*m_reader);
+  int inclLine = R_readInt(*m_reader);
+  int column = oneBased(R_readInt(*m_reader));
+  int msgId = R_readInt(*m_reader);
+  int flags = R_readInt(*m_reader);
+  U_String text = trimNul(R_readString(*m_reader));
+  U_BPtr<M_Diagnostic> diagnostic(new M_Diagnostic(msgId, oldFamilyLocation(line, inclLine, column)));
+  if (!text.empty()) diagnostic->addParameter(M_createParamType(text));
+  applyOldFlags(*diagnostic, flags);
+  return diagnostic;
+}
+
+U_BPtr<M_Diagnostic> M_InputRavedi::readMessage_2() {
+  int line = R_readInt(*m_reader);
+  int inclLine = R_readInt(*m_reader);
+  int column = oneBased(R_readInt(*m_reader));
+  int msgId = R_readInt(*m_reader);
+  int flags = R_readInt(*m_reader);
+  int flags2 = R_readInt(*m_reader);
+  U_BPtr<M_Diagnostic> diagnostic(new M_Diagnostic(msgId, oldFamilyLocation(line, inclLine, column)));
+  readExtraText_2(diagnostic);
+  applyOldFlags(*diagnostic, flags);
+  if (flags2 & 1) diagnostic->hardError = true;
+  return diagnostic;
+}
+
+void M_InputRavedi::readExtraText_2(U_BPtr<M_Diagnostic>& diagnostic) {
+  int count = R_readInt(*m_reader);
+  if (count > 0) R_checkCount(*m_reader, count, kMinStringBytes);
+  for (int i = 0; i < count; ++i) diagnostic->addParameter(M_createParamType(trimNul(R_readString(*m_reader))));
+  if (R_readInt(*m_reader) != 0) throw M_HasListParameterException();
+}

@@ -1,0 +1,216 @@
+#include "message/M_OutputRavedi.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "message/M_ErrorFileException.h"
+#include "message/M_InputRavedi.h"
+#include "message/M_ParamType.h"
+#include "reader/ReaderTestSupport.h"
+#include "support/TestSupport.h"
+
+using velktest::ByteBuilder;
+using velktest::expectSameLocation;
+
+namespace {
+
+QL_String utf8(std::string const& text) { return QL_String::createUTF8(text); }
+
+U_Filename file(char const* abs, char const* given) { return U_Filename(abs, given); }
+
+// Equality of two diagnostics as the file carries them: number, location, pragma/user-hidden, hard error and the
+// parameters, nested message lists included.
+void expectSameDiagnostic(M_Diagnostic const& a, M_Diagnostic const& b) {
+  SCOPED_TRACE(a.msgId);
+  EXPECT_EQ(a.msgId, b.msgId);
+  expectSameLocation(a.location, b.location);
+  EXPECT_EQ(a.pragmaHidden, b.pragmaHidden);
+  EXPECT_EQ(a.userHidden, b.userHidden);
+  EXPECT_EQ(a.hardError, b.hardError);
+  ASSERT_EQ(a.parameters(), b.parameters());
+  for (int i = 0; i < a.parameters(); ++i) {
+    M_ParamType const& pa = a.parameter(i);
+    M_ParamType const& pb = b.parameter(i);
+    if (auto const* sa = dynamic_cast<M_ParamStringType const*>(&pa)) {
+      auto const* sb = dynamic_cast<M_ParamStringType const*>(&pb);
+      ASSERT_NE(sb, nullptr);
+      EXPECT_EQ(sa->text, sb->text);
+    } else if (auto const* la = dynamic_cast<M_ParamListType const*>(&pa)) {
+      auto const* lb = dynamic_cast<M_ParamListType const*>(&pb);
+      ASSERT_NE(lb, nullptr);
+      EXPECT_EQ(la->strings, lb->strings);
+    } else {
+      auto const* ma = dynamic_cast<M_ParamMsgListType const*>(&pa);
+      auto const* mb = dynamic_cast<M_ParamMsgListType const*>(&pb);
+      ASSERT_NE(ma, nullptr);
+      ASSERT_NE(mb, nullptr);
+      ASSERT_EQ(ma->messages.size(), mb->messages.size());
+      for (size_t j = 0; j < ma->messages.size(); ++j) expectSameDiagnostic(*ma->messages[j], *mb->messages[j]);
+    }
+  }
+}
+
+void expectSameRecord(M_SuppressionRecord const& a, M_SuppressionRecord const& b) {
+  EXPECT_EQ(a.getKind(), b.getKind());
+  expectSameLocation(a.getTagLocation(), b.getTagLocation());
+  EXPECT_EQ(a.getTag(), b.getTag());
+  EXPECT_EQ(a.getMessages(), b.getMessages());
+  expectSameLocation(a.getStartLocation(), b.getStartLocation());
+  expectSameLocation(a.getEndLocation(), b.getEndLocation());
+}
+
+// Diagnostics that use every encodable feature: all parameter kinds, nested message lists, all flags, a location
+// with every context property, repeated and shared locations.
+std::vector<U_BPtr<M_Diagnostic>> sampleDiagnostics() {
+  U_Filename mainC = file("/w/main.c", "main.c");
+  U_Filename header = file("/w/h.h", "h.h");
+  U_MacroHistory history;
+  history.push_front(U_MacroHistoryNode(U_Location(mainC, 30, 4), U_getIdentifier("MACRO")));
+  U_Location rich = U_Location(U_Location(mainC, 2, 1), header, 12, 7, history)
+                        .addHashLine(file("/w/gen.y", "gen.y"), 400)
+                        .instantiateLocation(U_Location(mainC, 50, 1), U_getObjectDisplayName("T<int>"))
+                        .addCalledFromLocation(U_Location(mainC, 60, 3));
+
+  U_BPtr<M_Diagnostic> first(new M_Diagnostic(1001, U_Location(mainC, 5, 9)));
+  first->addParameter(M_createParamType(U_String("a text")));
+  first->addParameter(M_createParamType(std::vector<U_String>{"x", "", "z"}));
+  first->addParameter(M_createParamType(U_String("")));
+  first->pragmaHidden = true;
+
+  U_BPtr<M_Diagnostic> innermost(new M_Diagnostic(3, U_Location(header, 1, 1)));
+  innermost->hardError = true;
+  U_BPtr<M_Diagnostic> sub(new M_Diagnostic(2, rich));
+  sub->addParameter(innermost);
+  sub->setUserHidden(true);
+  U_BPtr<M_Diagnostic> second(new M_Diagnostic(1002, rich));
+  M_DiagnosticMsgList list;
+  list.push_back(sub);
+  list.push_back(U_BPtr<M_Diagnostic>(new M_Diagnostic(4, U_Location(mainC, 5, 9))));
+  second->addParameter(list);
+  second->addParameter(M_DiagnosticMsgList());
+  second->hardError = true;
+  second->pragmaHidden = true;
+  second->setUserHidden(true);
+
+  U_BPtr<M_Diagnostic> unlocated(new M_Diagnostic(1003));
+  return {first, second, unlocated};
+}
+
+std::vector<U_BPtr<M_SuppressionRecord>> sampleRecords() {
+  U_Filename s = file("/w/s.c", "s.c");
+  std::vector<std::pair<U_String, U_String>> messages{{"10", ""}, {"20", "30"}};
+  return {U_BPtr<M_SuppressionRecord>(new M_SuppressionRecord(1, U_Location(s, 3, 1), "tag", "comment", messages,
+                                                              U_Location(s, 4, 1), U_Location(s, 9, 1))),
+          U_BPtr<M_SuppressionRecord>(new M_SuppressionRecord(2, U_Location(s, 3, 1), "", "", {},
+                                                              U_Location(s, 7, 2), U_Location()))};
+}
+
+}  // namespace
+
+TEST(M_OutputRavedi, RoundTrip) {
+  velktest::TempDir dir;
+  std::string path = dir.file("main.c.err");
+  auto diagnostics = sampleDiagnostics();
+  auto records = sampleRecords();
+  {
+    U_BPtr<M_OutputRavedi> out = M_OutputRavedi::create(utf8(path));
+    for (auto const& d : diagnostics) out->writeDiagnostic(*d);
+    out->writeSuppression(*records[0]);
+    out->writeSessionStart("payload");
+    out->writeSuppression(*records[1]);
+    out->writeDiagnostic2(*diagnostics[1], 99);
+    out->close();
+  }
+  U_BPtr<M_InputRavedi> in = M_InputRavedi::open(utf8(path));
+  ASSERT_TRUE(in.isSet());
+  EXPECT_EQ(in->version(), 0x9600u);
+  EXPECT_EQ(in->getFormat(), 3);
+  std::vector<U_BPtr<M_Diagnostic>> back(in->getDiagBegin(), in->getDiagEnd());
+  ASSERT_EQ(back.size(), 4u);
+  for (size_t i = 0; i < 3; ++i) expectSameDiagnostic(*back[i], *diagnostics[i]);
+  expectSameDiagnostic(*back[3], *diagnostics[1]);
+  std::vector<U_BPtr<M_SuppressionRecord>> backRecords(in->getSuppBegin(), in->getSuppEnd());
+  ASSERT_EQ(backRecords.size(), 2u);
+  expectSameRecord(*backRecords[0], *records[0]);
+  expectSameRecord(*backRecords[1], *records[1]);
+}
+
+TEST(M_OutputRavedi, EntityParametersBecomeTheirDisplayName) {
+  velktest::TempDir dir;
+  std::string path = dir.file("e.err");
+  M_Diagnostic d(7, U_Location(file("/e.c", "e.c"), 1, 1));
+  d.addParameter(U_getObjectDisplayName("f", "ns::f"), M_ParamQualified(false));
+  d.addParameter(U_getObjectDisplayName("f", "ns::f"), M_ParamQualified(true));
+  U_BPtr<M_OutputRavedi> out = M_OutputRavedi::create(utf8(path));
+  out->writeDiagnostic(d);
+  out->close();
+  U_BPtr<M_InputRavedi> in = M_InputRavedi::open(utf8(path));
+  ASSERT_TRUE(in.isSet());
+  M_Diagnostic const& back = **in->getDiagBegin();
+  ASSERT_EQ(back.parameters(), 2);
+  EXPECT_EQ(dynamic_cast<M_ParamStringType const&>(back.parameter(0)).text, "f");
+  EXPECT_EQ(dynamic_cast<M_ParamStringType const&>(back.parameter(1)).text, "ns::f");
+}
+
+TEST(M_OutputRavedi, AppendStartsANewSession) {
+  velktest::TempDir dir;
+  std::string path = dir.file("a.err");
+  M_Diagnostic d1(1, U_Location(file("/one.c", "one.c"), 1, 1));
+  M_Diagnostic d2(2, U_Location(file("/two.c", "two.c"), 2, 2));
+  U_BPtr<M_OutputRavedi> first = M_OutputRavedi::append(utf8(path));  // a missing file gets its header
+  first->writeDiagnostic(d1);
+  first->close();
+  U_BPtr<M_OutputRavedi> second = M_OutputRavedi::append(utf8(path));
+  second->writeDiagnostic(d2);
+  second->writeDiagnostic(d1);
+  second->close();
+  U_BPtr<M_InputRavedi> in = M_InputRavedi::open(utf8(path));
+  ASSERT_TRUE(in.isSet());
+  std::vector<U_BPtr<M_Diagnostic>> back(in->getDiagBegin(), in->getDiagEnd());
+  ASSERT_EQ(back.size(), 3u);
+  expectSameDiagnostic(*back[0], d1);
+  expectSameDiagnostic(*back[1], d2);
+  expectSameDiagnostic(*back[2], d1);
+}
+
+TEST(M_OutputRavedi, Failures) {
+  velktest::TempDir dir;
+  std::string old = dir.write("old.err", ByteBuilder().i32(0x9500).i32(0).bytes());
+  try {
+    M_OutputRavedi::append(utf8(old));
+    ADD_FAILURE() << "appending to another version";
+  } catch (M_BadVersionForAppendException const& e) {
+    EXPECT_STREQ(e.what(),
+                 "Cannot append to error file with incorrect version.  Error file has version: 9500. Expected: 9600\n");
+  }
+  EXPECT_EQ(velktest::readFile(old).size(), 8u) << "the file is left alone";
+
+  std::string missingDir = dir.path() + "/no/such/x.err";
+  try {
+    M_OutputRavedi::create(utf8(missingDir));
+    ADD_FAILURE() << "creating in a missing folder";
+  } catch (M_BadFileOpenException const& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot write error file '" + missingDir + "'.");
+  }
+
+  // A record opening with a location the session cannot express yet is refused before anything is written.
+  std::string path = dir.file("u.err");
+  U_BPtr<M_OutputRavedi> out = M_OutputRavedi::create(utf8(path));
+  EXPECT_THROW(out->writeDiagnostic(M_Diagnostic(5)), std::invalid_argument);
+  out->close();
+  out->close();
+  EXPECT_THROW(out->writeDiagnostic(M_Diagnostic(5, U_Location(file("/u.c", "u.c"), 1, 1))), M_BadIntWriteException);
+  U_BPtr<M_InputRavedi> in = M_InputRavedi::open(utf8(path));
+  ASSERT_TRUE(in.isSet());
+  EXPECT_EQ(in->getDiagBegin(), in->getDiagEnd());
+
+  // A device that takes no bytes: the loss shows at the latest when the file is closed.
+  if (access("/dev/full", W_OK) == 0) {
+    U_BPtr<M_OutputRavedi> full = M_OutputRavedi::create(utf8("/dev/full"));
+    EXPECT_THROW(full->close(), M_BadFileOpenException);
+  }
+}
