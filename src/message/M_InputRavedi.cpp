@@ -7,6 +7,7 @@
 
 #include "message/M_ErrorFileException.h"
 #include "message/M_IOFormat.h"
+#include "options/C_ProductConfigs.h"
 #include "reader/R_Read.h"
 #include "reader/R_ReadingException.h"
 #include "text/QL_FileStat.h"
@@ -125,6 +126,10 @@ U_BPtr<M_InputRavedi> M_InputRavedi::openForSourceFileWithErrorFile(QL_String co
 
 U_BPtr<M_InputRavedi> M_InputRavedi::openForSourceFile(QL_String const& source, QL_String const& outputDir) {
   return openForSourceFileWithErrorFile(source, M_formErrFilename(outputDir, source));
+}
+
+U_BPtr<M_InputRavedi> M_InputRavedi::openForSourceFile(QL_String const& source) {
+  return openForSourceFile(source, C_ProductConfigs::getOutputPath());
 }
 
 U_BPtr<M_InputRavedi> M_InputRavedi::open(QL_String const& file) { return openForSourceFileWithErrorFile(file, file); }

@@ -36,6 +36,8 @@ class M_InputRavedi : public U_Ref {
   static U_BPtr<M_InputRavedi> openForSourceFileWithErrorFile(QL_String const& source, QL_String const& errorFile);
   // Reads M_formErrFilename(outputDir, source) for source; null on any failure.
   static U_BPtr<M_InputRavedi> openForSourceFile(QL_String const& source, QL_String const& outputDir);
+  // As above with the product configuration's output path.
+  static U_BPtr<M_InputRavedi> openForSourceFile(QL_String const& source);
   // Reads file as its own source file; null on any failure.
   static U_BPtr<M_InputRavedi> open(QL_String const& file);
 

@@ -11,6 +11,8 @@
 #include "message/M_ErrorFileException.h"
 #include "message/M_IOFormat.h"
 #include "message/M_ParamType.h"
+#include "options/C_CmdArgs.h"
+#include "options/C_OrphanHandler.h"
 #include "reader/R_Read.h"
 #include "reader/ReaderTestSupport.h"
 #include "support/TestSupport.h"
@@ -360,4 +362,23 @@ TEST_F(M_InputRavediTest, FactoriesFindTheErrorFile) {
   EXPECT_EQ((*input->getDiagBegin())->msgId, 42);
   EXPECT_FALSE(M_InputRavedi::openForSourceFile(utf8(source), utf8(dir.file("src"))).isSet());
   EXPECT_TRUE(M_InputRavedi::open(utf8(dir.file("out/main.c.err"))).isSet());
+}
+
+TEST_F(M_InputRavediTest, DefaultOutputPathComesFromTheGlobalArguments) {
+  ByteBuilder b = newFile().byte(2);
+  firstLocation(b, 0, "/g.c", 1, 1).i32(43).i32(0).i32(0).i32(0);
+  dir.write("global/g.c.err", b.bytes());
+
+  velktest::EnvGuard bin("ZOCBIN", dir.path());
+  std::string outputDir = dir.file("global");
+  std::vector<char const*> words{"-outputpath", outputDir.c_str()};
+  U_BPtr<C_CmdArgs> args(new C_CmdArgs("ruv", static_cast<int>(words.size()), words.data()));
+  C_OrphanStringHandler orphans;
+  args->process(orphans);
+  U_BPtr<C_CmdArgs> previous = C_CmdArgs::getGlobalPtr();
+  args->assignToGlobalOptions();
+  U_BPtr<M_InputRavedi> input = M_InputRavedi::openForSourceFile(utf8(dir.file("src/g.c")));
+  C_CmdArgs::getGlobalPtr() = previous;
+  ASSERT_TRUE(input.isSet());
+  EXPECT_EQ((*input->getDiagBegin())->msgId, 43);
 }
