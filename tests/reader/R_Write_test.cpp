@@ -130,6 +130,24 @@ TEST(R_Write, LocationsRoundTripWithEveryProperty) {
   EXPECT_TRUE(reader.eof());
 }
 
+TEST(R_Write, DeepChainsWrittenByTheWriterReadBack) {
+  // An instantiation chain of 900 levels: every level is new when it is written, so the reader meets indices far
+  // beyond its still empty table while the enclosing locations are pending; the writer's numbering keeps them
+  // within what the reader accepts.
+  U_Filename f = file("/deep.cpp", "deep.cpp");
+  U_Location chain(f, 1, 1);
+  for (int level = 2; level <= 900; ++level) {
+    chain = U_Location(f, level, 1).instantiateLocation(chain, U_getObjectDisplayName("T"));
+  }
+  StringWriter w;
+  R_writeLocation(w.writer, chain);
+  R_Reader reader(new std::stringbuf(w.bytes()));
+  U_Location back = R_readLocation(reader);
+  EXPECT_EQ(back.getInstDepth(), 899);
+  expectSameLocation(back, chain);
+  EXPECT_TRUE(reader.eof());
+}
+
 TEST(R_Write, EmptyLocationNeedsAnEarlierLocation) {
   StringWriter w;
   EXPECT_THROW(R_writeLocation(w.writer, U_Location()), std::invalid_argument);
