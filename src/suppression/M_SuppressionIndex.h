@@ -29,8 +29,9 @@ bool M_matchesCommentRule(M_SuppressionRange const& range, int line, int column)
 bool M_matchesBaselineRule(M_SuppressionRange const& range, int line, int column);
 
 // A static index over the (message range, region) entries of one file for one rule. Entries are added in any
-// order; the search structure is rebuilt on the first query after a change (the rebuild allocates, queries never
-// do). A query costs O(log K * log N) for K distinct range bounds and N entries, independent of range widths.
+// order; the search structure is rebuilt in place on the first query after a change (the rebuild allocates,
+// queries never do), so like the rest of the library it is for one thread at a time. A query costs
+// O(log K * log N) for K distinct range bounds and N entries, independent of range widths.
 //
 // Message ranges are coordinate-compressed into elementary intervals and stored in a segment tree: each entry sits
 // in O(log K) tree nodes, and a query visits the O(log K) nodes on one root-to-leaf path. Every node keeps, for the

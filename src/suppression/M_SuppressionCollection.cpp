@@ -1,0 +1,175 @@
+// Suppression matching; see M_SuppressionCollection.h.
+#include "suppression/M_SuppressionCollection.h"
+
+#include "suppression/M_MessageKey.h"
+
+bool M_SuppressionCollection::mlrCompare::operator()(TableEntry p, TableEntry q) const {
+  if (MessageKeyComp()(*p->first, *q->first)) return true;
+  if (p->first != q->first) return false;
+  FileRangePos const& a = p->second;
+  FileRangePos const& b = q->second;
+  if (a->first != b->first) return filenameCompare()(a->first, b->first);
+  return locationRangeCompare()(a->second, b->second);
+}
+
+void M_SuppressionCollection::reset() {
+  // Dependants first: later members hold positions in earlier ones.
+  m_byFile.clear();
+  m_recordIndex.clear();
+  m_commentTable.clear();
+  m_baselineTable.clear();
+  m_thirdTable.clear();
+  m_rangeIndex.clear();
+  m_fileRanges.clear();
+  m_locationRanges.clear();
+  m_startFiles.clear();
+  m_messageKeys.clear();
+}
+
+void M_SuppressionCollection::processSuppressionRecord(U_BPtr<M_SuppressionRecord> const& record) {
+  if (!record.isSet()) return;
+  unsigned int const kind = record->getKind();
+  if (kind != 1 && kind != 2) return;
+  U_Location const& start = record->getStartLocation();
+  U_Location const& end = record->getEndLocation();
+  // Without a file the record cannot be placed; no diagnostic location without a file is ever searched either.
+  if (!start.hasData()) return;
+
+  FilePos const file = m_startFiles.insert(start.getFilename()).first;
+  Range range(std::make_pair(start.getLine(), start.getColumn()), std::make_pair(start.getLine(), start.getColumn()));
+  if (end.hasData()) range.second = std::make_pair(end.getLine(), end.getColumn());
+
+  std::pair<LocationRanges::iterator, bool> placed = m_locationRanges.insert(FileRange(file, range));
+  FileRangePos fileRange;
+  if (placed.second) {
+    fileRange = m_fileRanges.insert(FileRanges::value_type(file, range));
+    m_rangeIndex.insert(RangeIndex::value_type(placed.first, fileRange));
+  } else {
+    fileRange = m_rangeIndex.find(placed.first)->second;
+  }
+
+  M_MessageKey key;
+  key.constructFromString(record->getMessages());
+  Table& table = kind == 1 ? m_commentTable : m_baselineTable;
+  FileEntries& entries = m_byFile[start.getFilename()];
+  M_SuppressionIndex& index = kind == 1 ? entries.comment : entries.baseline;
+  std::vector<TableEntry>& fileEntries = kind == 1 ? entries.commentEntries : entries.baselineEntries;
+  for (M_MessageKey::Range const& r : key) {
+    MessageKeyPos const keyPos = m_messageKeys.insert(r).first;
+    TableEntry const entry = table.insert(Table::value_type(keyPos, fileRange));
+    m_recordIndex.insert(RecordIndex::value_type(entry, record));
+    index.add(r.first, r.second, range);
+    fileEntries.push_back(entry);
+  }
+}
+
+bool M_SuppressionCollection::entriesMatch(std::vector<TableEntry> const& entries, int message, int line, int column,
+                                           bool exactStart) const {
+  for (TableEntry const& e : entries) {
+    MessageRange const& key = *e->first;
+    if (key.first > message || message > key.second) continue;
+    Range const& range = e->second->second;
+    if (exactStart ? M_matchesBaselineRule(range, line, column) : M_matchesCommentRule(range, line, column)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool M_SuppressionCollection::tableMatches(Table const& table, FilePos file, int message, int line, int column,
+                                           bool exactStart) const {
+  for (Table::const_iterator e = table.begin(); e != table.end(); ++e) {
+    if (e->second->first != file) continue;
+    MessageRange const& key = *e->first;
+    if (key.first > message || message > key.second) continue;
+    Range const& range = e->second->second;
+    if (exactStart ? M_matchesBaselineRule(range, line, column) : M_matchesCommentRule(range, line, column)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool M_SuppressionCollection::isSuppressed(Table const& table, int message, U_Location location,
+                                           bool exactStart) const {
+  bool const isComment = &table == &m_commentTable;
+  bool const isBaseline = &table == &m_baselineTable;
+  while (location.hasData()) {
+    ByFile::const_iterator f = m_byFile.find(location.getFilename());
+    if (f != m_byFile.end()) {
+      FileEntries const& entries = f->second;
+      int const line = location.getLine(), column = location.getColumn();
+      bool hit;
+      if (isComment && !exactStart) {
+        hit = entries.comment.matches(message, line, column);
+      } else if (isBaseline && exactStart) {
+        hit = entries.baseline.matches(message, line, column);
+      } else if (isComment || isBaseline) {
+        hit = entriesMatch(isComment ? entries.commentEntries : entries.baselineEntries, message, line, column,
+                           exactStart);
+      } else {
+        hit = tableMatches(table, m_startFiles.find(location.getFilename()), message, line, column, exactStart);
+      }
+      if (hit) return true;
+    }
+    location = location.getInclLocation();
+  }
+  return false;
+}
+
+bool M_SuppressionCollection::isSuppressedByComment(int message, U_Location const& location) const {
+  return isSuppressed(m_commentTable, message, location, false);
+}
+
+bool M_SuppressionCollection::isSuppressedByBaseline(int message, U_Location const& location) const {
+  return isSuppressed(m_baselineTable, message, location, true);
+}
+
+bool M_SuppressionCollection::isSuppressedByComment(U_BPtr<M_Diagnostic> const& diagnostic) const {
+  if (!diagnostic.isSet() || diagnostic->hardError) return false;
+  return isSuppressedByComment(diagnostic->msgId, diagnostic->location);
+}
+
+bool M_SuppressionCollection::isSuppressedByBaseline(U_BPtr<M_Diagnostic> const& diagnostic) const {
+  if (!diagnostic.isSet() || diagnostic->hardError) return false;
+  return isSuppressedByBaseline(diagnostic->msgId, diagnostic->location);
+}
+
+bool M_SuppressionCollection::isSuppressed(U_BPtr<M_Diagnostic> const& diagnostic) const {
+  return isSuppressedByComment(diagnostic) || isSuppressedByBaseline(diagnostic);
+}
+
+void M_SuppressionCollection::collect(std::vector<TableEntry> const& entries, unsigned int kind, int message,
+                                      int line, int column, M_SuppressionRecordSet& out) const {
+  // Entries equal under mlrCompare share one run of the record index; visit each run once.
+  std::set<TableEntry, mlrCompare> visited;
+  for (TableEntry const& e : entries) {
+    MessageRange const& key = *e->first;
+    if (key.first > message || message > key.second) continue;
+    Range const& range = e->second->second;
+    bool const hit = kind == 2 ? M_matchesBaselineRule(range, line, column) : M_matchesCommentRule(range, line, column);
+    if (!hit || !visited.insert(e).second) continue;
+    std::pair<RecordIndex::const_iterator, RecordIndex::const_iterator> run = m_recordIndex.equal_range(e);
+    for (RecordIndex::const_iterator r = run.first; r != run.second; ++r) {
+      if (r->second->getKind() == kind) out.insert(r->second);
+    }
+  }
+}
+
+M_SuppressionRecordSet M_SuppressionCollection::suppressedBy(int message, U_Location const& location,
+                                                              bool includeBaseline) const {
+  M_SuppressionRecordSet result;
+  for (U_Location loc = location; loc.hasData(); loc = loc.getInclLocation()) {
+    ByFile::const_iterator f = m_byFile.find(loc.getFilename());
+    if (f == m_byFile.end()) continue;
+    collect(f->second.commentEntries, 1, message, loc.getLine(), loc.getColumn(), result);
+    if (includeBaseline) collect(f->second.baselineEntries, 2, message, loc.getLine(), loc.getColumn(), result);
+  }
+  return result;
+}
+
+M_SuppressionRecordSet M_SuppressionCollection::suppressedBy(U_BPtr<M_Diagnostic> const& diagnostic,
+                                                              bool includeBaseline) const {
+  if (!diagnostic.isSet() || diagnostic->hardError) return M_SuppressionRecordSet();
+  return suppressedBy(diagnostic->msgId, diagnostic->location, includeBaseline);
+}

@@ -1,0 +1,84 @@
+// M_SuppressionHistory: which suppression records belong to which analysed file, so that the suppression model can
+// be rebuilt from scratch after a file is removed: reset() empties the model's matching collection and enters again
+// the records of every file still stored. Entries are kept in file order (identity of the interned absolute path);
+// the entries of one file keep the order in which they were stored. Only records of kind 1, and of kind 2 when
+// baseline records are wanted, are stored through the range operations.
+#ifndef VELK_SUPPRESSION_M_SUPPRESSIONHISTORY_H
+#define VELK_SUPPRESSION_M_SUPPRESSIONHISTORY_H
+
+#include <cstddef>
+#include <map>
+#include <vector>
+
+#include "suppression/M_Suppression.h"
+#include "suppression/M_SuppressionRecord.h"
+#include "util/U_BPtr.h"
+
+class M_SuppressionHistory {
+ public:
+  typedef std::multimap<U_Filename, U_BPtr<M_SuppressionRecord>> Entries;
+  typedef Entries::iterator iterator;
+  typedef Entries::const_iterator const_iterator;
+
+  M_SuppressionHistory() {}
+  virtual ~M_SuppressionHistory() {}
+
+  bool empty() const { return m_Entries.empty(); }
+  // Number of stored records.
+  std::size_t size() const { return m_Entries.size(); }
+  iterator begin() { return m_Entries.begin(); }
+  iterator end() { return m_Entries.end(); }
+  const_iterator begin() const { return m_Entries.begin(); }
+  const_iterator end() const { return m_Entries.end(); }
+
+  // Stores the record after any records already stored for the file.
+  void storeSuppressionRecord(U_Filename const& file, U_BPtr<M_SuppressionRecord> const& record) {
+    m_Entries.insert(m_Entries.upper_bound(file), Entries::value_type(file, record));
+  }
+
+  // Stores each record of [begin, end) (U_BPtr<M_SuppressionRecord> values) of kind 1, and of kind 2 when
+  // includeBaseline; other records (and null handles) are skipped.
+  template <class Iterator>
+  void storeSuppressionRecords(U_Filename const& file, Iterator begin, Iterator end, bool includeBaseline) {
+    for (; begin != end; ++begin) {
+      if (selected(*begin, includeBaseline)) storeSuppressionRecord(file, *begin);
+    }
+  }
+
+  // The same selection as storeSuppressionRecords; each selected record is stored and entered into `suppression`.
+  template <class Iterator>
+  void addSuppressionRecords(U_Filename const& file, Iterator begin, Iterator end, bool includeBaseline,
+                             M_Suppression& suppression) {
+    for (; begin != end; ++begin) {
+      if (!selected(*begin, includeBaseline)) continue;
+      storeSuppressionRecord(file, *begin);
+      populate(*begin, suppression);
+    }
+  }
+
+  // Enters the record into the model's matching collection; no quiet-file filter is applied here.
+  void populate(U_BPtr<M_SuppressionRecord> const& record, M_Suppression& suppression) const {
+    suppression.addSuppressionRecord(record);
+  }
+
+  // Empties the model's matching collection, then enters every stored record in entry order.
+  void reset(M_Suppression& suppression) const;
+
+  // The file of every stored entry, in entry order: a file with k records is listed k times.
+  std::vector<U_Filename> getTrackedFilenames() const;
+
+  // The file's records in stored order; empty when there are none.
+  std::vector<U_BPtr<M_SuppressionRecord>> getRecords(U_Filename const& file) const;
+
+  // Removes every entry of the file.
+  void remove(U_Filename const& file) { m_Entries.erase(file); }
+
+ private:
+  static bool selected(U_BPtr<M_SuppressionRecord> const& record, bool includeBaseline) {
+    return record.isSet() && (record->getKind() == 1 || (includeBaseline && record->getKind() == 2));
+  }
+
+  Entries m_Entries;
+};
+
+#endif  // VELK_SUPPRESSION_M_SUPPRESSIONHISTORY_H

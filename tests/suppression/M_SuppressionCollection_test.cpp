@@ -1,0 +1,222 @@
+// Suppression matching on records and diagnostics: region rules, include chains, other files, record kinds, hard
+// errors, suppressedBy and the collection's tables.
+#include "suppression/M_SuppressionCollection.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "SuppressionFixtures.h"
+
+// Counts every allocation of this test program, so a test can show that a query allocates nothing.
+static std::size_t g_allocations = 0;
+
+void* operator new(std::size_t size) {
+  ++g_allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using supptest::diagnostic;
+using supptest::file;
+using supptest::Messages;
+using supptest::record;
+
+struct RegionCase {
+  char const* what;
+  int sl, sc;
+  bool hasEnd;
+  int el, ec;
+  int line, column;
+  bool byComment;   // a kind-1 record over the region suppresses message 1234 at (line, column)
+  bool byBaseline;  // a kind-2 record over the region does
+};
+
+TEST(SuppressionCollection, RegionTable) {
+  RegionCase const cases[] = {
+      {"eol0: first line", 10, 3, true, 12, 0, 10, 1, true, false},
+      {"eol0: middle line", 10, 3, true, 12, 0, 11, 80, true, false},
+      {"eol0: end line is outside", 10, 3, true, 12, 0, 12, 0, false, false},
+      {"eol0: before the region", 10, 3, true, 12, 0, 9, 3, false, false},
+      {"ec5: end line column 5", 10, 3, true, 12, 5, 12, 5, true, false},
+      {"ec5: end line column 6", 10, 3, true, 12, 5, 12, 6, false, false},
+      {"single line: before start column", 10, 4, true, 10, 8, 10, 1, true, false},
+      {"single line: after end column", 10, 4, true, 10, 8, 10, 99, true, false},
+      {"single line: other line", 10, 4, true, 10, 8, 11, 5, false, false},
+      {"start position", 20, 3, true, 20, 3, 20, 3, true, true},
+      {"baseline: next column", 20, 3, true, 20, 3, 20, 4, true, false},
+      {"baseline: next line", 20, 3, true, 20, 3, 21, 3, false, false},
+      {"no end: start position", 20, 3, false, 0, 0, 20, 3, true, true},
+      {"no end: whole start line for comments", 20, 3, false, 0, 0, 20, 50, true, false},
+      {"no end: next line", 20, 3, false, 0, 0, 21, 3, false, false},
+      {"baseline start after end line", 20, 3, true, 19, 7, 20, 3, false, false},
+  };
+  U_Filename const f = file("/supp/coll/region.c");
+  for (RegionCase const& c : cases) {
+    SCOPED_TRACE(c.what);
+    U_Location const start(f, c.sl, c.sc);
+    U_Location const end = c.hasEnd ? U_Location(f, c.el, c.ec) : U_Location();
+    U_BPtr<M_Diagnostic> const d = diagnostic(1234, U_Location(f, c.line, c.column));
+    U_BPtr<M_Diagnostic> const other = diagnostic(1235, U_Location(f, c.line, c.column));
+    for (unsigned int kind : {1u, 2u}) {
+      M_SuppressionCollection coll;
+      coll.processSuppressionRecord(record(kind, {{"1234", ""}}, start, end));
+      bool const expected = kind == 1 ? c.byComment : c.byBaseline;
+      EXPECT_EQ(coll.isSuppressed(d), expected) << "kind " << kind;
+      EXPECT_EQ(coll.isSuppressedByComment(d), kind == 1 && expected);
+      EXPECT_EQ(coll.isSuppressedByBaseline(d), kind == 2 && expected);
+      EXPECT_FALSE(coll.isSuppressed(other));
+      EXPECT_EQ(coll.suppressedBy(d, true).size(), expected ? 1u : 0u);
+    }
+  }
+}
+
+// main.c includes h.h at line 5; a diagnostic in h.h is suppressed by a region of main.c around line 5.
+class IncludeChain : public ::testing::Test {
+ protected:
+  U_Filename const mainFile = file("/supp/coll/main.c");
+  U_Filename const header = file("/supp/coll/h.h");
+  U_Filename const otherFile = file("/supp/coll/other.c");
+  U_Location const include{mainFile, 5, 1};
+  U_Location const inHeader{include, header, 100, 7};
+};
+
+TEST_F(IncludeChain, RegionAroundIncludeCoversHeader) {
+  struct Case {
+    char const* what;
+    U_Location start, end;
+    bool suppressed;
+  };
+  Case const cases[] = {
+      {"region around the #include", U_Location(mainFile, 4, 1), U_Location(mainFile, 6, 0), true},
+      {"region after the #include", U_Location(mainFile, 6, 1), U_Location(mainFile, 9, 0), false},
+      {"region in the header itself", U_Location(header, 100, 1), U_Location(header, 101, 0), true},
+      {"same lines in another file", U_Location(otherFile, 100, 1), U_Location(otherFile, 101, 0), false},
+      {"region in main.c at the header's lines", U_Location(mainFile, 100, 1), U_Location(mainFile, 101, 0), false},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    M_SuppressionCollection coll;
+    coll.processSuppressionRecord(record(1, {{"77", ""}}, c.start, c.end));
+    EXPECT_EQ(coll.isSuppressedByComment(diagnostic(77, inHeader)), c.suppressed);
+    EXPECT_EQ(coll.isSuppressedByComment(77, inHeader), c.suppressed);
+  }
+  // A baseline position at the #include line accepts the header's diagnostic too.
+  M_SuppressionCollection coll;
+  coll.processSuppressionRecord(record(2, {{"77", ""}}, include, U_Location()));
+  EXPECT_TRUE(coll.isSuppressedByBaseline(diagnostic(77, inHeader)));
+  EXPECT_FALSE(coll.isSuppressedByComment(diagnostic(77, inHeader)));
+}
+
+TEST_F(IncludeChain, SuppressedByWalksTheWholeChain) {
+  M_SuppressionCollection coll;
+  U_BPtr<M_SuppressionRecord> const inMain = record(1, {{"70", "80"}}, U_Location(mainFile, 1, 1), U_Location());
+  U_BPtr<M_SuppressionRecord> const around = record(1, {{"77", ""}}, U_Location(mainFile, 4, 1),
+                                                    U_Location(mainFile, 6, 0));
+  U_BPtr<M_SuppressionRecord> const inHdr = record(1, {{"1", "1000"}}, U_Location(header, 90, 1),
+                                                   U_Location(header, 110, 0));
+  U_BPtr<M_SuppressionRecord> const baseline = record(2, {{"77", ""}}, include, U_Location());
+  U_BPtr<M_SuppressionRecord> const sameRegionBaseline = record(2, {{"77", ""}}, U_Location(mainFile, 4, 1),
+                                                                U_Location(mainFile, 6, 0));
+  U_BPtr<M_SuppressionRecord> const elsewhere = record(1, {{"77", ""}}, U_Location(otherFile, 1, 1),
+                                                       U_Location(otherFile, 500, 0));
+  for (auto const& r : {inMain, around, around, inHdr, baseline, sameRegionBaseline, elsewhere}) {
+    coll.processSuppressionRecord(r);
+  }
+
+  M_SuppressionRecordSet const comments = coll.suppressedBy(diagnostic(77, inHeader), false);
+  EXPECT_EQ(comments, (M_SuppressionRecordSet{around, inHdr}));
+  // The baseline record sharing the comment region is filed under the same record-index run but is of the other
+  // kind, and its start is not the diagnostic's position: it never suppresses.
+  EXPECT_EQ(coll.suppressedBy(diagnostic(77, inHeader), true), (M_SuppressionRecordSet{around, inHdr, baseline}));
+  // A header without records of its own still reaches the region around its #include.
+  U_Location const inBareHeader(include, file("/supp/coll/bare.h"), 3, 1);
+  EXPECT_EQ(coll.suppressedBy(diagnostic(77, inBareHeader), true), (M_SuppressionRecordSet{around, baseline}));
+  EXPECT_EQ(coll.suppressedBy(diagnostic(1001, inHeader), true), M_SuppressionRecordSet());
+  EXPECT_TRUE(coll.suppressedBy(diagnostic(77, inHeader, true), true).empty());
+  EXPECT_TRUE(coll.suppressedBy(77, U_Location(), true).empty());
+}
+
+TEST(SuppressionCollection, KindsHardErrorsAndTables) {
+  U_Filename const f = file("/supp/coll/kinds.c");
+  U_Location const start(f, 1, 1), end(f, 50, 0), at(f, 10, 1);
+  M_SuppressionCollection coll;
+  coll.processSuppressionRecord(record(3, {{"5", ""}}, start, end));
+  coll.processSuppressionRecord(record(0, {{"5", ""}}, start, end));
+  coll.processSuppressionRecord(U_BPtr<M_SuppressionRecord>());
+  coll.processSuppressionRecord(record(1, {{"5", ""}}, U_Location(), end));
+  EXPECT_FALSE(coll.isSuppressed(diagnostic(5, at)));
+  EXPECT_TRUE(coll.startFiles().empty());
+  EXPECT_TRUE(coll.commentTable().empty());
+  EXPECT_TRUE(coll.recordIndex().empty());
+
+  U_BPtr<M_SuppressionRecord> const r = record(1, {{"5", ""}, {"1", "2000000000"}, {"0", "9"}}, start, end);
+  coll.processSuppressionRecord(r);
+  coll.processSuppressionRecord(r);
+  coll.processSuppressionRecord(record(2, {{"5", ""}}, start, end));
+  EXPECT_TRUE(coll.isSuppressed(diagnostic(5, at)));
+  EXPECT_TRUE(coll.isSuppressed(diagnostic(1999999999, at)));
+  EXPECT_FALSE(coll.isSuppressed(diagnostic(2000000001, at)));
+  EXPECT_FALSE(coll.isSuppressed(diagnostic(5, at, true)));
+  EXPECT_FALSE(coll.isSuppressedByComment(diagnostic(5, at, true)));
+  EXPECT_FALSE(coll.isSuppressed(U_BPtr<M_Diagnostic>()));
+  EXPECT_EQ(coll.suppressedBy(diagnostic(5, at), true), M_SuppressionRecordSet{r});
+
+  // One region, one file; the two message keys once each; every entering adds its table entries again.
+  EXPECT_EQ(coll.startFiles().size(), 1u);
+  EXPECT_EQ(coll.locationRanges().size(), 1u);
+  EXPECT_EQ(coll.fileRanges().size(), 1u);
+  EXPECT_EQ(coll.rangeIndex().size(), 1u);
+  EXPECT_EQ(coll.messageKeys().size(), 2u);
+  EXPECT_EQ(coll.commentTable().size(), 4u);
+  EXPECT_EQ(coll.baselineTable().size(), 1u);
+  EXPECT_EQ(coll.recordIndex().size(), 5u);
+  EXPECT_TRUE(coll.thirdTable().empty());
+
+  // The table search with the other rule, and with the table no operation fills.
+  EXPECT_TRUE(coll.isSuppressed(coll.commentTable(), 5, start, true));
+  EXPECT_FALSE(coll.isSuppressed(coll.commentTable(), 5, at, true));
+  EXPECT_TRUE(coll.isSuppressed(coll.baselineTable(), 5, at, false));
+  EXPECT_FALSE(coll.isSuppressed(coll.thirdTable(), 5, at, false));
+
+  coll.reset();
+  EXPECT_FALSE(coll.isSuppressed(diagnostic(5, at)));
+  EXPECT_TRUE(coll.messageKeys().empty());
+  EXPECT_TRUE(coll.recordIndex().empty());
+  EXPECT_TRUE(coll.startFiles().empty());
+}
+
+// Many records in one file: after the first query, queries up an include chain allocate nothing.
+TEST(SuppressionCollection, QueriesAllocateNothing) {
+  U_Filename const mainFile = file("/supp/coll/big.c"), header = file("/supp/coll/big.h");
+  M_SuppressionCollection coll;
+  for (int i = 0; i < 2000; ++i) {
+    std::string const from = std::to_string(1000 + i % 50), to = std::to_string(1000 + i % 50 + i % 7);
+    coll.processSuppressionRecord(record(1 + i % 2, {{from, to}}, U_Location(mainFile, 10 * i, 1 + i % 3),
+                                         U_Location(mainFile, 10 * i + i % 4, i % 5)));
+  }
+  U_Location const include(mainFile, 15001, 2);
+  std::vector<U_BPtr<M_Diagnostic>> queries;
+  for (int line = 0; line < 50; ++line) {
+    queries.push_back(diagnostic(1000 + line, U_Location(include, header, line, 1)));
+    queries.push_back(diagnostic(1000 + line, U_Location(mainFile, 20 * line + 1, 1)));
+  }
+  std::size_t suppressed = 0;
+  for (auto const& d : queries) suppressed += coll.isSuppressed(d);  // the first query builds the indices
+  std::size_t const before = g_allocations;
+  std::size_t again = 0;
+  for (int round = 0; round < 20; ++round) {
+    for (auto const& d : queries) again += coll.isSuppressed(d);
+  }
+  EXPECT_EQ(g_allocations, before);
+  EXPECT_EQ(again, 20 * suppressed);
+  EXPECT_GT(suppressed, 0u);
+  EXPECT_LT(suppressed, queries.size());
+}
+
+}  // namespace
