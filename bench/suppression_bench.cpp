@@ -28,7 +28,8 @@ void BM_IsSuppressed(benchmark::State& state) {
   std::vector<U_BPtr<M_Diagnostic>> queries;
   U_Location const include(mainFile, 4 * records + 1, 1);
   for (int i = 0; i < 256; ++i) {
-    queries.push_back(U_BPtr<M_Diagnostic>(new M_Diagnostic(1000 + (i * 37) % 700, U_Location(mainFile, (i * 7919) % (4 * records + 1), 3))));
+    queries.push_back(U_BPtr<M_Diagnostic>(
+        new M_Diagnostic(1000 + (i * 37) % 700, U_Location(mainFile, (i * 7919) % (4 * records + 1), 3))));
     queries.push_back(U_BPtr<M_Diagnostic>(new M_Diagnostic(1000 + i, U_Location(include, header, i, 1))));
   }
   coll.isSuppressed(queries.front());
@@ -38,11 +39,7 @@ void BM_IsSuppressed(benchmark::State& state) {
     i = (i + 1) % queries.size();
   }
 }
-BENCHMARK(BM_IsSuppressed)
-    ->Args({16, 1})
-    ->Args({1024, 1})
-    ->Args({65536, 1})
-    ->Args({65536, 2000000000 - 2000});
+BENCHMARK(BM_IsSuppressed)->Args({16, 1})->Args({1024, 1})->Args({65536, 1})->Args({65536, 2000000000 - 2000});
 
 }  // namespace
 

@@ -20,9 +20,7 @@ std::vector<U_String> mapKeysToTags(std::set<U_String> const& keys, M_Suppressio
 }
 
 // The quiet-file test for a record location; a location without a file is in no quiet file.
-bool inQuietFile(U_Location const& location) {
-  return location.hasData() && C_isSuppressedFile(location);
-}
+bool inQuietFile(U_Location const& location) { return location.hasData() && C_isSuppressedFile(location); }
 
 }  // namespace
 
@@ -50,16 +48,14 @@ M_SuppressionRecordSet M_Suppression::getSuppressionRecordsForDiagnostic(U_BPtr<
   return m_collection.suppressedBy(diagnostic, includeBaseline);
 }
 
-std::pair<M_Suppression::TagSet::iterator, bool> M_Suppression::insert(U_String const& tag,
-                                                                       U_String const& messageKey,
+std::pair<M_Suppression::TagSet::iterator, bool> M_Suppression::insert(U_String const& tag, U_String const& messageKey,
                                                                        U_String const& entityKey) {
   m_msgSupTags.insert(tag, messageKey);
   m_entitySupTags.insert(tag, entityKey);
   return m_allTags.insert(tag);
 }
 
-std::pair<M_Suppression::TagSet::iterator, bool> M_Suppression::insertMessage(U_String const& messageKey,
-                                                                              int message) {
+std::pair<M_Suppression::TagSet::iterator, bool> M_Suppression::insertMessage(U_String const& messageKey, int message) {
   return m_messageTagCont.insert(messageKey, message);
 }
 

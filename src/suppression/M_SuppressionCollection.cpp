@@ -139,8 +139,8 @@ bool M_SuppressionCollection::isSuppressed(U_BPtr<M_Diagnostic> const& diagnosti
   return isSuppressedByComment(diagnostic) || isSuppressedByBaseline(diagnostic);
 }
 
-void M_SuppressionCollection::collect(std::vector<TableEntry> const& entries, unsigned int kind, int message,
-                                      int line, int column, M_SuppressionRecordSet& out) const {
+void M_SuppressionCollection::collect(std::vector<TableEntry> const& entries, unsigned int kind, int message, int line,
+                                      int column, M_SuppressionRecordSet& out) const {
   // Entries equal under mlrCompare share one run of the record index; visit each run once.
   std::set<TableEntry, mlrCompare> visited;
   for (TableEntry const& e : entries) {
@@ -157,7 +157,7 @@ void M_SuppressionCollection::collect(std::vector<TableEntry> const& entries, un
 }
 
 M_SuppressionRecordSet M_SuppressionCollection::suppressedBy(int message, U_Location const& location,
-                                                              bool includeBaseline) const {
+                                                             bool includeBaseline) const {
   M_SuppressionRecordSet result;
   for (U_Location loc = location; loc.hasData(); loc = loc.getInclLocation()) {
     ByFile::const_iterator f = m_byFile.find(loc.getFilename());
@@ -169,7 +169,7 @@ M_SuppressionRecordSet M_SuppressionCollection::suppressedBy(int message, U_Loca
 }
 
 M_SuppressionRecordSet M_SuppressionCollection::suppressedBy(U_BPtr<M_Diagnostic> const& diagnostic,
-                                                              bool includeBaseline) const {
+                                                             bool includeBaseline) const {
   if (!diagnostic.isSet() || diagnostic->hardError) return M_SuppressionRecordSet();
   return suppressedBy(diagnostic->msgId, diagnostic->location, includeBaseline);
 }

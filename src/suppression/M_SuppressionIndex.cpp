@@ -112,7 +112,8 @@ void M_SuppressionIndex::build() const {
       }
       std::int64_t fullEnd = r.unlimited ? r.el : r.el - 1;
       if (fullEnd >= r.sl) m_spans.push_back(Span{r.sl, fullEnd});
-      if (!r.unlimited && r.sl <= r.el) m_lastLines.push_back(LastLine{r.el, r.ec, r.sl == r.el ? r.sc : kNoStartColumn});
+      if (!r.unlimited && r.sl <= r.el)
+        m_lastLines.push_back(LastLine{r.el, r.ec, r.sl == r.el ? r.sc : kNoStartColumn});
     }
     // Spans: sorted by start line, maxEnd turned into the running maximum.
     auto spanBegin = m_spans.begin() + m_spanOffset[node];

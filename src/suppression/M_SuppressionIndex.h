@@ -84,11 +84,11 @@ class M_SuppressionIndex {
 
   // Search structure, derived from m_entries by build().
   mutable bool m_dirty;
-  mutable std::vector<std::int64_t> m_bounds;  // sorted distinct starts of the elementary message intervals
-  mutable std::size_t m_leaves;                // power of two >= number of elementary intervals
-  mutable std::vector<std::size_t> m_spanOffset;  // per node: [offset[n], offset[n + 1]) in m_spans
-  mutable std::vector<std::size_t> m_lastOffset;  // per node, into m_lastLines
-  mutable std::vector<std::size_t> m_pointOffset; // per node, into m_points
+  mutable std::vector<std::int64_t> m_bounds;      // sorted distinct starts of the elementary message intervals
+  mutable std::size_t m_leaves;                    // power of two >= number of elementary intervals
+  mutable std::vector<std::size_t> m_spanOffset;   // per node: [offset[n], offset[n + 1]) in m_spans
+  mutable std::vector<std::size_t> m_lastOffset;   // per node, into m_lastLines
+  mutable std::vector<std::size_t> m_pointOffset;  // per node, into m_points
   mutable std::vector<Span> m_spans;
   mutable std::vector<LastLine> m_lastLines;
   mutable std::vector<std::pair<int, int>> m_points;

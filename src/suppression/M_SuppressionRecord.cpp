@@ -30,4 +30,3 @@ bool M_SuppressionRecord::operator==(M_SuppressionRecord const& other) const {
          sameLocation(m_tagLocation, other.m_tagLocation) && sameLocation(m_startLocation, other.m_startLocation) &&
          sameLocation(m_endLocation, other.m_endLocation) && m_entity == other.m_entity;
 }
-

@@ -116,15 +116,15 @@ TEST_F(IncludeChain, RegionAroundIncludeCoversHeader) {
 TEST_F(IncludeChain, SuppressedByWalksTheWholeChain) {
   M_SuppressionCollection coll;
   U_BPtr<M_SuppressionRecord> const inMain = record(1, {{"70", "80"}}, U_Location(mainFile, 1, 1), U_Location());
-  U_BPtr<M_SuppressionRecord> const around = record(1, {{"77", ""}}, U_Location(mainFile, 4, 1),
-                                                    U_Location(mainFile, 6, 0));
-  U_BPtr<M_SuppressionRecord> const inHdr = record(1, {{"1", "1000"}}, U_Location(header, 90, 1),
-                                                   U_Location(header, 110, 0));
+  U_BPtr<M_SuppressionRecord> const around =
+      record(1, {{"77", ""}}, U_Location(mainFile, 4, 1), U_Location(mainFile, 6, 0));
+  U_BPtr<M_SuppressionRecord> const inHdr =
+      record(1, {{"1", "1000"}}, U_Location(header, 90, 1), U_Location(header, 110, 0));
   U_BPtr<M_SuppressionRecord> const baseline = record(2, {{"77", ""}}, include, U_Location());
-  U_BPtr<M_SuppressionRecord> const sameRegionBaseline = record(2, {{"77", ""}}, U_Location(mainFile, 4, 1),
-                                                                U_Location(mainFile, 6, 0));
-  U_BPtr<M_SuppressionRecord> const elsewhere = record(1, {{"77", ""}}, U_Location(otherFile, 1, 1),
-                                                       U_Location(otherFile, 500, 0));
+  U_BPtr<M_SuppressionRecord> const sameRegionBaseline =
+      record(2, {{"77", ""}}, U_Location(mainFile, 4, 1), U_Location(mainFile, 6, 0));
+  U_BPtr<M_SuppressionRecord> const elsewhere =
+      record(1, {{"77", ""}}, U_Location(otherFile, 1, 1), U_Location(otherFile, 500, 0));
   for (auto const& r : {inMain, around, around, inHdr, baseline, sameRegionBaseline, elsewhere}) {
     coll.processSuppressionRecord(r);
   }

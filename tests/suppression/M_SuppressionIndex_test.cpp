@@ -101,7 +101,7 @@ TEST(SuppressionIndex, AgreesWithDirectEvaluation) {
       auto direct = [&](int m, int l, int c) {
         for (Added const& a : added) {
           bool hit = rule == M_SuppressionIndex::CommentRule ? M_matchesCommentRule(a.range, l, c)
-                                                              : M_matchesBaselineRule(a.range, l, c);
+                                                             : M_matchesBaselineRule(a.range, l, c);
           if (a.from <= m && m <= a.to && hit) return true;
         }
         return false;
@@ -116,7 +116,8 @@ TEST(SuppressionIndex, AgreesWithDirectEvaluation) {
         if (pick(0, 4) == 0) {
           // Interleave queries with additions so the rebuild after a change is exercised too.
           int m = pick(0, 40), l = pick(0, 15), c = pick(0, 7);
-          ASSERT_EQ(index.matches(m, l, c), direct(m, l, c)) << "round " << round << " m " << m << " l " << l << " c " << c;
+          ASSERT_EQ(index.matches(m, l, c), direct(m, l, c))
+              << "round " << round << " m " << m << " l " << l << " c " << c;
         }
       }
       for (int m = -1; m <= 46; ++m) {

@@ -38,10 +38,8 @@ TEST(Suppression, MatchingAndHardErrors) {
     bool byComment, byBaseline;
   };
   Case const cases[] = {
-      {"inside the region", 3, 5, false, true, false},
-      {"baseline position", 8, 2, false, false, true},
-      {"kind 3 region only", 50, 1, false, false, false},
-      {"hard error in the region", 3, 5, true, false, false},
+      {"inside the region", 3, 5, false, true, false},          {"baseline position", 8, 2, false, false, true},
+      {"kind 3 region only", 50, 1, false, false, false},       {"hard error in the region", 3, 5, true, false, false},
       {"hard error at the baseline", 8, 2, true, false, false},
   };
   for (Case const& c : cases) {
@@ -213,7 +211,8 @@ TEST_F(TagRegistry, CommonTagsAndSuppressionTags) {
 
   // Message 10 at f:5:3: location tags alpha, delta; range tags beta; file tags alpha, gamma. The message's list
   // (alpha beta alpha delta gamma) is intersected as it is, unsorted.
-  EXPECT_EQ(s.suppressionTags(diagnostic(10, U_Location(f, 5, 3))), (Texts{"alpha", "delta", "beta", "alpha", "gamma"}));
+  EXPECT_EQ(s.suppressionTags(diagnostic(10, U_Location(f, 5, 3))),
+            (Texts{"alpha", "delta", "beta", "alpha", "gamma"}));
   // Message 11 (alpha delta gamma) at f:6:0: location none; ranges alpha, delta; file alpha, gamma.
   EXPECT_EQ(s.suppressionTags(diagnostic(11, U_Location(f, 6, 0))), (Texts{"alpha", "delta", "alpha", "gamma"}));
   EXPECT_TRUE(s.suppressionTags(diagnostic(11, U_Location(f, 6, 0), true)).empty());
