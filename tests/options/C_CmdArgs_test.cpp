@@ -215,6 +215,40 @@ TEST_F(CmdArgsTest, ErrorSwitchesEndProcessing) {
   }
 }
 
+// Attached via-file names (with or without '=') open the file where they stand; forget undoes what the
+// configuration file gave, and the command line gives it again.
+TEST_F(CmdArgsTest, AttachedViaNamesAndForgetAcrossSources) {
+  m_bin.write("ruv.cfg", "#options\n-maxerrors 5\n-dCFG\n");
+  std::string via = m_bin.write("words.via", "v.c -dVIA\n");
+  struct Case {
+    std::vector<std::string> words;
+    std::string maxErrors;
+    std::string defines;
+    std::string orphans;
+  } const cases[] = {
+      {{"a.c"}, "5", "CFG, ", "a.c|"},
+      {{"-via=" + via, "a.c"}, "5", "CFG, VIA, ", "v.c|a.c|"},
+      {{"-via" + via, "-list=" + via}, "5", "CFG, VIA, VIA, ", "v.c|v.c|"},
+      {{"-forget", "maxerrors", "-f=d"}, "0", "", ""},
+      {{"-forget=maxerrors", "-maxerrors=7", "-f", "d", "-via", via}, "7", "VIA, ", "v.c|"},
+  };
+  for (Case const& k : cases) {
+    SCOPED_TRACE(k.words[0]);
+    Outcome outcome;
+    runWords(outcome, "ruv", k.words);
+    C_Options& options = outcome.args->getOptions();
+    EXPECT_EQ(k.maxErrors, C_getArgMaxErrors(options).getValueRepresentation());
+    EXPECT_EQ(k.defines, C_getArgDefines(options).getValueRepresentation());
+    EXPECT_EQ(k.orphans, orphansOf(outcome.orphans));
+    EXPECT_EQ("", outcome.err);
+  }
+  Outcome recorded;
+  runWords(recorded, "ruv", {"-via=" + via, "-list", via});
+  C_OptionStringList::Values expected{via};
+  EXPECT_EQ(expected, static_cast<C_OptionStringList::Values const&>(C_getArgVia(recorded.args->getOptions())));
+  EXPECT_EQ(expected, static_cast<C_OptionStringList::Values const&>(C_getArgList(recorded.args->getOptions())));
+}
+
 TEST(ConfigurationExceptionTest, TextsAndReturnCodes) {
   C_InvalidArgException unknown("-x");
   C_InvalidArgValueException value("nogen", "=");
