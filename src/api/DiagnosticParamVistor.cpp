@@ -1,0 +1,105 @@
+#include "api/DiagnosticParamVistor.h"
+
+#include <string>
+
+#include "location/U_Location.h"
+#include "message/M_ParamType.h"
+#include "message/M_SubMsgs.h"
+
+namespace VELK {
+namespace ZOXAPI {
+
+namespace {
+
+// All four location histories: call, instantiation, inclusion and macro expansion.
+constexpr unsigned int kAllLocationHistories = 30;
+
+// Renders one parameter as the client sees it and converts the diagnostics of a message list into sub-records.
+class ParamRenderer : public M_ParamTypeNav {
+ public:
+  ParamRenderer(ZOXDiagnostic& record, M_Suppression const& suppression)
+      : m_Record(record), m_Suppression(suppression) {}
+
+  using M_ParamTypeNav::onNode;
+
+  void onNode(M_ParamType const&) const override { m_Record.parameters.emplace_back(); }
+  void onNode(M_ParamStringType const& p) const override { m_Record.parameters.push_back(p.text); }
+  void onNode(M_ParamEntityType const&) const override { m_Record.parameters.emplace_back(); }
+  void onNode(M_ParamListType const& p) const override {
+    std::string joined;
+    for (auto const& s : p.strings) {
+      if (!joined.empty()) joined += ", ";
+      joined += s;
+    }
+    m_Record.parameters.push_back(joined);
+  }
+  void onNode(M_ParamMsgListType const& p) const override {
+    m_Record.parameters.push_back("<subdiags>");
+    for (auto const& sub : p.messages)
+      m_Record.subDiagnostics.push_back(DiagnosticParamVistor::convertMDiagToZOXDiag(sub, m_Suppression));
+  }
+
+ private:
+  ZOXDiagnostic& m_Record;
+  M_Suppression const& m_Suppression;
+};
+
+}  // namespace
+
+ZOXDiagnostic* DiagnosticParamVistor::convertMDiagToZOXDiag(U_BPtr<M_Diagnostic> const& d,
+                                                            M_Suppression const& suppression) {
+  ZOXDiagnostic* record = new ZOXDiagnostic();
+  if (!d.isSet()) return record;
+  M_Diagnostic const& diag = *d;
+
+  int const n = diag.msgId;
+  if (n >= 40000) {
+    record->language = ZOX_LANGUAGE_3;
+    record->messageNumber = n - 40000;
+  } else if (n >= 30000) {
+    record->language = ZOX_LANGUAGE_2;
+    record->messageNumber = n - 30000;
+  } else if (n >= 20000) {
+    record->language = ZOX_LANGUAGE_1;
+    record->messageNumber = n - 20000;
+  } else if (n >= 10000) {
+    record->language = ZOX_LANGUAGE_0;
+    record->messageNumber = n - 10000;
+  } else {
+    record->language = ZOX_LANGUAGE_4;
+    record->messageNumber = n;
+  }
+
+  unsigned int flags = 0;
+  if (diag.pragmaHidden) flags |= ZOX_PRAGMA_HIDDEN;
+  if (diag.macroHidden) flags |= ZOX_MACRO_HIDDEN;
+  if (!diag.hardError) {
+    if (suppression.isSuppressedByComment(d)) flags |= ZOX_SUPPRESSED_BY_COMMENT;
+    if (suppression.isSuppressedByBaseline(d)) flags |= ZOX_SUPPRESSED_BY_BASELINE;
+  }
+  record->flags = flags;
+
+  record->line = diag.location.getLine();
+  record->column = diag.location.getColumn();
+  if (diag.location.getFilename().isSet()) record->fileName = diag.location.getFilename().getAbsPath().str();
+
+  ParamRenderer renderer(*record, suppression);
+  for (auto const& p : diag.params) {
+    if (p.isSet())
+      p->navigate(renderer);
+    else
+      record->parameters.emplace_back();
+  }
+
+  if (diag.location.hasData()) {
+    M_DiagnosticMsgList subs;
+    if (M_getLocationSubMsgList(diag.location, U_StrongType<unsigned int, M_SUBMSGFLAGS>(kAllLocationHistories),
+                                subs)) {
+      for (auto const& sub : subs) record->subDiagnostics.push_back(convertMDiagToZOXDiag(sub, suppression));
+    }
+  }
+  return record;
+}
+
+}  // namespace ZOXAPI
+}  // namespace VELK

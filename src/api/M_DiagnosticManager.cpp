@@ -1,0 +1,320 @@
+#include "api/M_DiagnosticManager.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "api/DiagnosticParamVistor.h"
+#include "collection/M_SourceFilenameIndex.h"
+#include "message/M_InputRavedi.h"
+#include "options/C_CmdArgs.h"
+#include "options/C_MainSourceFiles.h"
+#include "text/QL_String.h"
+
+namespace VELK {
+namespace ZOXAPI {
+
+M_DiagnosticManager* M_DiagnosticManager::m_Instance = nullptr;
+
+namespace {
+
+// Runs `body`; any exception becomes std::runtime_error(text + path).
+template <class Body>
+auto guarded(char const* text, std::string const& path, Body body) -> decltype(body()) {
+  try {
+    return body();
+  } catch (...) {
+    throw std::runtime_error(std::string(text) + path);
+  }
+}
+
+// Empties a collection when the scope ends, however it ends.
+class ScratchClearer {
+ public:
+  explicit ScratchClearer(M_DiagnosticCollectionData& c) : m_C(c) {}
+  ~ScratchClearer() {
+    try {
+      m_C.clear();
+    } catch (...) {
+    }
+  }
+  ScratchClearer(ScratchClearer const&) = delete;
+  ScratchClearer& operator=(ScratchClearer const&) = delete;
+
+ private:
+  M_DiagnosticCollectionData& m_C;
+};
+
+// A message-range bound shifted by base, as decimal text. A bound that does not start with a positive number
+// names no message and stays as it is; the result is capped at the largest int.
+U_String shiftBound(U_String const& bound, int base) {
+  long long const n = std::strtoll(bound.c_str(), nullptr, 10);
+  if (n <= 0 || base == 0) return bound;
+  long long shifted = n + base;
+  if (shifted > INT_MAX) shifted = INT_MAX;
+  return U_String(std::to_string(shifted).c_str());
+}
+
+}  // namespace
+
+struct M_DiagnosticManager::Loaded {
+  int base = 0;
+  U_Filename file;
+  U_BPtr<M_InputRavedi> reader;
+};
+
+M_DiagnosticManager* M_DiagnosticManager::getInstance() {
+  if (!m_Instance) m_Instance = new M_DiagnosticManager();
+  return m_Instance;
+}
+
+M_DiagnosticManager::M_DiagnosticManager()
+    : m_ExpandMessageList{1500, 1501, 1507, 1506, 1508, 1509, 1510, 1512, 1513, 1516, 1517, 1520,
+                          1525, 1526, 1527, 1528, 1529, 1530, 1710, 1711, 1720, 1721, 1750} {
+  // The manager's own global option set: diagnostic ordering and the cross-module analysis test read it. It is
+  // processed without a configuration file, so a results client needs no analyser installation.
+  U_BPtr<C_CmdArgs> args(new C_CmdArgs("duver"));
+  args->resetDefaultOptions(args->getOptions());
+  std::istringstream words("-cmaf\n/dummy/\n");
+  C_OrphanStringHandler orphans;
+  args->process(words, orphans);
+  args->assignToGlobalOptions();
+
+  m_History.reset(new M_SuppressionHistory());
+  m_Collection.reset(new M_DiagnosticCollectionData());
+  m_TUCollection.reset(new M_DiagnosticCollectionData());
+  m_Collection->setIsSrcTU(false);
+  m_TUCollection->setIsSrcTU(true);
+  m_Collection->setExpandMessages(m_ExpandMessageList);
+  m_TUCollection->setExpandMessages(m_ExpandMessageList);
+}
+
+int M_DiagnosticManager::languageBase(ZOXSourceLanguage language) {
+  switch (static_cast<int>(language)) {
+    case 0: return 10000;
+    case 1: return 20000;
+    case 2: return 30000;
+    case 3: return 40000;
+    default: return 0;
+  }
+}
+
+U_Filename M_DiagnosticManager::convertToFilename(std::string const& path) {
+  std::string const text = QL_String::createUTF8(path.c_str()).getUTF8();
+  return U_Filename(U_FileSingletonString::getString(text.c_str()), U_FileSingletonString::getString(""));
+}
+
+bool M_DiagnosticManager::load(std::string const& sourceFile, std::string const& outputDir, bool sourceAsAbsPath,
+                               Loaded& loaded) {
+  loaded.file = convertToFilename(sourceFile);
+  C_addMainSourceFile(loaded.file);
+  std::string const source = sourceAsAbsPath ? loaded.file.getAbsPath().str() : sourceFile;
+  QL_String const sourceText = QL_String::createUTF8(source.c_str());
+  QL_String const errFile = M_formErrFilename(QL_String::createUTF8(outputDir.c_str()), sourceText);
+  loaded.reader = M_InputRavedi::openForSourceFileWithErrorFile(sourceText, errFile);
+  if (!loaded.reader.isSet()) return false;
+  int sequence = 0;
+  for (auto it = loaded.reader->getDiagBegin(); it != loaded.reader->getDiagEnd(); ++it) (*it)->sequence = ++sequence;
+  return true;
+}
+
+void M_DiagnosticManager::storeShiftedRecords(U_Filename const& file,
+                                              std::vector<U_BPtr<M_SuppressionRecord>> const& records, int base) {
+  std::vector<U_BPtr<M_SuppressionRecord>> shifted;
+  for (auto const& r : records) {
+    if (r->getKind() != 1 && r->getKind() != 2) continue;
+    std::vector<std::pair<U_String, U_String>> messages;
+    for (auto const& range : r->getMessages())
+      messages.emplace_back(shiftBound(range.first, base),
+                            range.second.empty() ? range.second : shiftBound(range.second, base));
+    U_BPtr<M_SuppressionRecord> copy(new M_SuppressionRecord(r->getKind(), r->getTagLocation(), r->getTag(),
+                                                             r->getComment(), messages, r->getStartLocation(),
+                                                             r->getEndLocation()));
+    copy->setEntity(r->getEntity());
+    shifted.push_back(copy);
+  }
+  m_History->storeSuppressionRecords(file, shifted.begin(), shifted.end(), true);
+}
+
+void M_DiagnosticManager::appendRecords(M_DiagnosticRanges const& ranges, std::vector<ZOXDiagnostic*>* out) const {
+  for (auto it = ranges.first; it != ranges.second; ++it) {
+    ZOXDiagnostic* record = DiagnosticParamVistor::convertMDiagToZOXDiag(*it, m_Suppression);
+    if (record) out->push_back(record);
+  }
+}
+
+int M_DiagnosticManager::add(std::string const& sourceFile, std::string const& outputDir,
+                             ZOXSourceLanguage language) {
+  return guarded("ZOX::add() - Failure to load err file for: ", sourceFile, [&] {
+    Loaded loaded;
+    int const base = languageBase(language);
+    if (!load(sourceFile, outputDir, false, loaded)) return 1;
+    for (auto it = loaded.reader->getDiagBegin(); it != loaded.reader->getDiagEnd(); ++it) {
+      (*it)->msgId += base;
+      m_Collection->addDiagnostic(U_String(""), loaded.file, *it);
+    }
+    std::vector<U_Filename> const tracked = m_History->getTrackedFilenames();
+    if (std::find(tracked.begin(), tracked.end(), loaded.file) == tracked.end()) {
+      std::vector<U_BPtr<M_SuppressionRecord>> records(loaded.reader->getSuppBegin(), loaded.reader->getSuppEnd());
+      storeShiftedRecords(loaded.file, records, base);
+    }
+    return 0;
+  });
+}
+
+int M_DiagnosticManager::remove(std::string const& sourceFile) {
+  return guarded("ZOX::remove() - failed to remove file from collection:", sourceFile, [&] {
+    U_Filename const f = convertToFilename(sourceFile);
+    m_History->remove(f);
+    m_Collection->removeErrFileDiagnostics(f);
+    return 0;
+  });
+}
+
+void M_DiagnosticManager::aggregate() {
+  try {
+    m_History->reset(m_Suppression);
+    m_Collection->aggregate();
+  } catch (std::runtime_error const& e) {
+    std::cout << e.what() << std::endl;
+  } catch (...) {
+    throw std::runtime_error("ZOX::aggregate() - Failure to update diagnostic collection indices");
+  }
+}
+
+int M_DiagnosticManager::getErrorDiagnostics(std::string const& sourceFile, std::string const& outputDir,
+                                             ZOXSourceLanguage language, std::vector<ZOXDiagnostic*>* out) {
+  return guarded(
+      "ZOX::getErrorDiagnostics() - Failure to retrieve diagnostics from collection for file:\n", sourceFile, [&] {
+        if (!out) return 1;
+        ScratchClearer clearer(*m_TUCollection);
+        Loaded loaded;
+        int const base = languageBase(language);
+        if (!load(sourceFile, outputDir, false, loaded)) return 2;
+        for (auto it = loaded.reader->getDiagBegin(); it != loaded.reader->getDiagEnd(); ++it) {
+          (*it)->msgId += base;
+          m_TUCollection->addDiagnostic(U_String(""), loaded.file, *it);
+        }
+        m_TUCollection->aggregate();
+        appendRecords(M_SyntaxFilenameIndex::getDiagnostics(loaded.file, m_TUCollection.get()), out);
+        return 0;
+      });
+}
+
+int M_DiagnosticManager::getCLIDiagnostics(std::string const& sourceFile, std::string const& outputDir,
+                                           ZOXSourceLanguage language, std::vector<ZOXDiagnostic*>* out) {
+  return guarded(
+      "ZOX::getCLIDiagnostics() - Failure to retrieve diagnostics from collection for file:\n", sourceFile, [&] {
+        if (!out) return 1;
+        ScratchClearer clearer(*m_TUCollection);
+        Loaded loaded;
+        int const base = languageBase(language);
+        if (!load(sourceFile, outputDir, true, loaded)) return 2;
+        std::vector<U_BPtr<M_Diagnostic>> diags(loaded.reader->getDiagBegin(), loaded.reader->getDiagEnd());
+        std::sort(diags.begin(), diags.end(), [](U_BPtr<M_Diagnostic> const& a, U_BPtr<M_Diagnostic> const& b) {
+          return M_isDiagnosticLessByLoc(a, b);
+        });
+        diags.erase(std::unique(diags.begin(), diags.end(),
+                                [](U_BPtr<M_Diagnostic> const& kept, U_BPtr<M_Diagnostic> const& next) {
+                                  return M_isDiagnosticEqualByLoc(kept, next);
+                                }),
+                    diags.end());
+        for (auto const& d : diags) {
+          d->msgId += base;
+          m_TUCollection->addDiagnostic(U_String(""), loaded.file, d);
+        }
+        // The file's records replace whatever an earlier call stored for it.
+        m_History->remove(loaded.file);
+        std::vector<U_BPtr<M_SuppressionRecord>> records(loaded.reader->getSuppBegin(), loaded.reader->getSuppEnd());
+        storeShiftedRecords(loaded.file, records, base);
+        m_History->reset(m_Suppression);
+        m_TUCollection->aggregate();
+        appendRecords(M_SourceFilenameIndex::getDiagnostics(loaded.file, m_TUCollection.get()), out);
+        return 0;
+      });
+}
+
+int M_DiagnosticManager::getDiagnostics(std::string const& file, std::vector<ZOXDiagnostic*>* out) {
+  return guarded("ZOX::getDiagnostics() - Failure to retrieve diagnostics from collection for file:\n", file, [&] {
+    if (!out) return 1;
+    appendRecords(M_SourceFilenameIndex::getDiagnostics(convertToFilename(file), m_Collection.get()), out);
+    return 0;
+  });
+}
+
+int M_DiagnosticManager::getAllFiles(std::vector<std::string>* out) {
+  return guarded("ZOX::getAllFiles() - Failure to retrieve file list from filename index.", "", [&] {
+    if (!out) return 1;
+    for (auto it = M_SourceFilenameIndex::begin(m_Collection.get()); it != M_SourceFilenameIndex::end(m_Collection.get());
+         ++it) {
+      std::string const path = it->first.isSet() ? it->first.getAbsPath().str() : std::string();
+      out->push_back(QL_String::createUTF8(path.c_str()).getUTF8());
+    }
+    return 0;
+  });
+}
+
+int M_DiagnosticManager::getDiagnosticTotal() {
+  return guarded("ZOX::getDiagnosticTotal() \n", "", [&] {
+    return static_cast<int>(M_SourceFilenameIndex::diagnosticTotal(m_Collection.get()));
+  });
+}
+
+bool M_DiagnosticManager::hasErrorDiagnostics(std::string const& file) {
+  return guarded("ZOX::hasSyntaxErrors() - Failure or file:\n", file, [&] {
+    return M_SyntaxFilenameIndex::diagnosticCount(m_Collection.get(), convertToFilename(file)) != 0;
+  });
+}
+
+int M_DiagnosticManager::getErrorDiagnosticCount(std::string const& file) {
+  return guarded("ZOX::getSyntaxErrorCount() - Failure for file:\n", file, [&] {
+    return static_cast<int>(M_SyntaxFilenameIndex::diagnosticCount(m_Collection.get(), convertToFilename(file)));
+  });
+}
+
+int M_DiagnosticManager::getDiagnosticCount(std::string const& file) {
+  return guarded("ZOX::getDiagnosticCount() - Failure for file:\n", file, [&] {
+    return static_cast<int>(M_SourceFilenameIndex::diagnosticCount(m_Collection.get(), convertToFilename(file)));
+  });
+}
+
+int M_DiagnosticManager::getActiveCount(std::string const& file) {
+  return guarded("ZOX::getActiveCount() - Failure to get active diagnostic counts:\n", file, [&] {
+    M_DiagnosticRanges const ranges =
+        M_SourceFilenameIndex::getDiagnostics(convertToFilename(file), m_Collection.get());
+    int active = 0;
+    for (auto it = ranges.first; it != ranges.second; ++it) {
+      ZOXDiagnostic* record = DiagnosticParamVistor::convertMDiagToZOXDiag(*it, m_Suppression);
+      if (record->flags == 0) ++active;
+      ZOXDeleteDiagnostic(record);
+    }
+    return active;
+  });
+}
+
+void M_DiagnosticManager::resetAllContainers() {
+  m_History.reset(new M_SuppressionHistory());
+  m_Collection.reset(new M_DiagnosticCollectionData());
+  m_Collection->setIsSrcTU(false);
+  m_Collection->setExpandMessages(m_ExpandMessageList);
+}
+
+void M_DiagnosticManager::erase() {
+  guarded("ZOX::erase() - Failed to clear memory", "", [&] {
+    m_Collection->clear();
+    m_Suppression.reset();
+    C_clearMainSourceFileCache();
+    return 0;
+  });
+}
+
+void M_DiagnosticManager::addSupp(U_BPtr<M_SuppressionRecord> const& record) {
+  if (record->getKind() == 1 || record->getKind() == 2) m_Suppression.addSuppressionRecord(record);
+}
+
+}  // namespace ZOXAPI
+}  // namespace VELK

@@ -1,0 +1,105 @@
+// The results interface of the analysers: ZOX and its client records, in namespace VELK::ZOXAPI.
+//
+// A results client adds the analysed source files one by one (each has an error file in an output directory),
+// calls aggregate(), and then asks per source or header file for diagnostics, counts and syntax errors. ZOX holds
+// no state: every ZOX object forwards to one process-wide manager, and constructing or destroying a ZOX clears
+// what was loaded. The interface is for one thread at a time.
+//
+// This header is all a client needs; it uses nothing but the standard library.
+#ifndef VELK_API_ZOX_H
+#define VELK_API_ZOX_H
+
+#include <string>
+#include <vector>
+
+namespace VELK {
+namespace ZOXAPI {
+
+// The source language of an error file; selects the message-number band its diagnostics are loaded into.
+enum ZOXSourceLanguage {
+  ZOX_LANGUAGE_0 = 0,  // loaded at 10000 + n
+  ZOX_LANGUAGE_1 = 1,  // loaded at 20000 + n
+  ZOX_LANGUAGE_2 = 2,  // loaded at 30000 + n
+  ZOX_LANGUAGE_3 = 3,  // loaded at 40000 + n
+  ZOX_LANGUAGE_4 = 4   // loaded unchanged (as any value of 4 or more)
+};
+
+// Flag bits of ZOXDiagnostic::flags.
+enum ZOXDiagnosticFlags : unsigned int {
+  ZOX_SUPPRESSED_BY_COMMENT = 1,
+  ZOX_PRAGMA_HIDDEN = 2,
+  ZOX_SUPPRESSED_BY_BASELINE = 4,
+  ZOX_MACRO_HIDDEN = 8
+};
+
+// One diagnostic as a plain record. Records are allocated with new; whoever receives a top-level record owns it and
+// every record reachable through subDiagnostics (the record does not delete its sub-records: use
+// ZOXDeleteDiagnostic or ZOXDeleteDiagnostics).
+struct ZOXDiagnostic {
+  ZOXSourceLanguage language = ZOX_LANGUAGE_0;
+  std::string fileName;  // absolute path of the diagnostic's file; empty when it has no location
+  int line = 0;
+  int column = 0;
+  int messageNumber = 0;  // within its language
+  std::vector<std::string> parameters;
+  unsigned int flags = 0;  // ZOXDiagnosticFlags; 0 means active
+  std::vector<ZOXDiagnostic*> subDiagnostics;
+};
+
+// Deletes a record and, depth first, all its sub-records. Null is allowed.
+void ZOXDeleteDiagnostic(ZOXDiagnostic* record);
+// Deletes every record of the vector (with its sub-records) and empties the vector.
+void ZOXDeleteDiagnostics(std::vector<ZOXDiagnostic*>& records);
+
+// Result codes of the int-returning operations.
+enum ZOXResult {
+  ZOX_OK = 0,
+  ZOX_ERROR_FILE_UNUSABLE = 1,  // add: error file missing, unreadable, of unknown version or damaged;
+                                // queries: the output pointer is null
+  ZOX_TU_ERROR_FILE_UNUSABLE = 2  // getErrorDiagnostics, getCLIDiagnostics: as code 1 of add
+};
+
+class ZOX {
+ public:
+  // Both clear the shared state (everything loaded so far).
+  ZOX();
+  ~ZOX();
+  ZOX(ZOX const&) = delete;
+  ZOX& operator=(ZOX const&) = delete;
+
+  // Paths may use backslashes; they are turned into forward slashes first. Paths are not resolved: the same file
+  // written two ways (./a.c and a.c) counts as two files.
+
+  // Loads the error file of sourceFile from outputDir. 0, or 1 when the error file is unusable.
+  int add(std::string const& sourceFile, std::string const& outputDir, ZOXSourceLanguage language);
+  // Removes what sourceFile contributed; per-file queries find nothing until the next aggregate(). 0.
+  int remove(std::string const& sourceFile);
+  // Rebuilds the indices that the queries read; call after the last add() or remove().
+  void aggregate();
+
+  // The syntax errors that one translation unit's error file holds, loaded on their own. Appends records to
+  // *out. 0, 1 for a null out, 2 when the error file is unusable.
+  int getErrorDiagnostics(std::string const& sourceFile, std::string const& outputDir, ZOXSourceLanguage language,
+                          std::vector<ZOXDiagnostic*>* out);
+  // All diagnostics of one translation unit's error file, sorted, adjacent duplicates removed, loaded on their own.
+  int getCLIDiagnostics(std::string const& sourceFile, std::string const& outputDir, ZOXSourceLanguage language,
+                        std::vector<ZOXDiagnostic*>* out);
+  // The diagnostics located in a file (source or header) as of the last aggregate(). 0, or 1 for a null out.
+  int getDiagnostics(std::string const& file, std::vector<ZOXDiagnostic*>* out);
+  // Every file that has diagnostics located in it (headers included). 0, or 1 for a null out.
+  int getAllFiles(std::vector<std::string>* out);
+
+  int getDiagnosticTotal();
+  bool hasErrorDiagnostics(std::string const& file);
+  int getErrorDiagnosticCount(std::string const& file);
+  int getDiagnosticCount(std::string const& file);
+  // Number of the file's diagnostics whose flags are 0.
+  int getActiveCount(std::string const& file);
+  // Drops the loaded collection and the suppression history, keeping main-source-file registrations.
+  void resetAllContainers();
+};
+
+}  // namespace ZOXAPI
+}  // namespace VELK
+
+#endif

@@ -1,0 +1,310 @@
+#include "api/ZOX.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "api/DiagnosticParamVistor.h"
+#include "api/M_DiagnosticManager.h"
+#include "location/U_Location.h"
+#include "message/M_Diagnostic.h"
+#include "message/M_InputRavedi.h"
+#include "message/M_OutputRavedi.h"
+#include "message/M_ParamType.h"
+#include "suppression/M_SuppressionRecord.h"
+#include "support/TestSupport.h"
+#include "text/QL_String.h"
+#include "util/U_EntityDisplayName.h"
+#include "util/U_Filename.h"
+
+using namespace VELK::ZOXAPI;
+
+namespace {
+
+U_Filename file(std::string const& path) { return U_Filename(path.c_str(), path.c_str()); }
+
+U_BPtr<M_Diagnostic> diag(U_Location const& loc, int msg, std::vector<std::string> const& params = {}) {
+  U_BPtr<M_Diagnostic> d(new M_Diagnostic(msg, loc));
+  for (auto const& p : params) d->addParameter(U_String(p.c_str()));
+  return d;
+}
+
+U_BPtr<M_SuppressionRecord> record(unsigned kind, U_Location const& start, U_Location const& end,
+                                   std::string const& from, std::string const& to = "") {
+  std::vector<std::pair<U_String, U_String>> messages{{U_String(from.c_str()), U_String(to.c_str())}};
+  return U_BPtr<M_SuppressionRecord>(
+      new M_SuppressionRecord(kind, start, U_String("tag"), U_String("comment"), messages, start, end));
+}
+
+// Owns the records a query returned.
+struct Records {
+  std::vector<ZOXDiagnostic*> v;
+  ~Records() { ZOXDeleteDiagnostics(v); }
+  std::vector<int> numbers() const {
+    std::vector<int> out;
+    for (auto* r : v) out.push_back(r->messageNumber);
+    return out;
+  }
+};
+
+class ZOXTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zox.reset(new ZOX());
+    zox->resetAllContainers();
+    out = dir.path() + "/out";
+    dir.write("out/.keep", "");
+  }
+  void TearDown() override { zox.reset(); }
+
+  std::string src(std::string const& name) const { return dir.path() + "/" + name; }
+
+  // Writes the error file of source `name` into the output directory.
+  void writeErrorFile(std::string const& name, std::vector<U_BPtr<M_Diagnostic>> const& diags,
+                      std::vector<U_BPtr<M_SuppressionRecord>> const& supps = {}) {
+    QL_String errFile =
+        M_formErrFilename(QL_String::createUTF8(out.c_str()), QL_String::createUTF8(src(name).c_str()));
+    U_BPtr<M_OutputRavedi> w = M_OutputRavedi::create(errFile);
+    ASSERT_TRUE(w.isSet());
+    w->writeSessionStart();
+    for (auto const& d : diags) w->writeDiagnostic(*d);
+    for (auto const& s : supps) w->writeSuppression(*s);
+    w->close();
+  }
+
+  // A results client needs no analyser installation.
+  velktest::EnvGuard noBinDir{"ZOCPPBIN"};
+  velktest::TempDir dir;
+  std::string out;
+  std::unique_ptr<ZOX> zox;
+};
+
+}  // namespace
+
+TEST_F(ZOXTest, MissingErrorFileGivesTheResultCodes) {
+  Records r;
+  EXPECT_EQ(zox->add(src("none.c"), out, ZOX_LANGUAGE_0), 1);
+  EXPECT_EQ(zox->getErrorDiagnostics(src("none.c"), out, ZOX_LANGUAGE_0, &r.v), 2);
+  EXPECT_EQ(zox->getCLIDiagnostics(src("none.c"), out, ZOX_LANGUAGE_0, &r.v), 2);
+  EXPECT_EQ(zox->getErrorDiagnostics(src("none.c"), out, ZOX_LANGUAGE_0, nullptr), 1);
+  EXPECT_EQ(zox->getCLIDiagnostics(src("none.c"), out, ZOX_LANGUAGE_0, nullptr), 1);
+  EXPECT_EQ(zox->getDiagnostics(src("none.c"), nullptr), 1);
+  EXPECT_EQ(zox->getAllFiles(nullptr), 1);
+  EXPECT_TRUE(r.v.empty());
+}
+
+TEST_F(ZOXTest, AddAggregateAndQueryWithHeadersAndLanguageBands) {
+  std::string const a = src("a.c"), h = src("a.h");
+  U_Location include(file(a), 2, 0);
+  writeErrorFile("a.c", {diag(U_Location(file(a), 5, 3), 123, {"x", "y"}),
+                         diag(U_Location(include, file(h), 7, 1), 456)});
+
+  ASSERT_EQ(zox->add(a, out, ZOX_LANGUAGE_0), 0);
+  Records before;
+  EXPECT_EQ(zox->getDiagnostics(a, &before.v), 0);
+  EXPECT_TRUE(before.v.empty()) << "nothing is visible before aggregate";
+  EXPECT_EQ(zox->getDiagnosticCount(a), 0);
+
+  zox->aggregate();
+  Records inA, inH;
+  ASSERT_EQ(zox->getDiagnostics(a, &inA.v), 0);
+  ASSERT_EQ(zox->getDiagnostics(h, &inH.v), 0);
+  ASSERT_EQ(inA.v.size(), 1u);
+  EXPECT_EQ(inA.v[0]->language, ZOX_LANGUAGE_0);
+  EXPECT_EQ(inA.v[0]->messageNumber, 123);
+  EXPECT_EQ(inA.v[0]->fileName, a);
+  EXPECT_EQ(inA.v[0]->line, 5);
+  EXPECT_EQ(inA.v[0]->column, 3);
+  EXPECT_EQ(inA.v[0]->parameters, (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(inA.v[0]->flags, 0u);
+  ASSERT_EQ(inH.v.size(), 1u);
+  EXPECT_EQ(inH.v[0]->messageNumber, 456);
+  ASSERT_FALSE(inH.v[0]->subDiagnostics.empty()) << "the include history becomes a sub-record";
+
+  std::vector<std::string> files;
+  ASSERT_EQ(zox->getAllFiles(&files), 0);
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{a, h}));
+  EXPECT_EQ(zox->getDiagnosticTotal(), 2);
+  EXPECT_EQ(zox->getDiagnosticCount(h), 1);
+  EXPECT_EQ(zox->getActiveCount(a), 1);
+}
+
+TEST_F(ZOXTest, EveryLanguageReadsBackWithItsOwnNumber) {
+  struct Case {
+    ZOXSourceLanguage language;
+    int loadedAs;
+  };
+  Case const cases[] = {{ZOX_LANGUAGE_0, 10017}, {ZOX_LANGUAGE_1, 20017}, {ZOX_LANGUAGE_2, 30017},
+                        {ZOX_LANGUAGE_3, 40017}, {ZOX_LANGUAGE_4, 17}};
+  for (auto const& tc : cases) {
+    SCOPED_TRACE(tc.language);
+    EXPECT_EQ(17 + M_DiagnosticManager::languageBase(tc.language), tc.loadedAs);
+    std::string const name = "lang" + std::to_string(tc.language) + ".c";
+    writeErrorFile(name, {diag(U_Location(file(src(name)), 1, 1), 17)});
+    ASSERT_EQ(zox->add(src(name), out, tc.language), 0);
+  }
+  zox->aggregate();
+  for (auto const& tc : cases) {
+    SCOPED_TRACE(tc.language);
+    Records r;
+    zox->getDiagnostics(src("lang" + std::to_string(tc.language) + ".c"), &r.v);
+    ASSERT_EQ(r.v.size(), 1u);
+    EXPECT_EQ(r.v[0]->language, tc.language);
+    EXPECT_EQ(r.v[0]->messageNumber, 17);
+  }
+}
+
+TEST_F(ZOXTest, BackslashesNameTheSameFileButDotSlashDoesNot) {
+  std::string const a = src("a.c");
+  writeErrorFile("a.c", {diag(U_Location(file(a), 1, 1), 5)});
+  std::string backslashed = a;
+  std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+  ASSERT_EQ(zox->add(backslashed, out, ZOX_LANGUAGE_0), 0);
+  zox->aggregate();
+  EXPECT_EQ(zox->getDiagnosticCount(backslashed), 1);
+  EXPECT_EQ(zox->getDiagnosticCount(a), 1);
+  EXPECT_EQ(zox->getDiagnosticCount(dir.path() + "/./a.c"), 0);
+}
+
+TEST_F(ZOXTest, RemoveEmptiesEveryQueryUntilTheNextAggregate) {
+  std::string const a = src("a.c"), b = src("b.c");
+  writeErrorFile("a.c", {diag(U_Location(file(a), 1, 1), 5)});
+  writeErrorFile("b.c", {diag(U_Location(file(b), 1, 1), 5)});
+  zox->add(a, out, ZOX_LANGUAGE_0);
+  zox->add(b, out, ZOX_LANGUAGE_0);
+  zox->aggregate();
+  EXPECT_EQ(zox->remove(a), 0);
+  EXPECT_EQ(zox->getDiagnosticCount(b), 0);
+  zox->aggregate();
+  EXPECT_EQ(zox->getDiagnosticCount(a), 0);
+  EXPECT_EQ(zox->getDiagnosticCount(b), 1);
+}
+
+TEST_F(ZOXTest, ErrorFileSuppressionsSetTheFlagsOnceAndHardErrorsStayActive) {
+  std::string const a = src("a.c");
+  auto suppressedByComment = diag(U_Location(file(a), 11, 2), 100);
+  auto suppressedByBaseline = diag(U_Location(file(a), 20, 3), 200);
+  auto hard = diag(U_Location(file(a), 11, 4), 100);
+  hard->hardError = true;
+  auto active = diag(U_Location(file(a), 30, 1), 100);
+  writeErrorFile("a.c", {suppressedByComment, suppressedByBaseline, hard, active},
+                 {record(1, U_Location(file(a), 10, 0), U_Location(file(a), 12, 0), "100"),
+                  record(2, U_Location(file(a), 20, 3), U_Location(), "200")});
+  ASSERT_EQ(zox->add(a, out, ZOX_LANGUAGE_1), 0);
+  ASSERT_EQ(zox->add(a, out, ZOX_LANGUAGE_1), 0);  // a second load stores no second copy
+  EXPECT_EQ(M_DiagnosticManager::getInstance()->history().size(), 2u);
+  zox->aggregate();
+
+  Records r;
+  zox->getDiagnostics(a, &r.v);
+  std::vector<std::pair<int, unsigned>> got;
+  for (auto* d : r.v) got.emplace_back(d->line * 100 + d->column, d->flags);
+  std::sort(got.begin(), got.end());
+  std::vector<std::pair<int, unsigned>> expected{
+      {1102, ZOX_SUPPRESSED_BY_COMMENT}, {1104, 0}, {2003, ZOX_SUPPRESSED_BY_BASELINE}, {3001, 0}};
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(zox->getActiveCount(a), 2);
+  EXPECT_EQ(zox->getErrorDiagnosticCount(a), 1);
+  EXPECT_TRUE(zox->hasErrorDiagnostics(a));
+}
+
+TEST_F(ZOXTest, AddSuppAppliesUntilTheNextAggregate) {
+  std::string const a = src("a.c");
+  writeErrorFile("a.c", {diag(U_Location(file(a), 4, 1), 7)});
+  zox->add(a, out, ZOX_LANGUAGE_4);
+  zox->aggregate();
+  auto* manager = M_DiagnosticManager::getInstance();
+  manager->addSupp(record(3, U_Location(file(a), 4, 1), U_Location(), "7"));
+  EXPECT_EQ(zox->getActiveCount(a), 1) << "kind 3 is ignored";
+  manager->addSupp(record(2, U_Location(file(a), 4, 1), U_Location(), "7"));
+  EXPECT_EQ(zox->getActiveCount(a), 0);
+  zox->aggregate();
+  EXPECT_EQ(zox->getActiveCount(a), 1);
+}
+
+TEST_F(ZOXTest, CLIDiagnosticsAreSortedAndDeduplicatedAndLeaveNothingBehind) {
+  std::string const a = src("a.c");
+  writeErrorFile("a.c", {diag(U_Location(file(a), 9, 1), 3, {"p"}), diag(U_Location(file(a), 2, 1), 4),
+                         diag(U_Location(file(a), 9, 1), 3, {"p"})},
+                 {record(2, U_Location(file(a), 2, 1), U_Location(), "4")});
+  for (int call = 0; call < 2; ++call) {
+    SCOPED_TRACE(call);
+    Records r;
+    ASSERT_EQ(zox->getCLIDiagnostics(a, out, ZOX_LANGUAGE_0, &r.v), 0);
+    EXPECT_EQ(r.numbers(), (std::vector<int>{4, 3}));
+    ASSERT_EQ(r.v.size(), 2u);
+    EXPECT_EQ(r.v[0]->flags, static_cast<unsigned>(ZOX_SUPPRESSED_BY_BASELINE));
+    EXPECT_EQ(M_DiagnosticManager::getInstance()->tuCollection().groupCount(), 0u);
+  }
+  EXPECT_EQ(M_DiagnosticManager::getInstance()->history().size(), 1u) << "replaced, not accumulated";
+  EXPECT_EQ(zox->getDiagnosticTotal(), 0) << "the persistent collection is untouched";
+}
+
+TEST_F(ZOXTest, ErrorDiagnosticsAreTheTranslationUnitsSyntaxErrors) {
+  std::string const a = src("a.c");
+  auto hard = diag(U_Location(file(a), 3, 1), 9);
+  hard->hardError = true;
+  writeErrorFile("a.c", {diag(U_Location(file(a), 1, 1), 8), hard});
+  Records r;
+  ASSERT_EQ(zox->getErrorDiagnostics(a, out, ZOX_LANGUAGE_0, &r.v), 0);
+  EXPECT_EQ(r.numbers(), std::vector<int>{9});
+  EXPECT_EQ(M_DiagnosticManager::getInstance()->tuCollection().groupCount(), 0u);
+
+  // A damaged error file fails with code 2 and leaves the scratch collection empty as well.
+  std::string damaged = out + "/b.c.err";
+  {
+    std::string bytes("\x00\x96\x00\x00\x00\x00\x00\x00\x02\x7f", 10);
+    std::FILE* f = std::fopen(damaged.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  Records none;
+  EXPECT_EQ(zox->getErrorDiagnostics(src("b.c"), out, ZOX_LANGUAGE_0, &none.v), 2);
+  EXPECT_EQ(M_DiagnosticManager::getInstance()->tuCollection().groupCount(), 0u);
+}
+
+TEST(DiagnosticParamVistorTest, ConvertsBandsFlagsParametersAndSubRecords) {
+  M_Suppression suppression;
+  struct Case {
+    int loaded;
+    ZOXSourceLanguage language;
+    int number;
+  };
+  Case const cases[] = {{20317, ZOX_LANGUAGE_1, 317}, {9999, ZOX_LANGUAGE_4, 9999}, {10000, ZOX_LANGUAGE_0, 0},
+                        {45000, ZOX_LANGUAGE_3, 5000}, {30001, ZOX_LANGUAGE_2, 1}};
+  for (auto const& tc : cases) {
+    SCOPED_TRACE(tc.loaded);
+    ZOXDiagnostic* r = DiagnosticParamVistor::convertMDiagToZOXDiag(diag(U_Location(), tc.loaded), suppression);
+    EXPECT_EQ(r->language, tc.language);
+    EXPECT_EQ(r->messageNumber, tc.number);
+    EXPECT_EQ(r->fileName, "") << "a diagnostic without location data has no file";
+    EXPECT_EQ(r->line, 0);
+    ZOXDeleteDiagnostic(r);
+  }
+
+  auto d = diag(U_Location(file("/p/a.c"), 1, 1), 10005, {"s"});
+  d->pragmaHidden = true;
+  d->macroHidden = true;
+  d->addParameter(M_createParamType(std::vector<U_String>{U_String(""), U_String("b"), U_String("c")}));
+  d->addParameter(U_getObjectDisplayName(U_String("entity")), M_ParamQualified(false));
+  M_DiagnosticMsgList subs;
+  subs.push_back(diag(U_Location(file("/p/b.c"), 2, 2), 10006));
+  subs.push_back(diag(U_Location(file("/p/c.c"), 3, 3), 10007));
+  d->addParameter(subs);
+  ZOXDiagnostic* r = DiagnosticParamVistor::convertMDiagToZOXDiag(d, suppression);
+  EXPECT_EQ(r->flags, static_cast<unsigned>(ZOX_PRAGMA_HIDDEN | ZOX_MACRO_HIDDEN));
+  EXPECT_EQ(r->parameters, (std::vector<std::string>{"s", "b, c", "", "<subdiags>"}));
+  ASSERT_EQ(r->subDiagnostics.size(), 2u);
+  EXPECT_EQ(r->subDiagnostics[0]->messageNumber, 6);
+  EXPECT_EQ(r->subDiagnostics[1]->fileName, "/p/c.c");
+  ZOXDeleteDiagnostic(r);
+
+  ZOXDiagnostic* empty = DiagnosticParamVistor::convertMDiagToZOXDiag(U_BPtr<M_Diagnostic>(), suppression);
+  EXPECT_EQ(empty->messageNumber, 0);
+  EXPECT_TRUE(empty->parameters.empty());
+  ZOXDeleteDiagnostic(empty);
+}
