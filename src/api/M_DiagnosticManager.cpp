@@ -10,6 +10,7 @@
 
 #include "api/DiagnosticParamVistor.h"
 #include "collection/M_SourceFilenameIndex.h"
+#include "message/M_IOFormat.h"
 #include "message/M_InputRavedi.h"
 #include "options/C_CmdArgs.h"
 #include "options/C_MainSourceFiles.h"
@@ -313,7 +314,7 @@ void M_DiagnosticManager::erase() {
 }
 
 void M_DiagnosticManager::addSupp(U_BPtr<M_SuppressionRecord> const& record) {
-  if (record->getKind() == 1 || record->getKind() == 2) m_Suppression.addSuppressionRecord(record);
+  if (record.isSet() && (record->getKind() == 1 || record->getKind() == 2)) m_Suppression.addSuppressionRecord(record);
 }
 
 }  // namespace ZOXAPI

@@ -11,6 +11,7 @@
 #include "api/M_DiagnosticManager.h"
 #include "location/U_Location.h"
 #include "message/M_Diagnostic.h"
+#include "message/M_IOFormat.h"
 #include "message/M_InputRavedi.h"
 #include "message/M_OutputRavedi.h"
 #include "message/M_ParamType.h"
