@@ -77,6 +77,29 @@ TEST(U_IdentifierTable, PushedCharactersAndDiscard) {
   EXPECT_EQ(table.getIdentifier(), value);
 }
 
+// Identifiers made from pushed characters and from whole texts are the same ones, whichever form comes first, also
+// while the table grows (the look-up index is rebuilt several times over 1000 identifiers).
+TEST(U_IdentifierTable, PushedAndWholeTextFormsAgree) {
+  U_IdentifierTable table;
+  std::vector<std::string> texts;
+  std::vector<char const*> made;
+  for (int i = 0; i < 1000; ++i) {
+    texts.push_back("name_" + std::to_string(i * 37 % 1000));
+    if (i % 2) {
+      table.pushString(texts.back().c_str());
+      made.push_back(table.getIdentifier().c_str());
+    } else {
+      made.push_back(table.getIdentifier(texts.back().c_str()).c_str());
+    }
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    ASSERT_EQ(table.getIdentifier(texts[i].c_str()).c_str(), made[i]) << texts[i];
+    table.pushString(texts[i].c_str());
+    ASSERT_EQ(table.getIdentifier().c_str(), made[i]) << texts[i];
+    ASSERT_EQ(table.getKeyTable().find(texts[i].data(), int(texts[i].size()))->key, made[i]);
+  }
+}
+
 // A key that outgrows its block moves to a new block of 30 elements (n <= 29 pending) or n + 15 (n > 29); keys
 // already committed keep their addresses. A fresh table's first block holds the head key (1 element).
 TEST(U_IdentifierTable, CarryOverKeepsEarlierIdentifiers) {
