@@ -63,8 +63,8 @@ class C_CmdArgParser {
 
 class C_CmdArgStreamBuffer : public std::streambuf {
  public:
-  static const std::size_t kPutBackSize = 8;
-  static const std::size_t kInitialSize = 1032;
+  static constexpr std::size_t kPutBackSize = 8;
+  static constexpr std::size_t kInitialSize = 1032;
 
   // `parser` must outlive the buffer.
   explicit C_CmdArgStreamBuffer(C_CmdArgParser* parser);
