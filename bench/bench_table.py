@@ -30,7 +30,8 @@ def load(paths):
 
 
 def split_name(name):
-    parts = name.split("/")
+    # Run options that Google Benchmark appends to the name (iterations:1, real_time, ...) are not part of it.
+    parts = [p for p in name.split("/") if ":" not in p and p not in ("real_time", "manual_time")]
     if len(parts) >= 3 and parts[-1].isdigit():
         return parts[0], "/".join(parts[1:-1]), int(parts[-1])
     if len(parts) == 2 and parts[-1].isdigit():
