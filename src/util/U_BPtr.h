@@ -148,6 +148,12 @@ struct CountBlock {
 
 // Shared owner of an object without a count of its own. Made from a T* (even a null one) it allocates a count
 // block {object, 1}; the object is deleted with D and the block freed when the count drops to 0.
+// GCC 12 reports -Wuse-after-free when several owners of one block are inlined into one function: it cannot see
+// that a block is freed only once its count is 0, that is when no other owner points into it.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
 template <class T, class D = U_XPtrHelper::DefaultDelete<T>>
 class U_XPtr {
  public:
@@ -201,5 +207,8 @@ class U_XPtr {
   Block* block;
   unsigned int* countRef;
 };
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
 
 #endif
