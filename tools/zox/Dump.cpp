@@ -1,0 +1,202 @@
+// The readable dump of an error file (see Dump.h).
+#include "Dump.h"
+
+#include <cstdio>
+#include <ostream>
+#include <sstream>
+
+#include "Report.h"
+#include "message/M_Diagnostic.h"
+#include "message/M_InputRavedi.h"
+#include "message/M_ParamType.h"
+#include "suppression/M_SuppressionRecord.h"
+#include "text/QL_String.h"
+
+namespace zox {
+
+namespace {
+
+// Nesting bound of the dump: deeper message lists and location chains are cut off with "...".
+int const kMaxDepth = 64;
+
+std::string indent(int depth) { return std::string(static_cast<std::size_t>(depth) * 2, ' '); }
+
+std::string quoted(std::string const& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7f) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
+      out += buffer;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string position(U_Location const& loc) {
+  if (!loc.hasData()) return "<no location>";
+  U_Filename const& f = loc.getFilename();
+  std::ostringstream out;
+  out << (f.isSet() ? f.getAbsPath().str() : U_String("<no file>")) << ":" << loc.getLine() << ":"
+      << loc.getColumn();
+  return out.str();
+}
+
+// The location and, one line each beneath it, its context properties (followed recursively).
+void writeLocation(std::ostream& out, char const* label, U_Location const& loc, int depth) {
+  out << indent(depth) << label << ": " << position(loc) << "\n";
+  if (!loc.hasData()) return;
+  if (depth >= kMaxDepth) {
+    out << indent(depth + 1) << "...\n";
+    return;
+  }
+  if (loc.hasInclLocation()) writeLocation(out, "included from", loc.getInclLocation(), depth + 1);
+  if (loc.isFromMacro()) {
+    for (U_MacroHistoryNode const& node : loc.getMacroHistory()) {
+      std::string const text = "in expansion of macro " + quoted(node.macro.str());
+      writeLocation(out, text.c_str(), node.location, depth + 1);
+    }
+  }
+  if (loc.isFromHashLine()) {
+    U_Filename const f = loc.getHashLineFilename();
+    out << indent(depth + 1) << "#line: " << (f.isSet() ? f.getAbsPath().str() : U_String("<no file>")) << ":"
+        << loc.getHashLineLine() << "\n";
+  }
+  if (loc.isFromInstantiation()) {
+    U_BPtr<U_EntityDisplayName> const args = loc.getInstArgs();
+    std::string const text = "instantiated (depth " + std::to_string(loc.getInstDepth()) + ") as " +
+                             quoted(args.isSet() ? std::string(args->getFullName()) : std::string()) + " from";
+    writeLocation(out, text.c_str(), loc.getInstLocation(), depth + 1);
+  }
+  if (loc.isFromFnCall()) writeLocation(out, "called from", loc.getFnCallLocation(), depth + 1);
+}
+
+void writeDiagnostic(std::ostream& out, std::string const& label, M_Diagnostic const& d, int depth);
+
+// Writes one parameter by kind.
+class ParameterWriter : public M_ParamTypeNav {
+ public:
+  ParameterWriter(std::ostream& out, std::string const& label, int depth) : m_out(out), m_label(label), m_depth(depth) {}
+
+  void onNode(M_ParamType const&) const override { m_out << indent(m_depth) << m_label << ": unknown kind\n"; }
+  void onNode(M_ParamStringType const& p) const override {
+    m_out << indent(m_depth) << m_label << ": text " << quoted(p.text) << "\n";
+  }
+  void onNode(M_ParamEntityType const& p) const override {
+    m_out << indent(m_depth) << m_label << ": entity " << (p.isQualified() ? "(qualified) " : "")
+          << quoted(p.entity.isSet() ? std::string(p.entity->getFullName()) : std::string()) << "\n";
+  }
+  void onNode(M_ParamListType const& p) const override {
+    m_out << indent(m_depth) << m_label << ": list [";
+    for (std::size_t i = 0; i < p.strings.size(); ++i) m_out << (i ? ", " : "") << quoted(p.strings[i]);
+    m_out << "]\n";
+  }
+  void onNode(M_ParamMsgListType const& p) const override {
+    m_out << indent(m_depth) << m_label << ": message list of " << p.messages.size() << "\n";
+    if (m_depth >= kMaxDepth) {
+      m_out << indent(m_depth + 1) << "...\n";
+      return;
+    }
+    int n = 0;
+    for (U_BPtr<M_Diagnostic> const& sub : p.messages) {
+      ++n;
+      if (sub.isSet()) writeDiagnostic(m_out, "message " + std::to_string(n), *sub, m_depth + 1);
+    }
+  }
+
+ private:
+  std::ostream& m_out;
+  std::string m_label;
+  int m_depth;
+};
+
+void writeDiagnostic(std::ostream& out, std::string const& label, M_Diagnostic const& d, int depth) {
+  out << indent(depth) << label << ": " << d.getRepresentation() << "\n";
+  out << indent(depth + 1) << "message number: " << d.msgId << "\n";
+  writeLocation(out, "location", d.location, depth + 1);
+  std::string flags;
+  if (d.pragmaHidden) flags += " pragma-hidden";
+  if (d.userHidden) flags += " user-hidden";
+  if (d.macroHidden) flags += " macro-hidden";
+  if (d.hardError) flags += " hard-error";
+  out << indent(depth + 1) << "flags:" << (flags.empty() ? " none" : flags) << "\n";
+  for (int i = 0; i < d.parameters(); ++i) {
+    if (!d.params[static_cast<std::size_t>(i)].isSet()) continue;
+    d.parameter(i).navigate(ParameterWriter(out, "parameter " + std::to_string(i + 1), depth + 1));
+  }
+}
+
+char const* kindName(unsigned kind) {
+  switch (kind) {
+    case 1: return "comment";
+    case 2: return "baseline";
+    default: return "other (ignored)";
+  }
+}
+
+void writeSuppression(std::ostream& out, int number, M_SuppressionRecord const& r) {
+  out << "  suppression " << number << ": kind " << r.getKind() << " (" << kindName(r.getKind()) << "), tag "
+      << quoted(r.getTag()) << "\n";
+  std::string messages;
+  for (auto const& m : r.getMessages()) {
+    if (!messages.empty()) messages += ", ";
+    messages += m.first;
+    if (!m.second.empty()) messages += "-" + m.second;
+  }
+  out << "    messages: " << (messages.empty() ? "none" : messages) << "\n";
+  writeLocation(out, "tag at", r.getTagLocation(), 2);
+  writeLocation(out, "from", r.getStartLocation(), 2);
+  if (r.getEndLocation().hasData()) writeLocation(out, "to", r.getEndLocation(), 2);
+}
+
+}  // namespace
+
+bool dumpErrorFile(std::ostream& out, std::string const& errorFile, std::string& reason) {
+  U_BPtr<M_InputRavedi> const input = M_InputRavedi::open(QL_String::createSystem(U_String(errorFile)));
+  if (!input.isSet()) {
+    reason = describeUnusableErrorFile(errorFile);
+    return false;
+  }
+  char version[16];
+  std::snprintf(version, sizeof version, "%x", input->version());
+  out << "error file: " << errorFile << "\n";
+  if (input->version() == 0) {
+    out << "version: none (empty file)\n";
+  } else {
+    out << "version: " << version << " (record format " << input->getFormat() << "), header word "
+        << input->getHeaderWord() << "\n";
+  }
+  auto const& sessions = input->getSessions();
+  std::size_t const diagnosticCount = static_cast<std::size_t>(input->getDiagEnd() - input->getDiagBegin());
+  std::size_t const suppressionCount = static_cast<std::size_t>(input->getSuppEnd() - input->getSuppBegin());
+  out << "sessions: " << sessions.size() << ", diagnostics: " << diagnosticCount
+      << ", suppression records: " << suppressionCount << "\n";
+
+  // Records are printed grouped by the session they follow; records before the first session come first.
+  std::size_t nextDiagnostic = 0;
+  std::size_t nextSuppression = 0;
+  auto writeUpTo = [&](std::size_t diagnosticEnd, std::size_t suppressionEnd) {
+    for (; nextDiagnostic < diagnosticEnd; ++nextDiagnostic) {
+      U_BPtr<M_Diagnostic> const& d = *(input->getDiagBegin() + static_cast<std::ptrdiff_t>(nextDiagnostic));
+      if (d.isSet()) writeDiagnostic(out, "diagnostic " + std::to_string(nextDiagnostic + 1), *d, 1);
+    }
+    for (; nextSuppression < suppressionEnd; ++nextSuppression) {
+      U_BPtr<M_SuppressionRecord> const& r =
+          *(input->getSuppBegin() + static_cast<std::ptrdiff_t>(nextSuppression));
+      if (r.isSet()) writeSuppression(out, static_cast<int>(nextSuppression + 1), *r);
+    }
+  };
+  for (std::size_t s = 0; s < sessions.size(); ++s) {
+    writeUpTo(sessions[s].firstDiagnostic, sessions[s].firstSuppression);
+    out << "session " << s + 1 << " (" << sessions[s].skippedBytes << " bytes of session data)\n";
+  }
+  writeUpTo(diagnosticCount, suppressionCount);
+  return true;
+}
+
+}  // namespace zox

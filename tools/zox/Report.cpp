@@ -1,0 +1,93 @@
+// Loading a report through the results interface (see Report.h).
+#include "Report.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <exception>
+#include <ostream>
+
+#include "message/M_IOFormat.h"
+#include "text/QL_String.h"
+
+using VELK::ZOXAPI::ZOX;
+using VELK::ZOXAPI::ZOXDiagnostic;
+
+namespace zox {
+
+Report::~Report() {
+  for (FileReport& file : m_files) VELK::ZOXAPI::ZOXDeleteDiagnostics(file.diagnostics);
+}
+
+std::string errorFileFor(std::string const& outputDir, std::string const& source) {
+  return M_formErrFilename(QL_String::createSystem(U_String(outputDir)), QL_String::createSystem(U_String(source)))
+      .getUTF8();
+}
+
+std::string describeUnusableErrorFile(std::string const& errorFile) {
+  struct stat st;
+  if (::stat(errorFile.c_str(), &st) != 0) return "missing";
+  if (S_ISDIR(st.st_mode) || ::access(errorFile.c_str(), R_OK) != 0) return "not readable";
+  return "damaged or of an unknown version";
+}
+
+void Report::load(ZOX& zox, std::vector<std::string> const& sources, std::string const& outputDir,
+                  VELK::ZOXAPI::ZOXSourceLanguage language, std::ostream* progress) {
+  m_summary = Summary();
+  m_summary.sources = static_cast<int>(sources.size());
+  std::size_t done = 0;
+  for (std::string const& source : sources) {
+    ++done;
+    if (progress) *progress << "\rzox: loading error files " << done << "/" << sources.size() << std::flush;
+    int result = VELK::ZOXAPI::ZOX_ERROR_FILE_UNUSABLE;
+    std::string failure;
+    try {
+      result = zox.add(source, outputDir, language);
+    } catch (std::exception const& e) {
+      failure = e.what();
+    }
+    if (result == VELK::ZOXAPI::ZOX_OK) {
+      ++m_summary.loaded;
+      continue;
+    }
+    std::string const errorFile = errorFileFor(outputDir, source);
+    m_failures.push_back({source, errorFile, failure.empty() ? describeUnusableErrorFile(errorFile) : failure});
+  }
+  if (progress) *progress << "\r\033[K" << std::flush;
+  zox.aggregate();
+
+  std::vector<std::string> paths;
+  zox.getAllFiles(&paths);
+  std::sort(paths.begin(), paths.end());
+  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+  for (std::string const& path : paths) {
+    FileReport file;
+    file.path = path;
+    zox.getDiagnostics(path, &file.diagnostics);
+    std::stable_sort(file.diagnostics.begin(), file.diagnostics.end(),
+                     [](ZOXDiagnostic const* a, ZOXDiagnostic const* b) {
+                       if (a->line != b->line) return a->line < b->line;
+                       if (a->column != b->column) return a->column < b->column;
+                       return a->messageNumber < b->messageNumber;
+                     });
+    file.syntaxErrors = zox.getErrorDiagnosticCount(path);
+    m_summary.syntaxErrors += file.syntaxErrors;
+    for (ZOXDiagnostic const* d : file.diagnostics) {
+      ++m_summary.diagnostics;
+      if (d->flags == 0) {
+        ++m_summary.active;
+      } else if (d->flags & VELK::ZOXAPI::ZOX_SUPPRESSED_BY_COMMENT) {
+        ++m_summary.suppressedByComment;
+      } else if (d->flags & VELK::ZOXAPI::ZOX_SUPPRESSED_BY_BASELINE) {
+        ++m_summary.suppressedByBaseline;
+      } else {
+        ++m_summary.hidden;
+      }
+    }
+    m_files.push_back(std::move(file));
+  }
+  m_summary.files = static_cast<int>(m_files.size());
+}
+
+}  // namespace zox
