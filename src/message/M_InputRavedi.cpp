@@ -239,6 +239,7 @@ void M_InputRavedi::readSessionStart() {
   m_reader->resetData();
   int skip = R_readInt(*m_reader);
   R_checkCount(*m_reader, skip, 1);
+  m_sessions.push_back(Session{m_diagnostics.size(), m_suppressions.size(), skip});
   char scratch[256];
   while (skip > 0) {
     int piece = skip < static_cast<int>(sizeof scratch) ? skip : static_cast<int>(sizeof scratch);

@@ -18,6 +18,7 @@
 #ifndef VELK_MESSAGE_M_INPUTRAVEDI_H
 #define VELK_MESSAGE_M_INPUTRAVEDI_H
 
+#include <cstddef>
 #include <vector>
 
 #include "message/M_Diagnostic.h"
@@ -31,6 +32,13 @@ class M_InputRavedi : public U_Ref {
  public:
   typedef std::vector<U_BPtr<M_Diagnostic>> DiagnosticVector;
   typedef std::vector<U_BPtr<M_SuppressionRecord>> SuppressionVector;
+  // One session-start record: how many diagnostics and suppression records the file held before it, and the number
+  // of session bytes it carried (skipped by the reader).
+  struct Session {
+    std::size_t firstDiagnostic;
+    std::size_t firstSuppression;
+    int skippedBytes;
+  };
 
   // Reads errorFile as the error file written for source; null on any failure.
   static U_BPtr<M_InputRavedi> openForSourceFileWithErrorFile(QL_String const& source, QL_String const& errorFile);
@@ -75,6 +83,8 @@ class M_InputRavedi : public U_Ref {
   // The version id read from the file; 0 before.
   unsigned version() const { return m_versionId; }
   int getHeaderWord() const { return m_headerWord; }
+  // The session-start records read, in file order (none for the old family).
+  std::vector<Session> const& getSessions() const { return m_sessions; }
 
   DiagnosticVector::iterator getDiagBegin() { return m_diagnostics.begin(); }
   DiagnosticVector::iterator getDiagEnd() { return m_diagnostics.end(); }
@@ -97,6 +107,7 @@ class M_InputRavedi : public U_Ref {
   DiagnosticVector m_diagnostics;
   SuppressionVector m_suppressions;
   unsigned m_versionId;
+  std::vector<Session> m_sessions;
 };
 
 // A diagnostic body: Location, Int message number, Int flags (bit 0 pragma-hidden, bit 1 user-hidden), Int hard

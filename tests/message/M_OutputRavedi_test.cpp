@@ -137,6 +137,14 @@ TEST(M_OutputRavedi, RoundTrip) {
   ASSERT_EQ(backRecords.size(), 2u);
   expectSameRecord(*backRecords[0], *records[0]);
   expectSameRecord(*backRecords[1], *records[1]);
+  // The session written by create() and the one with the payload, each with the records that preceded it.
+  auto const& sessions = in->getSessions();
+  ASSERT_EQ(sessions.size(), 2u);
+  EXPECT_EQ(sessions[0].firstDiagnostic, 0u);
+  EXPECT_EQ(sessions[0].firstSuppression, 0u);
+  EXPECT_EQ(sessions[1].firstDiagnostic, 3u);
+  EXPECT_EQ(sessions[1].firstSuppression, 1u);
+  EXPECT_EQ(sessions[1].skippedBytes, 7);
 }
 
 TEST(M_OutputRavedi, EntityParametersBecomeTheirDisplayName) {
@@ -175,6 +183,8 @@ TEST(M_OutputRavedi, AppendStartsANewSession) {
   expectSameDiagnostic(*back[0], d1);
   expectSameDiagnostic(*back[1], d2);
   expectSameDiagnostic(*back[2], d1);
+  ASSERT_EQ(in->getSessions().size(), 2u);
+  EXPECT_EQ(in->getSessions()[1].firstDiagnostic, 1u);
 }
 
 TEST(M_OutputRavedi, Failures) {
