@@ -80,9 +80,9 @@ void writeMain(Example const& ex, std::string const& outputDir) {
   out->writeDiagnostic(*diagnostic(3010, inMacro, {"x", "a + 1 * a + 1"}));
 
   // A template body in geometry.h, instantiated from main.cpp:17; the last parameter is an entity.
-  U_Location const inTemplate = ex.at(geometryInclude, "include/geometry.h", 10, 27)
-                                    .instantiateLocation(ex.at("src/main.cpp", 17, 17),
-                                                         U_getObjectDisplayName(U_String("scaledArea<double>")));
+  U_Location const inTemplate =
+      ex.at(geometryInclude, "include/geometry.h", 10, 27)
+          .instantiateLocation(ex.at("src/main.cpp", 17, 17), U_getObjectDisplayName(U_String("scaledArea<double>")));
   U_BPtr<M_Diagnostic> conversion = diagnostic(4021, inTemplate, {"int", "double"});
   conversion->addParameter(U_getObjectDisplayName(U_String("scaledArea<double>")), M_ParamQualified(false));
   out->writeDiagnostic(*conversion);
@@ -106,8 +106,8 @@ void writeMain(Example const& ex, std::string const& outputDir) {
 
   // A text-list parameter.
   U_BPtr<M_Diagnostic> format = diagnostic(2044, ex.at("src/main.cpp", 32, 15), {"%f %f %d\\n"});
-  format->addParameter(M_createParamType(std::vector<U_String>{U_String("double"), U_String("double"),
-                                                               U_String("int")}));
+  format->addParameter(
+      M_createParamType(std::vector<U_String>{U_String("double"), U_String("double"), U_String("int")}));
   out->writeDiagnostic(*format);
 
   // Accepted earlier: a baseline entry at exactly this position.

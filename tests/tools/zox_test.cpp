@@ -1,20 +1,19 @@
 // The results client zox, run as a process on the bundled example project: text, JSON and SARIF reports, exit
 // codes, --fail-on-level, damaged and missing error files, usage errors, the dump of error files and, when the SARIF
 // Multitool is installed, validation of the SARIF output.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -76,7 +75,31 @@ TEST(ZoxReportTest, TextReportOfTheExample) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
-            "EXPECTED");
+            "include/config.h:7:19: warning 3010: Macro parameter 'x' is used without parentheses; this expansion r"
+            "eads 'a + 1 * a + 1'.\n"
+            "  include/geometry.h:5:1: info 1599: Included from here.\n"
+            "    src/main.cpp:3:1: info 1599: Included from here.\n"
+            "  src/main.cpp:13:10: info 1598: Expanded from macro 'SQUARE'.\n"
+            "include/geometry.h:10:27: portability 4021: Implicit conversion from 'int' to 'double' in 'scaledArea<"
+            "double>'.\n"
+            "  src/main.cpp:17:17: info 1597: Instantiated as 'scaledArea<double>'.\n"
+            "  src/main.cpp:3:1: info 1599: Included from here.\n"
+            "include/geometry.h:16:7: warning 3101: Member 'id' of 'Shape' is not initialised by any constructor.\n"
+            "  src/main.cpp:3:1: info 1599: Included from here.\n"
+            "src/legacy.c:7:1: fatal 1001: Syntax error: ';' expected before '}'.\n"
+            "src/legacy.c:9:5: info 2301: Function is never called. [legacy_twice]\n"
+            "src/main.cpp:12:7: warning 2012: Local variable 'scratch' is never used.\n"
+            "src/main.cpp:25:4: error 5001: Pointer 'counter' may be null when it is dereferenced.\n"
+            "  src/main.cpp:21:8: info 1588: Initialised here.\n"
+            "  src/main.cpp:23:5: info 1587: 'counter' is modified here.\n"
+            "src/main.cpp:32:15: info 2044: Format '%f %f %d\\n' is checked against the argument types double, doub"
+            "le, int.\n"
+            "src/shapes.cpp:5:23: error 6001: Division by zero: 'whole' is 0 on this path.\n"
+            "  src/shapes.cpp:9:18: info 1570: Called from here.\n"
+            "    src/shapes.cpp:17:10: info 1570: Called from here.\n"
+            "src/shapes.cpp:15:14: error 5020: Array 'shapes' is read beyond its last element (index 'count').\n"
+            "Summary: 5 files, 13 diagnostics (10 active, 1 suppressed by comment, 1 suppressed by baseline, 1 hidd"
+            "en), 1 syntax error\n");
 }
 
 TEST(ZoxReportTest, ShowSuppressedMarksHiddenDiagnostics) {
@@ -171,8 +194,7 @@ TEST(ZoxReportTest, JsonHoldsEveryRecordFieldAndTheSummary) {
   EXPECT_EQ(summary.at("suppressedByBaseline"), 1);
   EXPECT_EQ(summary.at("hidden"), 1);
   EXPECT_EQ(summary.at("syntaxErrors"), 1);
-  EXPECT_EQ(summary.at("diagnostics").get<int>(),
-            summary.at("active").get<int>() + 3);
+  EXPECT_EQ(summary.at("diagnostics").get<int>(), summary.at("active").get<int>() + 3);
   EXPECT_TRUE(doc.at("failures").empty());
 }
 
@@ -251,11 +273,12 @@ TEST(ZoxReportTest, UnusableErrorFilesAreNamedAndTheOthersStillReported) {
   std::string const shapes = velktest::readFile(kOut + "/shapes.cpp.err");
   ASSERT_GT(shapes.size(), 40u);
   out.write("main.cpp.err", main);
-  out.write("shapes.cpp.err", shapes.substr(0, shapes.size() - 7));  // ends inside a record
+  out.write("shapes.cpp.err", shapes.substr(0, shapes.size() - 7));               // ends inside a record
   out.write("legacy.c.err", std::string("\x00\x97\x00\x00\x00\x00\x00\x00", 8));  // unknown version
   // missing.c has no error file at all.
 
-  ZoxRun const run = runZox(reportArgs("--format json src/main.cpp src/shapes.cpp src/legacy.c src/missing.c", out.path()));
+  ZoxRun const run =
+      runZox(reportArgs("--format json src/main.cpp src/shapes.cpp src/legacy.c src/missing.c", out.path()));
   EXPECT_EQ(run.status, 3);
   struct Case {
     char const* file;
@@ -338,8 +361,8 @@ TEST(ZoxReportTest, SourcesFromAFileMatchSourcesOnTheCommandLine) {
 }
 
 TEST(ZoxReportTest, ProductConfigurationSuppliesTheMessageFile) {
-  ZoxRun const viaProduct = runZox("report --output-dir " + quote(kOut) + " " + kSources, kProject,
-                                "ZOCPPBIN=" + quote(kConfig));
+  ZoxRun const viaProduct =
+      runZox("report --output-dir " + quote(kOut) + " " + kSources, kProject, "ZOCPPBIN=" + quote(kConfig));
   ZoxRun const viaOption = runZox(reportArgs(kSources));
   ASSERT_EQ(viaProduct.status, 0) << viaProduct.err;
   EXPECT_EQ(viaProduct.out, viaOption.out);
@@ -429,8 +452,15 @@ TEST(ZoxSarifTest, ValidatesWithTheSarifMultitool) {
   std::string const log = velktest::readFile(temp.file("log"));
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
   json const validation = json::parse(velktest::readFile(output));
-  for (json const& r : validation.at("runs")[0].at("results")) {
-    std::string const level = r.value("level", "warning");
+  json const& validationRun = validation.at("runs")[0];
+  json const& validationRules = validationRun.at("tool").at("driver").value("rules", json::array());
+  for (json const& r : validationRun.at("results")) {
+    // A result without a level takes its rule's default level, and "warning" without either.
+    std::string level = "warning";
+    std::size_t const index = r.value("ruleIndex", validationRules.size());
+    if (index < validationRules.size() && validationRules[index].contains("defaultConfiguration"))
+      level = validationRules[index]["defaultConfiguration"].value("level", level);
+    level = r.value("level", level);
     EXPECT_TRUE(level != "error" && level != "warning") << r.dump(2) << "\n" << log;
   }
 }
@@ -460,14 +490,13 @@ TEST(ZoxDumpTest, DumpsEveryRecordOfAnErrorFile) {
 
   velktest::TempDir temp;
   std::string const damaged = temp.write("damaged.err", velktest::readFile(kOut + "/main.cpp.err").substr(0, 30));
-  ZoxRun const bad = runZox("dump " + quote(damaged) + " " + quote(temp.file("absent.err")) + " " +
-                         quote(kOut + "/legacy.c.err"));
+  ZoxRun const bad =
+      runZox("dump " + quote(damaged) + " " + quote(temp.file("absent.err")) + " " + quote(kOut + "/legacy.c.err"));
   EXPECT_EQ(bad.status, 3);
   EXPECT_NE(bad.err.find("zox: cannot read error file '" + damaged + "': damaged or of an unknown version"),
             std::string::npos)
       << bad.err;
-  EXPECT_NE(bad.err.find("zox: cannot read error file '" + temp.file("absent.err") + "': missing"),
-            std::string::npos);
+  EXPECT_NE(bad.err.find("zox: cannot read error file '" + temp.file("absent.err") + "': missing"), std::string::npos);
   EXPECT_NE(bad.out.find("flags: hard-error"), std::string::npos);
 }
 

@@ -42,8 +42,7 @@ std::string position(U_Location const& loc) {
   if (!loc.hasData()) return "<no location>";
   U_Filename const& f = loc.getFilename();
   std::ostringstream out;
-  out << (f.isSet() ? f.getAbsPath().str() : U_String("<no file>")) << ":" << loc.getLine() << ":"
-      << loc.getColumn();
+  out << (f.isSet() ? f.getAbsPath().str() : U_String("<no file>")) << ":" << loc.getLine() << ":" << loc.getColumn();
   return out.str();
 }
 
@@ -81,7 +80,8 @@ void writeDiagnostic(std::ostream& out, std::string const& label, M_Diagnostic c
 // Writes one parameter by kind.
 class ParameterWriter : public M_ParamTypeNav {
  public:
-  ParameterWriter(std::ostream& out, std::string const& label, int depth) : m_out(out), m_label(label), m_depth(depth) {}
+  ParameterWriter(std::ostream& out, std::string const& label, int depth)
+      : m_out(out), m_label(label), m_depth(depth) {}
 
   void onNode(M_ParamType const&) const override { m_out << indent(m_depth) << m_label << ": unknown kind\n"; }
   void onNode(M_ParamStringType const& p) const override {
@@ -117,7 +117,6 @@ class ParameterWriter : public M_ParamTypeNav {
 
 void writeDiagnostic(std::ostream& out, std::string const& label, M_Diagnostic const& d, int depth) {
   out << indent(depth) << label << ": " << d.getRepresentation() << "\n";
-  out << indent(depth + 1) << "message number: " << d.msgId << "\n";
   writeLocation(out, "location", d.location, depth + 1);
   std::string flags;
   if (d.pragmaHidden) flags += " pragma-hidden";
@@ -133,9 +132,12 @@ void writeDiagnostic(std::ostream& out, std::string const& label, M_Diagnostic c
 
 char const* kindName(unsigned kind) {
   switch (kind) {
-    case 1: return "comment";
-    case 2: return "baseline";
-    default: return "other (ignored)";
+    case 1:
+      return "comment";
+    case 2:
+      return "baseline";
+    default:
+      return "other (ignored)";
   }
 }
 
@@ -186,8 +188,7 @@ bool dumpErrorFile(std::ostream& out, std::string const& errorFile, std::string&
       if (d.isSet()) writeDiagnostic(out, "diagnostic " + std::to_string(nextDiagnostic + 1), *d, 1);
     }
     for (; nextSuppression < suppressionEnd; ++nextSuppression) {
-      U_BPtr<M_SuppressionRecord> const& r =
-          *(input->getSuppBegin() + static_cast<std::ptrdiff_t>(nextSuppression));
+      U_BPtr<M_SuppressionRecord> const& r = *(input->getSuppBegin() + static_cast<std::ptrdiff_t>(nextSuppression));
       if (r.isSet()) writeSuppression(out, static_cast<int>(nextSuppression + 1), *r);
     }
   };

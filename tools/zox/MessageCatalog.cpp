@@ -29,8 +29,8 @@ bool MessageCatalog::load(std::string const& msgFile, std::string& error, std::s
     M_MessageTextTable const& table = M_getMessageTextTable(standard);
     m_fileName = table.mainFile.getUTF8();
     if (table.messages.empty()) {
-      warning = "no message texts: the product's message file '" + m_fileName +
-                "' is missing or empty (use --msg-file FILE)";
+      warning =
+          "no message texts: the product's message file '" + m_fileName + "' is missing or empty (use --msg-file FILE)";
     }
   } catch (std::exception const& e) {
     // The product configuration cannot locate its files (typically the binary-directory variable is unset).

@@ -32,14 +32,14 @@ struct LoadFailure {
 // Counts over the top-level diagnostics. Every diagnostic is counted in exactly one of active, suppressedByComment,
 // suppressedByBaseline and hidden (checked in that order).
 struct Summary {
-  int sources = 0;       // source files given
-  int loaded = 0;        // of which the error file was loaded
-  int files = 0;         // files with diagnostics (headers included)
+  int sources = 0;  // source files given
+  int loaded = 0;   // of which the error file was loaded
+  int files = 0;    // files with diagnostics (headers included)
   int diagnostics = 0;
   int active = 0;
   int suppressedByComment = 0;
   int suppressedByBaseline = 0;
-  int hidden = 0;        // pragma-hidden or hidden in a macro expansion, not suppressed
+  int hidden = 0;  // pragma-hidden or hidden in a macro expansion, not suppressed
   int syntaxErrors = 0;
 };
 

@@ -88,8 +88,8 @@ std::string summaryLine(Summary const& s, std::size_t failures) {
   std::string line = "Summary: " + plural(s.files, "file", "files") + ", " +
                      plural(s.diagnostics, "diagnostic", "diagnostics") + " (" + std::to_string(s.active) +
                      " active, " + std::to_string(s.suppressedByComment) + " suppressed by comment, " +
-                     std::to_string(s.suppressedByBaseline) + " suppressed by baseline, " +
-                     std::to_string(s.hidden) + " hidden), " + plural(s.syntaxErrors, "syntax error", "syntax errors");
+                     std::to_string(s.suppressedByBaseline) + " suppressed by baseline, " + std::to_string(s.hidden) +
+                     " hidden), " + plural(s.syntaxErrors, "syntax error", "syntax errors");
   if (failures > 0) {
     line += "; " + plural(static_cast<int>(failures), "error file", "error files") + " of " +
             std::to_string(s.sources) + " could not be loaded";

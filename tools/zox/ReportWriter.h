@@ -14,9 +14,8 @@
 #ifndef VELK_TOOLS_ZOX_REPORTWRITER_H
 #define VELK_TOOLS_ZOX_REPORTWRITER_H
 
-#include <nlohmann/json.hpp>
-
 #include <iosfwd>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 

@@ -81,7 +81,7 @@ void addRelated(json& related, ZOXDiagnostic const& d, int depth, MessageCatalog
     location["id"] = static_cast<int>(related.size()) + 1;
     if (!sub->fileName.empty()) location["physicalLocation"] = physicalLocation(*sub, settings.baseDirectory);
     location["message"] = {{"text", sentence(info.levelName + " " + std::to_string(sub->messageNumber) + ": " +
-                                              formatMessageText(info.text, sub->parameters))}};
+                                             formatMessageText(info.text, sub->parameters))}};
     location["properties"] = {{"nestingLevel", depth}};
     related.push_back(std::move(location));
     addRelated(related, *sub, depth + 1, catalog, settings);
@@ -164,7 +164,8 @@ json reportToSarif(Report const& report, MessageCatalog& catalog, WriterSettings
       result["level"] = sarifLevel(info.level);
       result["message"] = {{"text", sentence(formatMessageText(info.text, d->parameters))}};
       json locations = json::array();
-      if (!d->fileName.empty()) locations.push_back({{"physicalLocation", physicalLocation(*d, settings.baseDirectory)}});
+      if (!d->fileName.empty())
+        locations.push_back({{"physicalLocation", physicalLocation(*d, settings.baseDirectory)}});
       result["locations"] = std::move(locations);
       json related = json::array();
       addRelated(related, *d, 1, catalog, settings);
@@ -183,10 +184,10 @@ json reportToSarif(Report const& report, MessageCatalog& catalog, WriterSettings
 
   json notifications = json::array();
   for (LoadFailure const& failure : report.failures()) {
-    notifications.push_back(
-        {{"level", "error"},
-         {"message", {{"text", sentence("Cannot load the error file '" + failure.errorFile + "' of '" +
-                                        failure.source + "': " + failure.reason)}}}});
+    notifications.push_back({{"level", "error"},
+                             {"message",
+                              {{"text", sentence("Cannot load the error file '" + failure.errorFile + "' of '" +
+                                                 failure.source + "': " + failure.reason)}}}});
   }
   json invocation;
   invocation["executionSuccessful"] = report.failures().empty();

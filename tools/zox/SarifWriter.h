@@ -17,7 +17,6 @@
 #define VELK_TOOLS_ZOX_SARIFWRITER_H
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 
 #include "MessageCatalog.h"

@@ -9,10 +9,12 @@
 // Exit status: 0 done; 1 an active diagnostic reached the --fail-on-level level; 2 a usage error (unknown option,
 // bad value, missing output directory, unreadable message or source-list file, no sources); 3 some error files could
 // not be loaded (the others are still reported).
+#include "api/ZOX.h"
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
-
 #include <climits>
 #include <cstdlib>
 #include <exception>
@@ -21,14 +23,11 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "Dump.h"
 #include "MessageCatalog.h"
 #include "Report.h"
 #include "ReportWriter.h"
 #include "SarifWriter.h"
-#include "api/ZOX.h"
 #include "options/C_ProductConfigs.h"
 
 namespace {
@@ -177,8 +176,8 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
 
   ReportArguments report;
-  CLI::App* reportCommand = app.add_subcommand(
-      "report", "Loads the error files of the given source files and prints their diagnostics.");
+  CLI::App* reportCommand =
+      app.add_subcommand("report", "Loads the error files of the given source files and prints their diagnostics.");
   reportCommand
       ->add_option("--output-dir", report.outputDir,
                    "Directory holding the error files (default: the product's output path, else .)")
@@ -195,11 +194,10 @@ int main(int argc, char** argv) {
       ->type_name("FILE");
   reportCommand->add_flag("--show-suppressed", report.showSuppressed,
                           "Text output: also show suppressed and hidden diagnostics, marked");
-  CLI::Option* failOption =
-      reportCommand
-          ->add_option("--fail-on-level", report.failOnLevel,
-                       "Exit with status 1 when an active diagnostic's level is N or more")
-          ->type_name("N");
+  CLI::Option* failOption = reportCommand
+                                ->add_option("--fail-on-level", report.failOnLevel,
+                                             "Exit with status 1 when an active diagnostic's level is N or more")
+                                ->type_name("N");
   reportCommand
       ->add_option("--sources-from", report.sourcesFrom,
                    "File listing source files, one per line ('-' for standard input)")
@@ -210,6 +208,10 @@ int main(int argc, char** argv) {
   CLI::App* dumpCommand = app.add_subcommand("dump", "Prints every record of error files in readable form.");
   dumpCommand->add_option("errorfiles", dumpFiles, "Error files")->required()->type_name("ERRORFILE");
 
+  if (argc > 1 && argv[1][0] != '-' && std::string(argv[1]) != "report" && std::string(argv[1]) != "dump") {
+    complain(std::string("unknown subcommand '") + argv[1] + "' (the subcommands are report and dump)");
+    return kExitUsage;
+  }
   try {
     app.parse(argc, argv);
   } catch (CLI::CallForHelp const& e) {
