@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <sstream>
@@ -14,6 +13,7 @@
 #include "message/M_InputRavedi.h"
 #include "options/C_CmdArgs.h"
 #include "options/C_MainSourceFiles.h"
+#include "suppression/M_MessageKey.h"
 #include "text/QL_String.h"
 
 namespace VELK {
@@ -50,14 +50,24 @@ class ScratchClearer {
   M_DiagnosticCollectionData& m_C;
 };
 
-// A message-range bound shifted by base, as decimal text. A bound that does not start with a positive number
-// names no message and stays as it is; the result is capped at the largest int.
+// A message-range bound shifted by base, as decimal text. The bound is read as the suppression model reads it
+// (leading digits, saturated at the int limits); a bound that does not start with a positive number names no
+// message and stays as it is. The result is capped at the largest int.
 U_String shiftBound(U_String const& bound, int base) {
-  long long const n = std::strtoll(bound.c_str(), nullptr, 10);
+  long long const n = M_parseMessageNumber(bound);
   if (n <= 0 || base == 0) return bound;
   long long shifted = n + base;
   if (shifted > INT_MAX) shifted = INT_MAX;
   return U_String(std::to_string(shifted).c_str());
+}
+
+// A loaded message number shifted by base; the error file may hold any 32-bit number, so the sum is capped at the
+// int limits instead of overflowing.
+int shiftMessage(int msgId, int base) {
+  long long const shifted = static_cast<long long>(msgId) + base;
+  if (shifted > INT_MAX) return INT_MAX;
+  if (shifted < INT_MIN) return INT_MIN;
+  return static_cast<int>(shifted);
 }
 
 }  // namespace
@@ -155,7 +165,7 @@ int M_DiagnosticManager::add(std::string const& sourceFile, std::string const& o
     int const base = languageBase(language);
     if (!load(sourceFile, outputDir, false, loaded)) return 1;
     for (auto it = loaded.reader->getDiagBegin(); it != loaded.reader->getDiagEnd(); ++it) {
-      (*it)->msgId += base;
+      (*it)->msgId = shiftMessage((*it)->msgId, base);
       m_Collection->addDiagnostic(U_String(""), loaded.file, *it);
     }
     std::vector<U_Filename> const tracked = m_History->getTrackedFilenames();
@@ -197,7 +207,7 @@ int M_DiagnosticManager::getErrorDiagnostics(std::string const& sourceFile, std:
         int const base = languageBase(language);
         if (!load(sourceFile, outputDir, false, loaded)) return 2;
         for (auto it = loaded.reader->getDiagBegin(); it != loaded.reader->getDiagEnd(); ++it) {
-          (*it)->msgId += base;
+          (*it)->msgId = shiftMessage((*it)->msgId, base);
           m_TUCollection->addDiagnostic(U_String(""), loaded.file, *it);
         }
         m_TUCollection->aggregate();
@@ -225,7 +235,7 @@ int M_DiagnosticManager::getCLIDiagnostics(std::string const& sourceFile, std::s
                                 }),
                     diags.end());
         for (auto const& d : diags) {
-          d->msgId += base;
+          d->msgId = shiftMessage(d->msgId, base);
           m_TUCollection->addDiagnostic(U_String(""), loaded.file, d);
         }
         // The file's records replace whatever an earlier call stored for it.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -211,6 +212,28 @@ TEST_F(ZOXTest, ErrorFileSuppressionsSetTheFlagsOnceAndHardErrorsStayActive) {
   EXPECT_EQ(zox->getActiveCount(a), 2);
   EXPECT_EQ(zox->getErrorDiagnosticCount(a), 1);
   EXPECT_TRUE(zox->hasErrorDiagnostics(a));
+}
+
+TEST_F(ZOXTest, ExtremeMessageNumbersAndBoundsAreCappedNotOverflowed) {
+  // An error file may hold any 32-bit message number and any bound text; shifting by the language base saturates.
+  std::string const a = src("a.c");
+  writeErrorFile("a.c", {diag(U_Location(file(a), 1, 1), INT_MAX), diag(U_Location(file(a), 5, 1), INT_MIN)},
+                 {record(1, U_Location(file(a), 1, 0), U_Location(file(a), 2, 0), "99999999999999999999")});
+  ASSERT_EQ(zox->add(a, out, ZOX_LANGUAGE_3), 0);
+  auto const stored =
+      M_DiagnosticManager::getInstance()->history().getRecords(M_DiagnosticManager::convertToFilename(a));
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(std::string(stored[0]->getMessages().at(0).first.c_str()), std::to_string(INT_MAX));
+  zox->aggregate();
+  Records r;
+  ASSERT_EQ(zox->getDiagnostics(a, &r.v), 0);
+  ASSERT_EQ(r.v.size(), 2u);
+  std::sort(r.v.begin(), r.v.end(), [](ZOXDiagnostic* x, ZOXDiagnostic* y) { return x->line < y->line; });
+  EXPECT_EQ(r.v[0]->language, ZOX_LANGUAGE_3);
+  EXPECT_EQ(r.v[0]->messageNumber, INT_MAX - 40000);
+  EXPECT_EQ(r.v[0]->flags, static_cast<unsigned>(ZOX_SUPPRESSED_BY_COMMENT)) << "capped number, capped bound";
+  EXPECT_EQ(r.v[1]->language, ZOX_LANGUAGE_4);
+  EXPECT_EQ(r.v[1]->messageNumber, INT_MIN + 40000);
 }
 
 TEST_F(ZOXTest, AddSuppAppliesUntilTheNextAggregate) {
