@@ -84,43 +84,59 @@ constexpr int kMaxHistoryDepth = 256;
 // The location in L's file at L's line and column, without any of L's history.
 U_Location plainLocation(U_Location const& l) { return U_Location(l.getFilename(), l.getLine(), l.getColumn()); }
 
-bool collect(U_Location const& loc, unsigned int flags, M_DiagnosticMsgList& out, int depth);
+// Limits of one tree: the depth left and the number of sub-messages that may still be made.
+struct Budget {
+  int depth;
+  std::size_t messages;
+};
+
+bool collect(U_Location const& loc, unsigned int flags, M_DiagnosticMsgList& out, Budget& budget);
 
 // Appends `sub` to `out` after giving it the sub-messages of its target location as a message-list parameter.
 void appendWithHistory(U_BPtr<M_Diagnostic> const& sub, U_Location const& target, unsigned int flags,
-                       M_DiagnosticMsgList& out, int depth) {
+                       M_DiagnosticMsgList& out, Budget& budget) {
   M_DiagnosticMsgList nested;
-  if (collect(target, flags, nested, depth + 1)) sub->addParameter(nested);
+  --budget.depth;
+  if (collect(target, flags, nested, budget)) sub->addParameter(nested);
+  ++budget.depth;
   out.push_back(sub);
 }
 
-bool collect(U_Location const& loc, unsigned int flags, M_DiagnosticMsgList& out, int depth) {
-  if (!loc.hasData() || depth > kMaxHistoryDepth) return false;
+// Each sub-message is counted before it is made, so the budget bounds the whole tree.
+bool collect(U_Location const& loc, unsigned int flags, M_DiagnosticMsgList& out, Budget& budget) {
+  if (!loc.hasData() || budget.depth < 0) return false;
+  auto const take = [&budget] {
+    if (budget.messages == 0) return false;
+    --budget.messages;
+    return true;
+  };
   size_t const before = out.size();
   if ((flags & M_SUBMSG_FNCALL) && loc.isFromFnCall()) {
     U_Location const call = loc.getFnCallLocation();
-    if (call.hasData()) appendWithHistory(M_SubMsgs::getCalledFrom(plainLocation(call)), call, flags, out, depth);
+    if (call.hasData() && take())
+      appendWithHistory(M_SubMsgs::getCalledFrom(plainLocation(call)), call, flags, out, budget);
   }
   if ((flags & M_SUBMSG_INSTANTIATION) && loc.isFromInstantiation()) {
     U_Location const inst = loc.getInstLocation();
     U_BPtr<U_EntityDisplayName> const args = loc.getInstArgs();
     U_String const text = args.isSet() ? args->getFullName() : U_String();
-    if (inst.hasData()) {
-      appendWithHistory(M_SubMsgs::getInstantiatedFrom(plainLocation(inst), text), inst, flags, out, depth);
+    if (inst.hasData() && take()) {
+      appendWithHistory(M_SubMsgs::getInstantiatedFrom(plainLocation(inst), text), inst, flags, out, budget);
     }
   }
   if ((flags & M_SUBMSG_INCLUSION) && loc.hasInclLocation()) {
     U_Location const incl = loc.getInclLocation();
-    if (incl.hasData()) appendWithHistory(M_SubMsgs::getIncludedFrom(plainLocation(incl)), incl, flags, out, depth);
+    if (incl.hasData() && take())
+      appendWithHistory(M_SubMsgs::getIncludedFrom(plainLocation(incl)), incl, flags, out, budget);
   }
   if ((flags & M_SUBMSG_MACRO) && loc.isFromMacro()) {
     std::vector<U_MacroHistoryNode const*> entries;
     for (U_MacroHistoryNode const& entry : loc.getMacroHistory()) entries.push_back(&entry);
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
       U_Location const& where = (*it)->location;
-      if (!where.hasData()) continue;
+      if (!where.hasData() || !take()) continue;
       U_String const macro = (*it)->macro.c_str();
-      appendWithHistory(M_SubMsgs::getExpandedFrom(plainLocation(where), macro), where, flags, out, depth);
+      appendWithHistory(M_SubMsgs::getExpandedFrom(plainLocation(where), macro), where, flags, out, budget);
     }
   }
   return out.size() > before;
@@ -129,5 +145,6 @@ bool collect(U_Location const& loc, unsigned int flags, M_DiagnosticMsgList& out
 }  // namespace
 
 bool M_getLocationSubMsgList(U_Location const& loc, M_SubMsgFlags flags, M_DiagnosticMsgList& out) {
-  return collect(loc, flags.get(), out, 0);
+  Budget budget{kMaxHistoryDepth, M_maxLocationSubMsgs};
+  return collect(loc, flags.get(), out, budget);
 }

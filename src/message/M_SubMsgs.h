@@ -7,6 +7,8 @@
 #ifndef VELK_MESSAGE_M_SUBMSGS_H
 #define VELK_MESSAGE_M_SUBMSGS_H
 
+#include <cstddef>
+
 #include "location/U_Location.h"
 #include "message/M_Diagnostic.h"
 #include "message/M_ParamType.h"
@@ -43,6 +45,9 @@ enum : unsigned int {
 // each macro-history entry from the last to the first. Each sub-message sits at the plain position of its target
 // (file, line and column without history) and carries the target's own sub-messages, collected with the same
 // flags, as a message-list parameter when there are any. Returns true when something was appended.
+// Locations share their history, so a damaged file can describe a history whose tree is exponentially larger than
+// the file; the tree is cut off at M_maxLocationSubMsgs sub-messages (and a nesting depth of 256) in all.
+constexpr std::size_t M_maxLocationSubMsgs = 10000;
 bool M_getLocationSubMsgList(U_Location const& loc, M_SubMsgFlags flags, M_DiagnosticMsgList& out);
 
 #endif  // VELK_MESSAGE_M_SUBMSGS_H

@@ -210,3 +210,44 @@ TEST_F(SubMsgTest, LocationHistoryTrees) {
 }
 
 }  // namespace
+
+namespace {
+
+// Number of diagnostics in a sub-message tree.
+size_t treeSize(M_DiagnosticMsgList const& list) {
+  size_t n = 0;
+  std::vector<Diag> pending(list.begin(), list.end());
+  while (!pending.empty()) {
+    Diag const d = pending.back();
+    pending.pop_back();
+    ++n;
+    for (U_BPtr<M_ParamType> const& p : d->params) {
+      if (auto const* nested = dynamic_cast<M_ParamMsgListType const*>(p.pointer()))
+        pending.insert(pending.end(), nested->messages.begin(), nested->messages.end());
+    }
+  }
+  return n;
+}
+
+TEST_F(SubMsgTest, SharedHistoryIsCutOffInsteadOfGrowingExponentially) {
+  // Each level is included from and called from the level below: 61 locations whose tree has 2^61 nodes.
+  U_Location level = locOf("/velk-no-dir/base.c", 1, 1);
+  for (int i = 0; i < 60; ++i) {
+    U_Filename const header = fileOf("/velk-no-dir/l" + std::to_string(i) + ".h");
+    level = U_Location(level, header, i + 2, 1).addCalledFromLocation(level);
+  }
+  M_DiagnosticMsgList out;
+  EXPECT_TRUE(M_getLocationSubMsgList(level, M_SubMsgFlags(0x14), out));
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out[0]->msgId, 1570);
+  EXPECT_EQ(treeSize(out), M_maxLocationSubMsgs) << "the tree is made depth first up to the limit";
+
+  // A history within the limit is complete: a chain of 200 inclusions gives 200 nested sub-messages.
+  U_Location chain = locOf("/velk-no-dir/top.c", 1, 1);
+  for (int i = 0; i < 200; ++i) chain = U_Location(chain, fileOf("/velk-no-dir/c" + std::to_string(i) + ".h"), 1, 1);
+  M_DiagnosticMsgList included;
+  EXPECT_TRUE(M_getLocationSubMsgList(chain, M_SubMsgFlags(0x04), included));
+  EXPECT_EQ(treeSize(included), 200u);
+}
+
+}  // namespace
