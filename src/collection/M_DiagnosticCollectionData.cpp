@@ -22,6 +22,8 @@ U_BPtr<M_Diagnostic> const& representative(M_DiagnosticContainer::GroupIter cons
 
 constexpr std::uint32_t kMaxFileNumbers = 1u << 24;
 constexpr std::uint64_t kMaxSequence = std::uint64_t(1) << 39;
+// The most group iterators reserved for a newly created index key.
+constexpr std::size_t kMaxKeyReserve = 64;
 
 // Rewrites every group iterator of an index so that it refers to the group with the same key in `groups`.
 template <class Index>
@@ -129,8 +131,13 @@ void M_DiagnosticCollectionData::record(Index& index, Key const& key, GroupIter 
   auto it = index.lower_bound(key);
   if (it == index.end() || index.key_comp()(key, it->first)) {
     it = index.emplace_hint(it, key, M_GroupIterVector());
-    // A negative reserve fails here with std::length_error, as the count is taken as an unsigned size.
-    if (reserve && m_Reserve != 0) it->second.reserve(static_cast<std::size_t>(static_cast<std::int64_t>(m_Reserve)));
+    // A negative reserve fails here with std::length_error, as the count is taken as an unsigned size. A positive
+    // one is capped: one analysed file reporting in thousands of files would otherwise reserve memory growing with
+    // the square of its number of groups.
+    if (reserve && m_Reserve != 0) {
+      it->second.reserve(m_Reserve < 0 ? static_cast<std::size_t>(static_cast<std::int64_t>(m_Reserve))
+                                       : std::min(static_cast<std::size_t>(m_Reserve), kMaxKeyReserve));
+    }
   }
   it->second.push_back(g);
 }

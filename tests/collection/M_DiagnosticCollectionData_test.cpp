@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -295,6 +296,21 @@ TEST_F(DiagnosticCollectionTest, ReserveIsATenthOfTheAverageGroupsPerFile) {
   c.clear();
   EXPECT_EQ(c.getReserve(), 0);
   EXPECT_EQ(c.groupCount(), 0u);
+
+  // One analysed file reporting in many files: the reserve is large, but what each new key reserves is capped, so
+  // the reserved memory does not grow with the square of the number of groups.
+  for (int i = 0; i < 2000; ++i)
+    c.addDiagnostic(none, file("/p/a.c"), diag("/p/h" + std::to_string(i) + ".h", 1, 1, 1));
+  c.aggregate();
+  EXPECT_EQ(c.getReserve(), 200);
+  ASSERT_EQ(c.sourceFileIndex().size(), 2000u);
+  for (auto const& entry : c.sourceFileIndex()) ASSERT_LE(entry.second.capacity(), 64u);
+
+  // A negative reserve makes the creation of a new key fail.
+  M_DiagnosticCollectionData negative;
+  negative.addDiagnostic(none, file("/p/a.c"), diag("/p/a.c", 1, 1, 1));
+  negative.setReserve(-1);
+  EXPECT_THROW(negative.aggregate(), std::length_error);
 }
 
 TEST_F(DiagnosticCollectionTest, ClearIndicesKeepsTheLoadedDiagnostics) {
