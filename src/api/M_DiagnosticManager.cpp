@@ -168,8 +168,9 @@ int M_DiagnosticManager::add(std::string const& sourceFile, std::string const& o
       (*it)->msgId = shiftMessage((*it)->msgId, base);
       m_Collection->addDiagnostic(U_String(""), loaded.file, *it);
     }
-    std::vector<U_Filename> const tracked = m_History->getTrackedFilenames();
-    if (std::find(tracked.begin(), tracked.end(), loaded.file) == tracked.end()) {
+    // A file is tracked exactly when the history holds records for it; asking for its own records keeps adding
+    // many files linear instead of listing every tracked record per file.
+    if (m_History->getRecords(loaded.file).empty()) {
       std::vector<U_BPtr<M_SuppressionRecord>> records(loaded.reader->getSuppBegin(), loaded.reader->getSuppEnd());
       storeShiftedRecords(loaded.file, records, base);
     }
