@@ -1,6 +1,7 @@
 // M_InputRavedi: the error-file reader for both record families, and the diagnostic body decoder.
 #include "message/M_InputRavedi.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -28,6 +29,8 @@ class ConvertEUCToUTF8 : public R_BasicReader::Converter {
 
 // Smallest encoding of a diagnostic body: location back-reference, message number, flags, hard error, count.
 constexpr unsigned kMinDiagnosticBytes = 20;
+// Parameters reserved at once for a diagnostic; more grow the vector as usual.
+constexpr int kParamReserveLimit = 8;
 // Smallest encoding of a String.
 constexpr unsigned kMinStringBytes = 4;
 
@@ -76,11 +79,16 @@ U_BPtr<M_Diagnostic> R_readDiagnostic(R_Reader& reader) {
   diagnostic->hardError = hardError != 0;
 
   int count = R_readInt(reader);
-  if (count > 0) R_checkCount(reader, count, 1);
+  if (count > 0) {
+    R_checkCount(reader, count, 1);
+    // Room for the usual few parameters at once (the count itself is not trusted for a larger reservation).
+    diagnostic->params.reserve(static_cast<unsigned long>(std::min(count, kParamReserveLimit)));
+  }
   for (int i = 0; i < count; ++i) {
     switch (R_readByte(reader)) {
       case 1:
-        diagnostic->addParameter(M_createParamType(R_readString(reader)));
+        // Texts repeat across a project's diagnostics; equal texts share one immutable parameter object.
+        diagnostic->addParameter(M_getSharedParamType(R_readString(reader)));
         break;
       case 2: {
         int k = R_readInt(reader);

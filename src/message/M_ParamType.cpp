@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "message/M_Diagnostic.h"
@@ -13,8 +14,50 @@
 
 M_ParamType::~M_ParamType() = default;
 
+namespace {
+
+// The live shared text parameters by text. Created on first use and never destroyed, so that parameters released
+// during static destruction still find it.
+std::unordered_map<U_String, M_ParamStringType*>& sharedStringParams() {
+  static auto* registry = new std::unordered_map<U_String, M_ParamStringType*>;
+  return *registry;
+}
+
+}  // namespace
+
 M_ParamStringType::M_ParamStringType(U_String t) : text(std::move(t)) {}
-M_ParamStringType::~M_ParamStringType() = default;
+M_ParamStringType::M_ParamStringType(M_ParamStringType const& other) : M_ParamType(other), text(other.text) {}
+M_ParamStringType& M_ParamStringType::operator=(M_ParamStringType const& other) {
+  text = other.text;
+  return *this;
+}
+M_ParamStringType::~M_ParamStringType() {
+  if (!shared) return;
+  auto& registry = sharedStringParams();
+  auto it = registry.find(text);
+  if (it != registry.end() && it->second == this) {
+    registry.erase(it);
+    return;
+  }
+  // The text was changed after sharing (callers must not do that): find the entry by object instead.
+  for (it = registry.begin(); it != registry.end(); ++it) {
+    if (it->second == this) {
+      registry.erase(it);
+      return;
+    }
+  }
+}
+
+U_BPtr<M_ParamType> M_getSharedParamType(U_String const& text) {
+  auto& registry = sharedStringParams();
+  auto it = registry.find(text);
+  if (it != registry.end()) return U_BPtr<M_ParamType>(it->second);
+  M_ParamStringType* param = new M_ParamStringType(text);
+  U_BPtr<M_ParamType> handle(param);
+  registry.emplace(text, param);
+  param->shared = true;
+  return handle;
+}
 void M_ParamStringType::navigate(M_ParamTypeNav const& nav) const { nav.onNode(*this); }
 
 M_ParamEntityType::M_ParamEntityType(U_BPtr<U_EntityDisplayName> e, bool q) : entity(std::move(e)), qualified(q) {}

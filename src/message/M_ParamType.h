@@ -43,10 +43,17 @@ class M_ParamType : public U_Ref {
 class M_ParamStringType : public M_ParamType {
  public:
   explicit M_ParamStringType(U_String text);
+  // A copy is never a shared parameter (M_getSharedParamType), whatever the original is.
+  M_ParamStringType(M_ParamStringType const& other);
+  M_ParamStringType& operator=(M_ParamStringType const& other);
   ~M_ParamStringType() override;
   void navigate(M_ParamTypeNav const& nav) const override;
 
   U_String text;
+
+ private:
+  friend U_BPtr<M_ParamType> M_getSharedParamType(U_String const& text);
+  bool shared = false;  // registered with M_getSharedParamType; the destructor unregisters it
 };
 
 // A program entity, printed with its qualified or its plain names.
@@ -110,6 +117,13 @@ U_BPtr<M_ParamType> M_createParamType(std::vector<U_String> const& strings);
 // A message-list parameter. When the global "debug" option holds "sort-messages" (asked once per process) the
 // list is first sorted with M_isDiagnosticLessByLoc.
 U_BPtr<M_ParamType> M_createParamType(M_DiagnosticMsgList list);
+
+// A text parameter of text, shared with every live parameter that this function returned for the same text: a
+// project repeats the same identifiers and type names in a great many diagnostics, and one object per distinct text
+// keeps that cheap in memory and time. Since parameters are immutable the sharing is invisible to callers (the
+// text must not be changed through a shared parameter). The registry holds no reference: a shared parameter is
+// deleted with its last handle, as any other.
+U_BPtr<M_ParamType> M_getSharedParamType(U_String const& text);
 
 // The parameter as text: a text parameter's text; "Entity={name,fullName}" (qualified names when the parameter is
 // qualified); "List={a,b,...}"; for a message list "MsgList={rep ; rep ...}" of the messages' representations when
