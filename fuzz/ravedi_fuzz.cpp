@@ -1,6 +1,8 @@
 // Fuzz target for the error-file reader: every input is written to a scratch file and opened with
 // M_InputRavedi::open. Whatever the bytes, opening must return (a handle or null) without crashing, hanging,
-// leaking or allocating far beyond the size of the input.
+// leaking or allocating far beyond the size of the input. Under the sanitizer runtime the peak of the heap while a
+// file is read is measured, and an input that needs more than kBytesPerInputByte times its size (plus a fixed
+// allowance for one-time set-up such as codec tables) aborts the run.
 //
 // Seeds are made by the library's own writer when the fuzzer starts: LLVMFuzzerInitialize writes them into the
 // first corpus directory named on the command line (when it exists), so no binary seed files live in the sources.
@@ -19,7 +21,26 @@
 #include "message/M_OutputRavedi.h"
 #include "text/QL_String.h"
 
+// The sanitizer runtime's allocator statistics and hooks; weak, so the target also links without that runtime.
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*)) __attribute__((weak));
+
 namespace {
+
+constexpr size_t kBytesPerInputByte = 32;
+constexpr size_t kFixedAllowance = 1u << 20;
+
+size_t peakBytes = 0;
+
+void onMalloc(const volatile void*, size_t) {
+  size_t now = __sanitizer_get_current_allocated_bytes();
+  if (now > peakBytes) peakBytes = now;
+}
+
+void onFree(const volatile void*) {}
+
+bool measuring() { return __sanitizer_get_current_allocated_bytes != nullptr && __sanitizer_install_malloc_and_free_hooks != nullptr; }
 
 std::string& scratchPath() {
   static std::string path;
@@ -115,6 +136,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   // The reader reports damaged files on the standard error stream; silence it so the fuzzer's own output stays
   // readable and fast.
   std::cerr.rdbuf(nullptr);
+  if (measuring()) __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
   char const* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velk_ravedi_fuzz_XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
@@ -139,7 +161,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   if (scratchPath().empty()) return 0;
   writeFile(scratchPath(), std::string(reinterpret_cast<char const*>(data), size));
+  size_t base = measuring() ? __sanitizer_get_current_allocated_bytes() : 0;
+  peakBytes = base;
   U_BPtr<M_InputRavedi> input = M_InputRavedi::open(QL_String::createUTF8(scratchPath()));
+  if (measuring() && peakBytes - base > kBytesPerInputByte * size + kFixedAllowance) std::abort();
   if (input.isSet()) {
     // Every diagnostic record takes bytes of its own: more diagnostics than bytes would mean invented records.
     if (static_cast<size_t>(input->getDiagEnd() - input->getDiagBegin()) > size) std::abort();

@@ -2,6 +2,7 @@
 #include "reader/R_Read.h"
 
 #include <cerrno>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -131,7 +132,7 @@ U_Location R_readLocation(R_Reader& reader) {
 
   U_MacroHistory history;
   if (flags & 0x04) {
-    std::vector<U_MacroHistoryNode> nodes;
+    std::deque<U_MacroHistoryNode> nodes;  // grows without copying, so memory stays proportional to the input
     bool more = true;
     while (more) {
       U_Location expansion = R_readLocation(reader);
