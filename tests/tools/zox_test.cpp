@@ -316,6 +316,36 @@ TEST(ZoxReportTest, UnusableErrorFilesAreNamedAndTheOthersStillReported) {
   EXPECT_NE(none.out.find("Summary: 0 files, 0 diagnostics"), std::string::npos) << none.out;
 }
 
+// Loading many error files with standard error on a terminal (made with script(1)) keeps a progress line there;
+// fewer files show none.
+TEST(ZoxReportTest, ProgressLineOnATerminalWhenLoadingManyFiles) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "script (util-linux) not installed";
+  velktest::TempDir out;
+  std::string const errorFile = velktest::readFile(kOut + "/legacy.c.err");
+  struct Case {
+    int files;
+    bool progress;
+  };
+  Case const cases[] = {{12, true}, {9, false}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.files);
+    std::string sources;
+    for (int i = 1; i <= c.files; ++i) {
+      out.write("unit" + std::to_string(i) + ".c.err", errorFile);
+      sources += " src/unit" + std::to_string(i) + ".c";
+    }
+    std::string const inner = quote(kZox) + " " + reportArgs(sources, out.path());
+    std::string const command = "cd " + quote(kProject) + " && script -qec \"" + inner + "\" /dev/null >" +
+                                quote(out.file("terminal")) + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::string const terminal = velktest::readFile(out.file("terminal"));
+    std::string const last = "\rzox: loading error files " + std::to_string(c.files) + "/" + std::to_string(c.files);
+    EXPECT_EQ(terminal.find(last) != std::string::npos, c.progress) << terminal;
+    EXPECT_EQ(terminal.find("\r\033[K") != std::string::npos, c.progress);
+    EXPECT_NE(terminal.find("Summary: "), std::string::npos);
+  }
+}
+
 TEST(ZoxReportTest, UsageErrorsExitWithStatus2) {
   velktest::TempDir temp;
   struct Case {
