@@ -37,9 +37,12 @@ void Report::load(ZOX& zox, std::vector<std::string> const& sources, std::string
   m_summary = Summary();
   m_summary.sources = static_cast<int>(sources.size());
   std::size_t done = 0;
+  // The progress line is rewritten about 200 times over the whole load, and for the last file.
+  std::size_t const step = sources.size() / 200 + 1;
   for (std::string const& source : sources) {
     ++done;
-    if (progress) *progress << "\rzox: loading error files " << done << "/" << sources.size() << std::flush;
+    if (progress && (done % step == 0 || done == sources.size()))
+      *progress << "\rzox: loading error files " << done << "/" << sources.size() << std::flush;
     int result = VELK::ZOXAPI::ZOX_ERROR_FILE_UNUSABLE;
     std::string failure;
     try {
@@ -71,6 +74,8 @@ void Report::load(ZOX& zox, std::vector<std::string> const& sources, std::string
                        if (a->column != b->column) return a->column < b->column;
                        return a->messageNumber < b->messageNumber;
                      });
+    // Diagnostics without a location are listed under an empty path, which the per-file queries cannot reach.
+    if (path.empty() && file.diagnostics.empty()) continue;
     file.syntaxErrors = zox.getErrorDiagnosticCount(path);
     m_summary.syntaxErrors += file.syntaxErrors;
     for (ZOXDiagnostic const* d : file.diagnostics) {

@@ -163,10 +163,10 @@ json reportToSarif(Report const& report, MessageCatalog& catalog, WriterSettings
       result["ruleIndex"] = index;
       result["level"] = sarifLevel(info.level);
       result["message"] = {{"text", sentence(formatMessageText(info.text, d->parameters))}};
-      json locations = json::array();
-      if (!d->fileName.empty())
-        locations.push_back({{"physicalLocation", physicalLocation(*d, settings.baseDirectory)}});
-      result["locations"] = std::move(locations);
+      // A diagnostic without a position gets no location at all (an empty array is only noise to viewers).
+      if (!d->fileName.empty()) {
+        result["locations"] = json::array({{{"physicalLocation", physicalLocation(*d, settings.baseDirectory)}}});
+      }
       json related = json::array();
       addRelated(related, *d, 1, catalog, settings);
       if (!related.empty()) result["relatedLocations"] = std::move(related);
