@@ -289,7 +289,7 @@ class C_OptionEcho : public C_OptionStringList {
 class C_OptionVia : public C_OptionStringList {
  public:
   // Via files may name further via files up to this depth of open file sources.
-  static const int kMaxViaDepth = 64;
+  static constexpr int kMaxViaDepth = 64;
 
   explicit C_OptionVia(U_String const& name);
 

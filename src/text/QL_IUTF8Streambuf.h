@@ -23,8 +23,8 @@ struct AUTO_DETECT_UTF_CODEC {};
 
 class QL_IUTF8Streambuf : public std::streambuf {
  public:
-  static const unsigned long default_put_back = 8;
-  static const unsigned long default_buff_sz = 1024;
+  static constexpr unsigned long default_put_back = 8;
+  static constexpr unsigned long default_buff_sz = 1024;
 
   // Reads source, decoding with codec (may be null). When ownsSource is true the destructor deletes source.
   // REQUIRES: source is not null and outlives this buffer.

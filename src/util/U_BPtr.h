@@ -15,7 +15,7 @@
 // Base of every shared object. Copying an object gives a new object with count 0 (handles are not copied with it).
 class U_Ref {
  public:
-  static const unsigned int kMarker = 4711;
+  static constexpr unsigned int kMarker = 4711;
 
   U_Ref() : count(0), marker(kMarker) {}
   U_Ref(U_Ref const&) : count(0), marker(kMarker) {}

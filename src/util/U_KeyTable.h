@@ -57,10 +57,10 @@ struct U_KeyBlock {
 template <class E>
 class U_KeyStorage {
  public:
-  static const int kBlockSize = 30;
-  static const int kCarryExtra = 15;
+  static constexpr int kBlockSize = 30;
+  static constexpr int kCarryExtra = 15;
   // Longest key (elements including the terminator) whose bit indices still fit in an int.
-  static const int kMaxKeyLength = INT_MAX / int(sizeof(E) * CHAR_BIT) - 1;
+  static constexpr int kMaxKeyLength = INT_MAX / int(sizeof(E) * CHAR_BIT) - 1;
 
   U_KeyStorage() { blocks.push_back(new U_KeyBlock<E>(kBlockSize)); }
   ~U_KeyStorage() {
@@ -111,8 +111,8 @@ template <class E>
 class U_KeyTable {
  public:
   typedef U_KeyNode<E> Node;
-  static const int kElementBits = int(sizeof(E) * CHAR_BIT);
-  static const int kHeadBit = INT_MAX;
+  static constexpr int kElementBits = int(sizeof(E) * CHAR_BIT);
+  static constexpr int kHeadBit = INT_MAX;
 
   // Stores the empty key and makes the head node, linked to itself on both sides.
   U_KeyTable() : root(nullptr) {

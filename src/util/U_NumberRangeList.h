@@ -13,9 +13,9 @@
 class U_NumberRangeList {
  public:
   // The widest range accepted whole, in steps (hi - lo).
-  static const int kMaxRangeSteps = 20000;
+  static constexpr int kMaxRangeSteps = 20000;
   // The count of numbers an over-long range is cut to.
-  static const int kTruncatedCount = 20000;
+  static constexpr int kTruncatedCount = 20000;
 
   // REQUIRES: target outlives this object.
   explicit U_NumberRangeList(std::vector<int>& target) : target(target) {}
