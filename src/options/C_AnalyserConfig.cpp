@@ -8,9 +8,9 @@
 #include <cstring>
 #include <iostream>
 #include <istream>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "util/U_String.h"
 #include "util/U_StringUtil.h"
@@ -110,9 +110,10 @@ namespace {
 // line feed and the terminator.
 constexpr std::size_t kLineChars = 1023;
 
-// The texts stored by reads, by the address of the variable or array slot they were stored in.
-std::map<char**, std::unique_ptr<char[]>>& storedTexts() {
-  static std::map<char**, std::unique_ptr<char[]>> texts;
+// Every text stored by a read. A later read replaces the variable's pointer but keeps the old text alive, so that
+// a caller holding a pointer from an earlier read never sees it freed; only cfgResetDefaults releases them.
+std::vector<std::unique_ptr<char[]>>& storedTexts() {
+  static std::vector<std::unique_ptr<char[]>> texts;
   return texts;
 }
 
@@ -120,7 +121,7 @@ void storeText(char** slot, const std::string& text) {
   std::unique_ptr<char[]> copy(new char[text.size() + 1]);
   std::memcpy(copy.get(), text.c_str(), text.size() + 1);
   *slot = copy.get();
-  storedTexts()[slot] = std::move(copy);  // releases the text this slot held from an earlier read
+  storedTexts().push_back(std::move(copy));
 }
 
 // Appends to `line` the characters of the input up to the next line feed, at most `room` of them. Returns whether

@@ -3,10 +3,10 @@
 // data line of which section fills which variable, and the reader of that region.
 //
 // Contract: the variables hold their defaults (listed once in C_AnalyserConfig.def) until readConfiguration stores
-// values read from a file; each read overwrites, it does not reset. Texts stored by a read are owned by this module:
-// a later read that stores into the same variable (or array slot) releases the text it replaces, and
-// cfgResetDefaults() releases them all, so a caller must not keep a stored char* across a later read. Nothing here
-// throws on bad input: unknown sections, surplus data and malformed substitutions are reported on standard output.
+// values read from a file; each read overwrites, it does not reset. Texts stored by a read are owned by this module
+// and stay valid when a later read replaces them (a caller may keep a stored char*); only cfgResetDefaults()
+// releases them. Nothing here throws on bad input: unknown sections, surplus data and malformed substitutions are
+// reported on standard output.
 // Single-threaded, like the rest of the option machinery.
 #ifndef VELK_OPTIONS_C_ANALYSERCONFIG_H
 #define VELK_OPTIONS_C_ANALYSERCONFIG_H

@@ -92,6 +92,18 @@ TEST_F(AnalyserConfigTest, SectionsFillVariablesByPosition) {
   EXPECT_EQ(highPaths, 2147483647);
 }
 
+// A second read replaces the pointers; texts a caller kept from the first read stay readable.
+TEST_F(AnalyserConfigTest, TextsOfAnEarlierReadStayValid) {
+  read("#messages\nfirst error\n#help\nfirst help\n#options\n", ruv1Config);
+  const char* keptError = cfgErrorText;
+  const char* keptHelp = cfgHelp[0];
+  read("#messages\nsecond error\n#help\nsecond help\n#options\n", ruv1Config);
+  EXPECT_STREQ(cfgErrorText, "second error");
+  EXPECT_STREQ(cfgHelp[0], "second help");
+  EXPECT_STREQ(keptError, "first error");
+  EXPECT_STREQ(keptHelp, "first help");
+}
+
 TEST_F(AnalyserConfigTest, ReportsUnknownSectionsAndSurplusData) {
   struct Case {
     const char* name;
