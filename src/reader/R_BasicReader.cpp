@@ -5,6 +5,11 @@
 
 #include "reader/R_ReadingException.h"
 
+namespace {
+// Reads of up to this many bytes take the byte-wise path of R_BasicReader::read.
+constexpr unsigned long kSmallRead = 8;
+}  // namespace
+
 R_BasicReader::Converter::~Converter() = default;
 
 R_BasicReader::R_BasicReader(std::streambuf* buffer)
@@ -16,7 +21,7 @@ R_BasicReader::~R_BasicReader() {
   delete m_streamBuffer;
 }
 
-void R_BasicReader::read(void* dest, unsigned long n) {
+void R_BasicReader::readSlow(void* dest, unsigned long n) {
   if (n == 0) return;
   // Straight from the buffer: the record primitives read a few bytes at a time, and the stream's sentry would cost
   // more than the copy.
@@ -24,6 +29,20 @@ void R_BasicReader::read(void* dest, unsigned long n) {
   if (buffer == nullptr || fail()) {
     setstate(std::ios_base::failbit);
     throw R_ReadingReadException(errno);
+  }
+  if (n <= kSmallRead) {
+    // The Bytes and Ints of every record: byte by byte through the buffer's inline fast path, which only calls
+    // into the buffer when its get area runs empty.
+    char* out = static_cast<char*>(dest);
+    for (unsigned long i = 0; i < n; ++i) {
+      int_type c = buffer->sbumpc();
+      if (traits_type::eq_int_type(c, traits_type::eof())) {
+        setstate(std::ios_base::eofbit | std::ios_base::failbit);
+        throw R_ReadingReadException(errno);
+      }
+      out[i] = traits_type::to_char_type(c);
+    }
+    return;
   }
   std::streamsize wanted = static_cast<std::streamsize>(n);
   if (buffer->sgetn(static_cast<char*>(dest), wanted) != wanted) {

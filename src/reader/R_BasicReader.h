@@ -34,7 +34,17 @@ class R_BasicReader : public std::istream {
 
   // Reads exactly n bytes into dest. Throws R_ReadingReadException(errno) when fewer were available or the buffer
   // failed; the delivered bytes are consumed and the stream stays failed. Reading 0 bytes always succeeds.
-  void read(void* dest, unsigned long n);
+  void read(void* dest, unsigned long n) {
+    // Reads of a few bytes (the Bytes and Ints of every record) that the buffer's get area holds are copied here,
+    // inline; everything else, failures included, takes the general path.
+    std::streambuf* buffer = rdbuf();
+    if (n <= 8 && buffer != nullptr && !fail() && buffer->in_avail() >= static_cast<std::streamsize>(n)) {
+      char* out = static_cast<char*>(dest);
+      for (unsigned long i = 0; i < n; ++i) out[i] = traits_type::to_char_type(buffer->sbumpc());
+      return;
+    }
+    readSlow(dest, n);
+  }
 
   // True when the end-of-file state is already set or no further byte is available; consumes nothing.
   bool eof();
@@ -61,6 +71,8 @@ class R_BasicReader : public std::istream {
   long long bytesLeft();
 
  private:
+  // read() for everything its inline path does not take.
+  void readSlow(void* dest, unsigned long n);
 
   std::streambuf* m_streamBuffer;
   Converter* m_converter;

@@ -144,7 +144,18 @@ U_Location R_readLocation(R_Reader& reader) {
     for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) history.push_front(*node);
   }
 
-  U_Location location(inclLocation, file, line, column, history);
+  U_Location location;
+  if ((flags & U_LOCPROP_ALL) == 0) {
+    // No context: the common case, which shares one data object per file (same kind, same file name).
+    if (!data.plainData.isSet() || data.plainFile.getAbsPath() != file.getAbsPath() ||
+        data.plainFile.getGivenPath() != file.getGivenPath()) {
+      data.plainData = U_getLocationData(file);
+      data.plainFile = file;
+    }
+    location = U_Location(data.plainData, line, column);
+  } else {
+    location = U_Location(inclLocation, file, line, column, history);
+  }
   if (flags & 0x08) {
     U_Filename hashLineFile = R_readFilename(reader);
     int hashLineLine = R_readInt(reader);

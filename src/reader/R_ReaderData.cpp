@@ -21,4 +21,6 @@ void R_ReaderUtilData::resetData() {
   identifiers.clear();
   filenames.clear();
   locations.clear();
+  plainFile = U_Filename();
+  plainData = U_BPtr<U_LocationData>();
 }

@@ -73,6 +73,11 @@ class R_ReaderUtilData : public R_ReaderData {
   R_ReaderSimpleData<U_Filename> filenames;
   R_ReaderLocData locations;
 
+  // The location data of the last location without context properties that was read, and its file: the next
+  // such location in the same file shares it (data objects are immutable, so sharing is invisible).
+  U_Filename plainFile;
+  U_BPtr<U_LocationData> plainData;
+
   // Depth of the nested values (locations, message lists) being read right now; see R_NestingGuard.
   int nestingDepth = 0;
 };

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "message/M_ErrorFileException.h"
 #include "reader/ReaderTestSupport.h"
@@ -128,6 +129,28 @@ TEST(R_Write, LocationsRoundTripWithEveryProperty) {
   EXPECT_TRUE(R_readLocation(reader).isSameMemory(back)) << "a repeated location is a back-reference";
   expectSameLocation(R_readLocation(reader), rich.getInstLocation());
   EXPECT_TRUE(reader.eof());
+}
+
+// Locations without context in one file (same absolute and given path) share one data object when read; a location
+// with context, or in a file named differently, gets its own. Each still reads back with its own position.
+TEST(R_Write, PlainLocationsOfOneFileShareTheirData) {
+  StringWriter w;
+  U_Location const locs[] = {U_Location(file("/w/a.c", "a.c"), 1, 2), U_Location(file("/w/a.c", "a.c"), 3, 4),
+                             U_Location(file("/w/a.c", "./a.c"), 5, 6), richLocation(),
+                             U_Location(file("/w/a.c", "a.c"), 7, 8)};
+  for (U_Location const& l : locs) R_writeLocation(w.writer, l);
+  R_Reader reader(new std::stringbuf(w.bytes()));
+  std::vector<U_Location> back;
+  for (U_Location const& l : locs) {
+    back.push_back(R_readLocation(reader));
+    expectSameLocation(back.back(), l);
+  }
+  EXPECT_EQ(back[0].getData().getHandle(), back[1].getData().getHandle());
+  EXPECT_NE(back[1].getData().getHandle(), back[2].getData().getHandle());
+  EXPECT_EQ(back[2].getFilename().getGivenPath().str(), "./a.c");
+  EXPECT_NE(back[3].getData().getHandle(), back[2].getData().getHandle());
+  EXPECT_EQ(back[4].getFilename().getGivenPath().str(), "a.c");
+  EXPECT_EQ(back[4].getLine(), 7);
 }
 
 TEST(R_Write, DeepChainsWrittenByTheWriterReadBack) {
