@@ -115,6 +115,9 @@ int M_DiagnosticManager::languageBase(ZOXSourceLanguage language) {
 }
 
 U_Filename M_DiagnosticManager::convertToFilename(std::string const& path) {
+  // Diagnostics without location data are filed under the unset file name, which getAllFiles lists as the
+  // empty path: the empty path names that file, so that every listed file can be queried.
+  if (path.empty()) return U_Filename();
   std::string const text = QL_String::createUTF8(path.c_str()).getUTF8();
   return U_Filename(U_FileSingletonString::getString(text.c_str()), U_FileSingletonString::getString(""));
 }

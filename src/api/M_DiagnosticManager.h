@@ -33,7 +33,8 @@ class M_DiagnosticManager {
   // The message-number base added to the diagnostics of an error file of the given language.
   static int languageBase(ZOXSourceLanguage language);
 
-  // The path's text, interned as the absolute path of a file name whose given path is empty. Not resolved.
+  // The path's text, interned as the absolute path of a file name whose given path is empty. Not resolved. The
+  // empty path gives the unset file name, under which diagnostics without location data are filed.
   static U_Filename convertToFilename(std::string const& path);
 
   int add(std::string const& sourceFile, std::string const& outputDir, ZOXSourceLanguage language);

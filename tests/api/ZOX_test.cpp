@@ -291,6 +291,24 @@ TEST_F(ZOXTest, ErrorDiagnosticsAreTheTranslationUnitsSyntaxErrors) {
   EXPECT_EQ(M_DiagnosticManager::getInstance()->tuCollection().groupCount(), 0u);
 }
 
+TEST_F(ZOXTest, DiagnosticsWithoutLocationAreListedAndQueriedUnderTheEmptyPath) {
+  std::string const a = src("a.c");
+  writeErrorFile("a.c", {diag(U_Location(file(a), 1, 1), 5)});
+  ASSERT_EQ(zox->add(a, out, ZOX_LANGUAGE_0), 0);
+  // A diagnostic without location data, added the way a loader adds one.
+  M_DiagnosticManager::getInstance()->collection().addDiagnostic(U_String(""), file(a), diag(U_Location(), 10006));
+  zox->aggregate();
+  std::vector<std::string> files;
+  zox->getAllFiles(&files);
+  ASSERT_NE(std::find(files.begin(), files.end(), std::string()), files.end());
+  Records r;
+  ASSERT_EQ(zox->getDiagnostics("", &r.v), 0);
+  ASSERT_EQ(r.v.size(), 1u);
+  EXPECT_EQ(r.v[0]->messageNumber, 6);
+  EXPECT_EQ(r.v[0]->fileName, "");
+  EXPECT_EQ(r.v[0]->line, 0);
+}
+
 TEST(DiagnosticParamVistorTest, ConvertsBandsFlagsParametersAndSubRecords) {
   M_Suppression suppression;
   struct Case {
