@@ -72,6 +72,15 @@ def main(paths):
         label = b.get("label", "")
         if label in ("floor", "peer"):
             refs[(group, n, label)] = per_item_ns(b)
+    # Programs and per-run files arrive in any order: keep each group and variant where it first appears and list
+    # its sizes in ascending order.
+    first = {}
+    for i, b in enumerate(runs):
+        group, variant, n = split_name(b["name"])
+        first.setdefault(group, i)
+        first.setdefault((group, variant), i)
+    runs.sort(key=lambda b: (first[split_name(b["name"])[0]], first[split_name(b["name"])[:2]],
+                             split_name(b["name"])[2]))
     header = ["Benchmark", "n", "CPU ms", "ns/item", "items/s", "MB/s", "x floor", "x peer", "other"]
     rows = []
     for b in runs:
