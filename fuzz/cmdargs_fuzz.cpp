@@ -7,22 +7,12 @@
 #include <sstream>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "options/C_CmdArgs.h"
 
-namespace {
-
-class NullBuffer : public std::streambuf {
- protected:
-  int overflow(int c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static NullBuffer sink;
-  std::cout.rdbuf(&sink);
-  std::cerr.rdbuf(&sink);
+  velkfuzz::silence(std::cout);
+  velkfuzz::silence(std::cerr);
   return 0;
 }
 

@@ -9,22 +9,12 @@
 #include <sstream>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "message/M_MessageTextInfo.h"
 #include "text/QL_IUTF8Streambuf.h"
 
-namespace {
-
-class NullBuffer : public std::streambuf {
- protected:
-  int overflow(int c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static NullBuffer sink;
-  std::cerr.rdbuf(&sink);
+  velkfuzz::silence(std::cerr);
   return 0;
 }
 

@@ -7,21 +7,11 @@
 #include <sstream>
 #include <string>
 
+#include "FuzzSupport.h"
 #include "options/C_AnalyserConfig.h"
 
-namespace {
-
-class NullBuffer : public std::streambuf {
- protected:
-  int overflow(int c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static NullBuffer sink;
-  std::cout.rdbuf(&sink);
+  velkfuzz::silence(std::cout);
   setenv("VELK_FUZZ_A", "value", 1);
   setenv("VELK_FUZZ_LONG", std::string(600, 'L').c_str(), 1);
   return 0;
