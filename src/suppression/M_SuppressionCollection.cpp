@@ -63,30 +63,24 @@ void M_SuppressionCollection::processSuppressionRecord(U_BPtr<M_SuppressionRecor
   }
 }
 
+bool M_SuppressionCollection::entryMatches(TableEntry e, int message, int line, int column, bool exactStart) {
+  MessageRange const& key = *e->first;
+  if (key.first > message || message > key.second) return false;
+  Range const& range = e->second->second;
+  return exactStart ? M_matchesBaselineRule(range, line, column) : M_matchesCommentRule(range, line, column);
+}
+
 bool M_SuppressionCollection::entriesMatch(std::vector<TableEntry> const& entries, int message, int line, int column,
                                            bool exactStart) const {
-  for (TableEntry const& e : entries) {
-    MessageRange const& key = *e->first;
-    if (key.first > message || message > key.second) continue;
-    Range const& range = e->second->second;
-    if (exactStart ? M_matchesBaselineRule(range, line, column) : M_matchesCommentRule(range, line, column)) {
-      return true;
-    }
-  }
+  for (TableEntry const& e : entries)
+    if (entryMatches(e, message, line, column, exactStart)) return true;
   return false;
 }
 
 bool M_SuppressionCollection::tableMatches(Table const& table, FilePos file, int message, int line, int column,
                                            bool exactStart) const {
-  for (Table::const_iterator e = table.begin(); e != table.end(); ++e) {
-    if (e->second->first != file) continue;
-    MessageRange const& key = *e->first;
-    if (key.first > message || message > key.second) continue;
-    Range const& range = e->second->second;
-    if (exactStart ? M_matchesBaselineRule(range, line, column) : M_matchesCommentRule(range, line, column)) {
-      return true;
-    }
-  }
+  for (Table::const_iterator e = table.begin(); e != table.end(); ++e)
+    if (e->second->first == file && entryMatches(e, message, line, column, exactStart)) return true;
   return false;
 }
 
@@ -144,11 +138,7 @@ void M_SuppressionCollection::collect(std::vector<TableEntry> const& entries, un
   // Entries equal under mlrCompare share one run of the record index; visit each run once.
   std::set<TableEntry, mlrCompare> visited;
   for (TableEntry const& e : entries) {
-    MessageRange const& key = *e->first;
-    if (key.first > message || message > key.second) continue;
-    Range const& range = e->second->second;
-    bool const hit = kind == 2 ? M_matchesBaselineRule(range, line, column) : M_matchesCommentRule(range, line, column);
-    if (!hit || !visited.insert(e).second) continue;
+    if (!entryMatches(e, message, line, column, kind == 2) || !visited.insert(e).second) continue;
     std::pair<RecordIndex::const_iterator, RecordIndex::const_iterator> run = m_recordIndex.equal_range(e);
     for (RecordIndex::const_iterator r = run.first; r != run.second; ++r) {
       if (r->second->getKind() == kind) out.insert(r->second);

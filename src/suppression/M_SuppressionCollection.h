@@ -144,6 +144,9 @@ class M_SuppressionCollection {
   };
   typedef std::map<U_Filename, FileEntries> ByFile;
 
+  // Whether the entry's message range holds `message` and its region matches the position (baseline rule when
+  // exactStart, comment rule otherwise).
+  static bool entryMatches(TableEntry e, int message, int line, int column, bool exactStart);
   bool entriesMatch(std::vector<TableEntry> const& entries, int message, int line, int column, bool exactStart) const;
   bool tableMatches(Table const& table, FilePos file, int message, int line, int column, bool exactStart) const;
   void collect(std::vector<TableEntry> const& entries, unsigned int kind, int message, int line, int column,
