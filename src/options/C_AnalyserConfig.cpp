@@ -51,14 +51,17 @@
     CFG_INT(minPortPerDay), CFG_INT(maxPortPerDay)
 #define CFG_PATHS CFG_SECTION("paths"), CFG_INT(highPaths), CFG_INT(veryHighPaths), CFG_INT(extremelyHighPaths)
 
+// The C product and zof share their first sections.
+#define CFG_C_HEAD CFG_SECTION("help"), CFG_TEXTS(cfgHelp), \
+    CFG_MESSAGES, \
+    CFG_SECTION("levels"), CFG_TEXTS(cfgLevelText), \
+    CFG_DEVELOPMENT, \
+    CFG_SECTION("cyclomatic"), CFG_INT(highCyclomatic), CFG_INT(veryHighCyclomatic), CFG_INT(extremelyHighCyclomatic), \
+        CFG_INT(minOutlier), CFG_INT(maxOutlier), \
+    CFG_PATHS
+
 sCfgDef ruv1Config[] = {
-    CFG_SECTION("help"), CFG_TEXTS(cfgHelp),
-    CFG_MESSAGES,
-    CFG_SECTION("levels"), CFG_TEXTS(cfgLevelText),
-    CFG_DEVELOPMENT,
-    CFG_SECTION("cyclomatic"), CFG_INT(highCyclomatic), CFG_INT(veryHighCyclomatic), CFG_INT(extremelyHighCyclomatic),
-        CFG_INT(minOutlier), CFG_INT(maxOutlier),
-    CFG_PATHS,
+    CFG_C_HEAD,
     CFG_SECTION("general"), CFG_INT(triggerLines), CFG_INT(maxLinesPerFunction), CFG_INT(minLength),
         CFG_INT(maxLength), CFG_INT(maxBackJumps), CFG_INT(minKnotDensity), CFG_INT(medKnotDensity),
         CFG_INT(maxKnotDensity),
@@ -88,13 +91,7 @@ sCfgDef duverConfig[] = {CFG_DUVER_LAYOUT};
 sCfgDef zojConfig[] = {CFG_DUVER_LAYOUT};
 
 sCfgDef zofConfig[] = {
-    CFG_SECTION("help"), CFG_TEXTS(cfgHelp),
-    CFG_MESSAGES,
-    CFG_SECTION("levels"), CFG_TEXTS(cfgLevelText),
-    CFG_DEVELOPMENT,
-    CFG_SECTION("cyclomatic"), CFG_INT(highCyclomatic), CFG_INT(veryHighCyclomatic), CFG_INT(extremelyHighCyclomatic),
-        CFG_INT(minOutlier), CFG_INT(maxOutlier),
-    CFG_PATHS,
+    CFG_C_HEAD,
     CFG_SECTION("general"), CFG_INT(triggerLines), CFG_INT(maxBetweenComments), CFG_INT(minLength),
         CFG_INT(maxLength), CFG_INT(maxBackJumps), CFG_INT(minKnotDensity), CFG_INT(medKnotDensity),
         CFG_INT(maxKnotDensity),
