@@ -20,7 +20,7 @@ U_Filename mainFileOf(U_Location const& loc) { return U_getMainSourceLocation(lo
 
 U_BPtr<M_Diagnostic> const& representative(M_DiagnosticContainer::GroupIter const& g) { return g->front(); }
 
-constexpr std::uint32_t kMaxFileNumbers = 1u << 24;
+constexpr std::uint32_t kMaxFileNumbers = 1u << 23;
 constexpr std::uint64_t kMaxSequence = std::uint64_t(1) << 39;
 // The most group iterators reserved for a newly created index key.
 constexpr std::size_t kMaxKeyReserve = 64;
@@ -195,6 +195,7 @@ void M_DiagnosticCollectionData::rebuild(bool withLevelsAndGroups) {
   clear_indices();
   if (m_Reserve == 0 && !m_ErrFileIndex.empty())
     m_Reserve = static_cast<std::int32_t>((groupCount() / m_ErrFileIndex.size()) / 10);
+  m_AllGroups.reserve(groupCount());  // every group was created by exactly one load
 
   for (auto const& entry : m_ErrFileIndex) {
     bool const cma = isCrossModuleAnalysisFile(entry.first);
@@ -243,27 +244,14 @@ void M_DiagnosticCollectionData::removeErrFileDiagnostics(U_Filename const& file
   std::vector<Transfer> transfers;
   Groups& all = groups();
   for (auto it = all.begin(); it != all.end();) {
-    Members& members = it->second.members();
-    std::vector<std::uint64_t>& tags = it->second.tags();
-    bool const firstRemoved = tagFile(tags.front()) == id;
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      if (tagFile(tags[i]) == id) continue;
-      if (out != i) {
-        members[out] = members[i];
-        tags[out] = tags[i];
-      }
-      ++out;
-    }
-    if (out == 0) {
+    M_DiagnosticGroup& group = it->second;
+    bool const firstRemoved = tagFile(group.tag(0)) == id;
+    group.removeIf([id](U_BPtr<M_Diagnostic> const&, std::uint64_t tag) { return tagFile(tag) == id; });
+    if (group.members().empty()) {
       it = all.erase(it);
       continue;
     }
-    if (out != members.size()) {
-      members.resize(out);
-      tags.resize(out);
-    }
-    if (firstRemoved) transfers.push_back({tags.front(), GroupIter(it)});
+    if (firstRemoved) transfers.push_back({group.tag(0), GroupIter(it)});
     ++it;
   }
   m_ErrFileIndex.erase(file);
@@ -276,7 +264,7 @@ void M_DiagnosticCollectionData::removeErrFileDiagnostics(U_Filename const& file
   std::map<std::pair<bool, std::uint32_t>, M_GroupIterVector> moved;
   for (Transfer const& t : transfers) moved[{tagExpanded(t.tag), tagFile(t.tag)}].push_back(t.group);
   auto bySequence = [](GroupIter const& a, GroupIter const& b) {
-    return tagSequence(a.get()->second.tags().front()) < tagSequence(b.get()->second.tags().front());
+    return tagSequence(a.get()->second.tag(0)) < tagSequence(b.get()->second.tag(0));
   };
   for (auto& entry : moved) {
     M_FileIndex& index = entry.first.first ? m_ExpandedErrFileIndex : m_ErrFileIndex;

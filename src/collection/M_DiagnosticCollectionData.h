@@ -84,8 +84,8 @@ class M_DiagnosticCollectionData : public M_DiagnosticContainer {
   void applySyntaxRule(GroupIter const& g);
   bool isCrossModuleAnalysisFile(U_Filename const& f) const;
 
-  // Member tags: the contributing file's number (upper 24 bits), then the insertion sequence (39 bits), then
-  // whether the member is an expanded sub-diagnostic (lowest bit).
+  // Member tags (63 bits, as the container keeps them): the contributing file's number (bits 40 to 62), then the
+  // insertion sequence (39 bits), then whether the member is an expanded sub-diagnostic (lowest bit).
   std::uint64_t makeTag(U_Filename const& file, bool expanded);
   static std::uint32_t tagFile(std::uint64_t tag) { return static_cast<std::uint32_t>(tag >> 40); }
   static bool tagExpanded(std::uint64_t tag) { return (tag & 1u) != 0; }

@@ -1,6 +1,60 @@
 #include "collection/M_DiagnosticContainer.h"
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
+
+M_DiagnosticGroup::M_DiagnosticGroup(M_DiagnosticGroup const& other) : m_Members(other.m_Members), m_TagWord(other.m_TagWord) {
+  if (std::vector<std::uint64_t> const* tags = other.tagVector())
+    m_TagWord = reinterpret_cast<std::uintptr_t>(new std::vector<std::uint64_t>(*tags));
+}
+
+M_DiagnosticGroup::M_DiagnosticGroup(M_DiagnosticGroup&& other) noexcept
+    : m_Members(std::move(other.m_Members)), m_TagWord(other.m_TagWord) {
+  other.m_Members.clear();
+  other.m_TagWord = 0;
+}
+
+M_DiagnosticGroup& M_DiagnosticGroup::operator=(M_DiagnosticGroup const& other) {
+  if (this != &other) *this = M_DiagnosticGroup(other);
+  return *this;
+}
+
+M_DiagnosticGroup& M_DiagnosticGroup::operator=(M_DiagnosticGroup&& other) noexcept {
+  if (this != &other) {
+    delete tagVector();
+    m_Members = std::move(other.m_Members);
+    m_TagWord = other.m_TagWord;
+    other.m_Members.clear();
+    other.m_TagWord = 0;
+  }
+  return *this;
+}
+
+std::uint64_t M_DiagnosticGroup::tag(std::size_t i) const {
+  if (std::vector<std::uint64_t> const* tags = tagVector()) return i < tags->size() ? (*tags)[i] : 0;
+  return i == 0 ? m_TagWord >> 1 : 0;
+}
+
+void M_DiagnosticGroup::append(U_BPtr<M_Diagnostic> const& d, std::uint64_t tag) {
+  if (m_Members.empty() && tagVector() == nullptr) {
+    m_Members.push_back(d);
+    setInlineTag(tag);
+    return;
+  }
+  std::vector<std::uint64_t>* tags = tagVector();
+  if (tags == nullptr) {
+    // The second member: move the tags out of the word, padding members that came without one.
+    auto owned = std::make_unique<std::vector<std::uint64_t>>();
+    owned->reserve(m_Members.size() + 1);
+    for (std::size_t i = 0; i < m_Members.size(); ++i) owned->push_back(this->tag(i));
+    tags = owned.release();
+    m_TagWord = reinterpret_cast<std::uintptr_t>(tags);
+  }
+  tags->resize(m_Members.size(), 0);
+  m_Members.push_back(d);
+  tags->push_back(tag & kTagMask);
+}
 
 bool M_DiagnosticContainer::IsDiagnosticLess::operator()(U_BPtr<M_Diagnostic> const& a,
                                                           U_BPtr<M_Diagnostic> const& b) const {
@@ -12,16 +66,52 @@ bool M_DiagnosticContainer::IsDiagnosticEqual::operator()(U_BPtr<M_Diagnostic> c
   return M_orderDiagnosticByLoc(a, b) == 0;
 }
 
+M_DiagnosticContainer::M_DiagnosticContainer(M_DiagnosticContainer const& other)
+    : m_Groups(other.m_Groups), m_EmptyMembers(other.m_EmptyMembers) {}
+
+M_DiagnosticContainer& M_DiagnosticContainer::operator=(M_DiagnosticContainer const& other) {
+  if (this != &other) {
+    m_Groups = other.m_Groups;
+    m_EmptyMembers = other.m_EmptyMembers;
+    m_Hint = GroupIter();
+  }
+  return *this;
+}
+
 std::pair<M_DiagnosticContainer::GroupIter, bool> M_DiagnosticContainer::insert(U_BPtr<M_Diagnostic> const& d,
                                                                                 std::uint64_t tag) {
-  // One ordering walk: lower_bound, then the found entry is equal unless d is less than it.
-  auto it = m_Groups.lower_bound(d);
+  Groups::iterator it;
   bool created = false;
-  if (it == m_Groups.end() || m_Groups.key_comp()(d, it->first)) {
-    it = m_Groups.emplace_hint(it, d, M_DiagnosticGroup());
-    created = true;
+  bool found = false;
+  if (m_Hint.isSet()) {
+    // d in the hinted group, or between it and the next group: settled with one or two comparisons.
+    Groups::iterator const hint = m_Hint.get();
+    int const c = M_orderDiagnosticByLoc(d, hint->first);
+    if (c == 0) {
+      it = hint;
+      found = true;
+    } else if (c > 0) {
+      Groups::iterator const next = std::next(hint);
+      int const n = next == m_Groups.end() ? -1 : M_orderDiagnosticByLoc(d, next->first);
+      if (n < 0) {
+        it = m_Groups.emplace_hint(next, d, M_DiagnosticGroup());
+        created = found = true;
+      } else if (n == 0) {
+        it = next;
+        found = true;
+      }
+    }
+  }
+  if (!found) {
+    // One ordering walk: lower_bound, then the found entry is equal unless d is less than it.
+    it = m_Groups.lower_bound(d);
+    if (it == m_Groups.end() || m_Groups.key_comp()(d, it->first)) {
+      it = m_Groups.emplace_hint(it, d, M_DiagnosticGroup());
+      created = true;
+    }
   }
   it->second.append(d, tag);
+  m_Hint = GroupIter(it);
   return {GroupIter(it), created};
 }
 
@@ -47,24 +137,18 @@ M_DiagnosticContainer::Members const& M_DiagnosticContainer::duplicates(ConstGro
 
 void M_DiagnosticContainer::erase_group(U_BPtr<M_Diagnostic> const& d) {
   auto it = m_Groups.find(d);
-  if (it != m_Groups.end()) m_Groups.erase(it);
+  if (it == m_Groups.end()) return;
+  m_Groups.erase(it);
+  m_Hint = GroupIter();
 }
 
 void M_DiagnosticContainer::remove_value(U_BPtr<M_Diagnostic> const& d) {
   auto it = m_Groups.find(d);
   if (it == m_Groups.end()) return;
-  Members& members = it->second.members();
-  std::vector<std::uint64_t>& tags = it->second.tags();
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    if (members[i].getHandle() == d.getHandle()) continue;
-    if (out != i) {
-      members[out] = members[i];
-      tags[out] = tags[i];
-    }
-    ++out;
+  it->second.removeIf(
+      [&d](U_BPtr<M_Diagnostic> const& m, std::uint64_t) { return m.getHandle() == d.getHandle(); });
+  if (it->second.members().empty()) {
+    m_Groups.erase(it);
+    m_Hint = GroupIter();
   }
-  members.resize(out);
-  tags.resize(out);
-  if (members.empty()) m_Groups.erase(it);
 }

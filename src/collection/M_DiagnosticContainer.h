@@ -19,24 +19,74 @@
 #include "util/U_BPtr.h"
 
 // The members of one group, with the inserter's tag of each member at the same position.
+//
+// Most groups have one member, so a group keeps its tags in one word: the tag itself while there is one member,
+// otherwise a pointer to a vector holding the tags of all members (allocated when the second member joins, freed
+// when one member is left). Tags are 63-bit values; the highest bit of a tag is not kept.
 class M_DiagnosticGroup {
  public:
   using Members = std::vector<U_BPtr<M_Diagnostic>>;
+  static constexpr std::uint64_t kTagMask = ~(std::uint64_t(1) << 63);
+
+  M_DiagnosticGroup() : m_TagWord(0) {}
+  M_DiagnosticGroup(M_DiagnosticGroup const& other);
+  M_DiagnosticGroup(M_DiagnosticGroup&& other) noexcept;
+  M_DiagnosticGroup& operator=(M_DiagnosticGroup const& other);
+  M_DiagnosticGroup& operator=(M_DiagnosticGroup&& other) noexcept;
+  ~M_DiagnosticGroup() { delete tagVector(); }
 
   Members& members() { return m_Members; }
   Members const& members() const { return m_Members; }
-  std::vector<std::uint64_t>& tags() { return m_Tags; }
-  std::vector<std::uint64_t> const& tags() const { return m_Tags; }
 
-  void append(U_BPtr<M_Diagnostic> const& d, std::uint64_t tag) {
-    m_Members.push_back(d);
-    m_Tags.push_back(tag);
-  }
+  // The tag of member i; 0 for a member that was added to members() directly, without a tag.
+  std::uint64_t tag(std::size_t i) const;
+
+  void append(U_BPtr<M_Diagnostic> const& d, std::uint64_t tag);
+
+  // Removes every member for which drop(member, tag) is true; the others keep their order and tags.
+  template <class Drop>
+  void removeIf(Drop drop);
 
  private:
+  // The tag vector while the group keeps one, else null. A word with the lowest bit set is a tag (shifted left by
+  // one); 0 means no tag yet; anything else is the vector's address.
+  std::vector<std::uint64_t>* tagVector() const {
+    return (m_TagWord & 1u) != 0 ? nullptr : reinterpret_cast<std::vector<std::uint64_t>*>(m_TagWord);
+  }
+  // Sets the word to the one tag of a group of one member.
+  void setInlineTag(std::uint64_t tag) { m_TagWord = ((tag & kTagMask) << 1) | 1u; }
+
   Members m_Members;
-  std::vector<std::uint64_t> m_Tags;
+  std::uintptr_t m_TagWord;
 };
+
+template <class Drop>
+void M_DiagnosticGroup::removeIf(Drop drop) {
+  std::vector<std::uint64_t>* tags = tagVector();
+  if (tags != nullptr) tags->resize(m_Members.size(), 0);
+  // Compacts in place; the tag of member i is read before any later write can reach position i.
+  std::size_t out = 0;
+  std::uint64_t firstKept = 0;
+  for (std::size_t i = 0; i < m_Members.size(); ++i) {
+    std::uint64_t const t = tag(i);
+    if (drop(m_Members[i], t)) continue;
+    if (out != i) {
+      m_Members[out] = m_Members[i];
+      if (tags != nullptr) (*tags)[out] = t;
+    }
+    if (out == 0) firstKept = t;
+    ++out;
+  }
+  if (out == m_Members.size()) return;
+  m_Members.resize(out);
+  if (tags != nullptr && out > 1) {
+    tags->resize(out);
+    return;
+  }
+  delete tags;
+  m_TagWord = 0;
+  if (out != 0) setInlineTag(firstKept);
+}
 
 class M_DiagnosticContainer {
  public:
@@ -56,8 +106,9 @@ class M_DiagnosticContainer {
   using ConstGroupIter = U_ConstIter<Groups, Members, U_IterMapVectorDeref>;
 
   M_DiagnosticContainer() = default;
-  M_DiagnosticContainer(M_DiagnosticContainer const&) = default;
-  M_DiagnosticContainer& operator=(M_DiagnosticContainer const&) = default;
+  // Copies the groups and the empty member list.
+  M_DiagnosticContainer(M_DiagnosticContainer const& other);
+  M_DiagnosticContainer& operator=(M_DiagnosticContainer const& other);
   virtual ~M_DiagnosticContainer() = default;
 
   // Appends d to the group equal to it, creating the group (keyed by d) when there is none. Returns the group
@@ -82,10 +133,17 @@ class M_DiagnosticContainer {
   void remove_value(U_BPtr<M_Diagnostic> const& d);
 
   // Removes every group.
-  void clearGroups() { m_Groups.clear(); }
+  void clearGroups() {
+    m_Groups.clear();
+    m_Hint = GroupIter();
+  }
 
   std::size_t groupCount() const { return m_Groups.size(); }
-  Groups& groups() { return m_Groups; }
+  // The groups, for changes the container does not offer itself.
+  Groups& groups() {
+    m_Hint = GroupIter();
+    return m_Groups;
+  }
   Groups const& groups() const { return m_Groups; }
   ConstGroupIter groupsEnd() const { return ConstGroupIter(m_Groups.end()); }
   ConstGroupIter findGroup(U_BPtr<M_Diagnostic> const& d) const { return ConstGroupIter(m_Groups.find(d)); }
@@ -93,6 +151,10 @@ class M_DiagnosticContainer {
  private:
   Groups m_Groups;
   Members m_EmptyMembers;  // always empty; returned by duplicates() for a missing group
+  // The group of the last insert (unset after anything that may have removed groups). Analysers report a file's
+  // diagnostics mostly in position order, so the next diagnostic often belongs to this group or to the place right
+  // after it; insert() tries there before searching the whole map.
+  GroupIter m_Hint;
 };
 
 #endif

@@ -6,42 +6,75 @@
 #ifndef VELK_COLLECTION_U_ITER_H
 #define VELK_COLLECTION_U_ITER_H
 
+#include <iterator>
+#include <type_traits>
+
 namespace detail {
 
+// Node-based containers (map, set, list: bidirectional but not random-access iterators) never hand out a null
+// iterator, while a default-constructed one is null; such an iterator carries its set flag in its own value. Every
+// other iterator (a vector's begin() may be null) stores the flag beside it.
+template <class Iterator>
+constexpr bool U_IterFlagInValue =
+    std::is_same<typename std::iterator_traits<Iterator>::iterator_category, std::bidirectional_iterator_tag>::value;
+
+template <class Iterator, bool InValue = U_IterFlagInValue<Iterator>>
+class U_IterStorage {
+ public:
+  U_IterStorage() : m_it(), m_set(false) {}
+  explicit U_IterStorage(Iterator it) : m_it(it), m_set(true) {}
+  bool isSet() const { return m_set; }
+
+ protected:
+  Iterator m_it;
+
+ private:
+  bool m_set;
+};
+
+template <class Iterator>
+class U_IterStorage<Iterator, true> {
+ public:
+  U_IterStorage() : m_it() {}
+  explicit U_IterStorage(Iterator it) : m_it(it) {}
+  bool isSet() const { return !(m_it == Iterator()); }
+
+ protected:
+  Iterator m_it;
+};
+
 template <class Iterator, class Value, class Deref>
-class U_FlaggedIter {
+class U_FlaggedIter : public U_IterStorage<Iterator> {
+  using Base = U_IterStorage<Iterator>;
+
  public:
   using iterator_type = Iterator;
 
-  U_FlaggedIter() : m_it(), m_set(false) {}
-  explicit U_FlaggedIter(Iterator it) : m_it(it), m_set(true) {}
+  U_FlaggedIter() = default;
+  explicit U_FlaggedIter(Iterator it) : Base(it) {}
 
-  bool isSet() const { return m_set; }
+  using Base::isSet;
   // The wrapped iterator. REQUIRES: isSet().
-  Iterator const& get() const { return m_it; }
+  Iterator const& get() const { return this->m_it; }
 
-  decltype(auto) operator*() const { return Deref::deref(m_it); }
-  auto operator->() const { return &Deref::deref(m_it); }
+  decltype(auto) operator*() const { return Deref::deref(this->m_it); }
+  auto operator->() const { return &Deref::deref(this->m_it); }
 
   U_FlaggedIter& operator++() {
-    ++m_it;
+    ++this->m_it;
     return *this;
   }
   U_FlaggedIter& operator--() {
-    --m_it;
+    --this->m_it;
     return *this;
   }
 
   // Equal when both are unset, or both are set and the iterators are equal.
   friend bool operator==(U_FlaggedIter const& a, U_FlaggedIter const& b) {
-    if (a.m_set != b.m_set) return false;
-    return !a.m_set || a.m_it == b.m_it;
+    if (a.isSet() != b.isSet()) return false;
+    return !a.isSet() || a.m_it == b.m_it;
   }
   friend bool operator!=(U_FlaggedIter const& a, U_FlaggedIter const& b) { return !(a == b); }
-
- private:
-  Iterator m_it;
-  bool m_set;
 };
 
 }  // namespace detail

@@ -92,3 +92,111 @@ TEST_F(DiagnosticContainerTest, RangesVisitKeysInRequestOrder) {
   EXPECT_FALSE(M_DiagnosticIndex::equal_range(index, missing, none));
   EXPECT_TRUE(none.first == none.second);
 }
+
+// Whatever order equal and unequal diagnostics arrive in (the order an analyser writes them, its reverse, or
+// shuffled, with removals in between), the groups are those of a container filled by searching the whole map.
+TEST_F(DiagnosticContainerTest, InsertOrderDoesNotChangeTheGroups) {
+  std::vector<U_BPtr<M_Diagnostic>> reported;
+  for (int line = 1; line <= 40; ++line) {
+    reported.push_back(diag("/p/a.c", line, 1, 10, {"x"}));
+    if (line % 3 == 0) reported.push_back(diag("/p/a.c", line, 1, 10, {"x"}));  // folds into the one before
+    if (line % 4 == 0) reported.push_back(diag("/p/a.c", line, 1, 11));         // right after it
+    if (line % 5 == 0) reported.push_back(diag("/p/h.h", line, 2, 10));         // another file in between
+  }
+  struct Case {
+    char const* name;
+    std::vector<std::size_t> order;
+  };
+  std::vector<std::size_t> forward(reported.size());
+  for (std::size_t i = 0; i < forward.size(); ++i) forward[i] = i;
+  std::vector<std::size_t> backward(forward.rbegin(), forward.rend());
+  std::vector<std::size_t> shuffled = forward;
+  for (std::size_t i = 0; i < shuffled.size(); ++i) std::swap(shuffled[i], shuffled[(i * 7919 + 13) % shuffled.size()]);
+  Case const cases[] = {{"forward", forward}, {"backward", backward}, {"shuffled", shuffled}};
+
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    M_DiagnosticContainer container;
+    std::size_t removed = 0;
+    for (std::size_t k = 0; k < c.order.size(); ++k) {
+      container.insert(reported[c.order[k]]);
+      // Removing groups now and then must not leave insert() pointing at a removed group.
+      if (k == c.order.size() / 2) {
+        removed += container.count_duplicates(reported[c.order[k]]);
+        container.erase_group(reported[c.order[k]]);
+      }
+      if (k == c.order.size() / 3) {
+        container.remove_value(reported[c.order[k]]);
+        ++removed;
+      }
+    }
+    for (std::size_t k = 0; k < c.order.size(); ++k) {
+      if (k == c.order.size() / 2 || k == c.order.size() / 3) container.insert(reported[c.order[k]]);
+    }
+    ASSERT_EQ(container.groupCount(), 40u + 10u + 8u);
+    U_BPtr<M_Diagnostic> const* previous = nullptr;
+    std::size_t members = 0;
+    for (auto const& g : container.groups()) {
+      if (previous != nullptr) EXPECT_EQ(M_orderDiagnosticByLoc(*previous, g.first), -1);
+      for (auto const& m : g.second.members()) EXPECT_EQ(M_orderDiagnosticByLoc(m, g.first), 0);
+      previous = &g.first;
+      members += g.second.members().size();
+    }
+    EXPECT_EQ(members, reported.size() - removed + 2);
+  }
+}
+
+// A group keeps each member's tag through growth, copying and removal, whether it holds one member or many.
+TEST_F(DiagnosticContainerTest, GroupTagsFollowTheirMembers) {
+  auto a = diag("/p/a.c", 1, 1, 1);
+  auto b = diag("/p/a.c", 1, 1, 1);
+  auto c = diag("/p/a.c", 1, 1, 1);
+  M_DiagnosticGroup group;
+  group.append(a, 7);
+  EXPECT_EQ(group.tag(0), 7u);
+  group.append(b, 8);
+  group.append(c, (std::uint64_t(1) << 62) + 9);
+  M_DiagnosticGroup copy(group);
+  EXPECT_EQ(copy.tag(1), 8u);
+  EXPECT_EQ(copy.tag(2), (std::uint64_t(1) << 62) + 9);
+
+  group.removeIf([&](U_BPtr<M_Diagnostic> const& m, std::uint64_t) { return m.getHandle() == a.getHandle(); });
+  ASSERT_EQ(group.members().size(), 2u);
+  EXPECT_EQ(group.tag(0), 8u);
+  group.removeIf([](U_BPtr<M_Diagnostic> const&, std::uint64_t tag) { return tag == 8; });
+  ASSERT_EQ(group.members().size(), 1u);
+  EXPECT_EQ(group.members()[0].getHandle(), c.getHandle());
+  EXPECT_EQ(group.tag(0), (std::uint64_t(1) << 62) + 9);
+  // A member added to the vector directly has no tag.
+  group.members().push_back(a);
+  EXPECT_EQ(group.tag(1), 0u);
+  group.append(b, 5);
+  EXPECT_EQ(group.tag(0), (std::uint64_t(1) << 62) + 9);
+  EXPECT_EQ(group.tag(2), 5u);
+  // The highest bit of a tag is not kept.
+  M_DiagnosticGroup high;
+  high.append(a, ~std::uint64_t(0));
+  EXPECT_EQ(high.tag(0), M_DiagnosticGroup::kTagMask);
+
+  M_DiagnosticGroup moved(std::move(copy));
+  EXPECT_EQ(moved.members().size(), 3u);
+  EXPECT_EQ(moved.tag(0), 7u);
+  moved = group;
+  EXPECT_EQ(moved.tag(2), 5u);
+}
+
+// An iterator is set once it was given a position, the end position and the begin of an empty vector included.
+TEST_F(DiagnosticContainerTest, FlaggedIteratorsKnowWhetherTheyWereSet) {
+  M_DiagnosticContainer c;
+  EXPECT_FALSE(M_DiagnosticContainer::GroupIter().isSet());
+  M_DiagnosticContainer::ConstGroupIter end = c.groupsEnd();
+  EXPECT_TRUE(end.isSet());
+  EXPECT_FALSE(end == M_DiagnosticContainer::ConstGroupIter());
+  EXPECT_TRUE(M_DiagnosticContainer::ConstGroupIter() == M_DiagnosticContainer::ConstGroupIter());
+  M_GroupIterVector empty;
+  M_IndexPosition begin(empty.cbegin());
+  EXPECT_TRUE(begin.isSet());
+  EXPECT_FALSE(begin == M_IndexPosition());
+  // Group iterators are stored by the million in the indices: they cost no more than the map iterator.
+  EXPECT_EQ(sizeof(M_DiagnosticContainer::GroupIter), sizeof(M_DiagnosticContainer::Groups::iterator));
+}
