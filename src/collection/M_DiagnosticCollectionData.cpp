@@ -32,9 +32,21 @@ void remapIndex(Index& index, M_DiagnosticContainer::Groups& groups) {
     for (auto& g : entry.second) g = M_DiagnosticContainer::GroupIter(groups.find(g.get()->first));
 }
 
+// Gives back the spare capacity of every vector of an index that is more than an eighth unused. The vectors grow by
+// doubling while an index is rebuilt; an index lives until the next rebuild, and with millions of group iterators
+// the spare places would cost more than the copy.
+template <class Index>
+void trimIndex(Index& index) {
+  for (auto& entry : index) {
+    M_GroupIterVector& v = entry.second;
+    if (v.capacity() - v.size() > v.size() / 8 + 1) v.shrink_to_fit();
+  }
+}
+
 }  // namespace
 
-M_DiagnosticCollectionData::M_DiagnosticCollectionData() : m_IsSrcTU(false), m_Reserve(0), m_NextSequence(0) {}
+M_DiagnosticCollectionData::M_DiagnosticCollectionData()
+    : m_IsSrcTU(false), m_Reserve(0), m_LastNumbered(0), m_NextSequence(0) {}
 
 M_DiagnosticCollectionData::M_DiagnosticCollectionData(M_DiagnosticCollectionData const& other)
     : M_DiagnosticContainer(other),
@@ -52,6 +64,7 @@ M_DiagnosticCollectionData::M_DiagnosticCollectionData(M_DiagnosticCollectionDat
       m_Reserve(other.m_Reserve),
       m_FileNumbers(other.m_FileNumbers),
       m_NumberedFiles(other.m_NumberedFiles),
+      m_LastNumbered(other.m_LastNumbered),
       m_NextSequence(other.m_NextSequence) {
   // The copied entries refer to the source's groups; make them refer to this collection's own groups, so that the
   // copy stays valid whatever happens to the source.
@@ -104,15 +117,19 @@ M_DiagnosticMsgList M_DiagnosticCollectionData::expandMessage(U_BPtr<M_Diagnosti
 }
 
 std::uint64_t M_DiagnosticCollectionData::makeTag(U_Filename const& file, bool expanded) {
-  auto it = m_FileNumbers.find(file);
-  if (it == m_FileNumbers.end()) {
-    if (m_NumberedFiles.size() >= kMaxFileNumbers) throw std::length_error("too many analysed files in collection");
-    it = m_FileNumbers.emplace(file, static_cast<std::uint32_t>(m_NumberedFiles.size())).first;
-    m_NumberedFiles.push_back(file);
+  // A load adds all diagnostics of one analysed file in a row: its number is looked up once.
+  if (m_LastNumbered == m_NumberedFiles.size() || !(m_NumberedFiles[m_LastNumbered] == file)) {
+    auto it = m_FileNumbers.find(file);
+    if (it == m_FileNumbers.end()) {
+      if (m_NumberedFiles.size() >= kMaxFileNumbers) throw std::length_error("too many analysed files in collection");
+      it = m_FileNumbers.emplace(file, static_cast<std::uint32_t>(m_NumberedFiles.size())).first;
+      m_NumberedFiles.push_back(file);
+    }
+    m_LastNumbered = it->second;
   }
   if (m_NextSequence >= kMaxSequence) throw std::length_error("too many diagnostics in collection");
   std::uint64_t seq = m_NextSequence++;
-  return (std::uint64_t(it->second) << 40) | (seq << 1) | (expanded ? 1u : 0u);
+  return (std::uint64_t(m_LastNumbered) << 40) | (seq << 1) | (expanded ? 1u : 0u);
 }
 
 std::pair<M_DiagnosticCollectionData::GroupIter, bool> M_DiagnosticCollectionData::addDiagnostic(
@@ -160,6 +177,7 @@ void M_DiagnosticCollectionData::clear() {
   m_Reserve = 0;
   m_FileNumbers.clear();
   m_NumberedFiles.clear();
+  m_LastNumbered = 0;
   m_NextSequence = 0;
 }
 
@@ -223,6 +241,14 @@ void M_DiagnosticCollectionData::rebuild(bool withLevelsAndGroups) {
       record(m_SourceFileIndex, fileOf(d.location), g, true);
     }
   }
+  trimIndex(m_ErrFileIndex);
+  trimIndex(m_ExpandedErrFileIndex);
+  trimIndex(m_SourceFileIndex);
+  trimIndex(m_CmaFileIndex);
+  trimIndex(m_SyntaxFileIndex);
+  trimIndex(m_MessageIndex);
+  trimIndex(m_LevelIndex);
+  trimIndex(m_GroupIndex);
 }
 
 void M_DiagnosticCollectionData::removeErrFileDiagnostics(U_Filename const& file) {

@@ -107,6 +107,7 @@ class M_DiagnosticCollectionData : public M_DiagnosticContainer {
   // Numbering of contributing files for member tags, and the next insertion sequence.
   std::map<U_Filename, std::uint32_t> m_FileNumbers;
   std::vector<U_Filename> m_NumberedFiles;
+  std::uint32_t m_LastNumbered;  // the number makeTag gave last (m_NumberedFiles' size when none)
   std::uint64_t m_NextSequence;
 };
 

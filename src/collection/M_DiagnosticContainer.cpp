@@ -73,7 +73,7 @@ M_DiagnosticContainer& M_DiagnosticContainer::operator=(M_DiagnosticContainer co
   if (this != &other) {
     m_Groups = other.m_Groups;
     m_EmptyMembers = other.m_EmptyMembers;
-    m_Hint = GroupIter();
+    dropHints();
   }
   return *this;
 }
@@ -83,9 +83,10 @@ std::pair<M_DiagnosticContainer::GroupIter, bool> M_DiagnosticContainer::insert(
   Groups::iterator it;
   bool created = false;
   bool found = false;
-  if (m_Hint.isSet()) {
+  Hint& h = hintFor(d->location.getFilename().getHandle());
+  if (h.group.isSet() && h.file == d->location.getFilename().getHandle()) {
     // d in the hinted group, or between it and the next group: settled with one or two comparisons.
-    Groups::iterator const hint = m_Hint.get();
+    Groups::iterator const hint = h.group.get();
     int const c = M_orderDiagnosticByLoc(d, hint->first);
     if (c == 0) {
       it = hint;
@@ -111,7 +112,8 @@ std::pair<M_DiagnosticContainer::GroupIter, bool> M_DiagnosticContainer::insert(
     }
   }
   it->second.append(d, tag);
-  m_Hint = GroupIter(it);
+  h.file = d->location.getFilename().getHandle();
+  h.group = GroupIter(it);
   return {GroupIter(it), created};
 }
 
@@ -139,7 +141,7 @@ void M_DiagnosticContainer::erase_group(U_BPtr<M_Diagnostic> const& d) {
   auto it = m_Groups.find(d);
   if (it == m_Groups.end()) return;
   m_Groups.erase(it);
-  m_Hint = GroupIter();
+  dropHints();
 }
 
 void M_DiagnosticContainer::remove_value(U_BPtr<M_Diagnostic> const& d) {
@@ -149,6 +151,6 @@ void M_DiagnosticContainer::remove_value(U_BPtr<M_Diagnostic> const& d) {
       [&d](U_BPtr<M_Diagnostic> const& m, std::uint64_t) { return m.getHandle() == d.getHandle(); });
   if (it->second.members().empty()) {
     m_Groups.erase(it);
-    m_Hint = GroupIter();
+    dropHints();
   }
 }

@@ -8,6 +8,7 @@
 #ifndef VELK_COLLECTION_M_DIAGNOSTICCONTAINER_H
 #define VELK_COLLECTION_M_DIAGNOSTICCONTAINER_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -135,13 +136,13 @@ class M_DiagnosticContainer {
   // Removes every group.
   void clearGroups() {
     m_Groups.clear();
-    m_Hint = GroupIter();
+    dropHints();
   }
 
   std::size_t groupCount() const { return m_Groups.size(); }
   // The groups, for changes the container does not offer itself.
   Groups& groups() {
-    m_Hint = GroupIter();
+    dropHints();
     return m_Groups;
   }
   Groups const& groups() const { return m_Groups; }
@@ -151,10 +152,19 @@ class M_DiagnosticContainer {
  private:
   Groups m_Groups;
   Members m_EmptyMembers;  // always empty; returned by duplicates() for a missing group
-  // The group of the last insert (unset after anything that may have removed groups). Analysers report a file's
-  // diagnostics mostly in position order, so the next diagnostic often belongs to this group or to the place right
-  // after it; insert() tries there before searching the whole map.
-  GroupIter m_Hint;
+  // Where the last insert of a diagnostic in a file went, for a few files at a time (a file's slot is picked by
+  // its identity). Analysers report a file's diagnostics mostly in position order, interleaved with those of the
+  // headers it includes, so the next diagnostic of a file often belongs to that group or to the place right after
+  // it; insert() tries there before searching the whole map. Every hint is dropped by anything that may have
+  // removed groups.
+  struct Hint {
+    void const* file = nullptr;
+    GroupIter group;
+  };
+  static constexpr std::size_t kHints = 8;
+  Hint& hintFor(void const* file) { return m_Hints[(reinterpret_cast<std::uintptr_t>(file) >> 4) % kHints]; }
+  void dropHints() { m_Hints = std::array<Hint, kHints>(); }
+  std::array<Hint, kHints> m_Hints;
 };
 
 #endif
