@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "message/M_ErrorFileException.h"
 #include "message/M_IOFormat.h"
 #include "options/C_ProductConfigs.h"
+#include "reader/R_MemoryBuffer.h"
 #include "reader/R_Read.h"
 #include "reader/R_ReadingException.h"
 #include "text/QL_FileStat.h"
@@ -153,14 +155,29 @@ void M_InputRavedi::setCurrentFilename(QL_String const& name) {
 }
 
 void M_InputRavedi::openFile(QL_String const& errorFile) {
-  std::filebuf* buffer = new std::filebuf;
-  // A directory opens like a file on this platform but reads as empty; it is no error file.
-  if (QL_FileStat::isDirectory(errorFile) ||
-      buffer->open(errorFile.getSystem().data(), std::ios_base::in | std::ios_base::binary) == nullptr) {
-    delete buffer;
-    throw M_BadFileOpenException(errorFile.getLocale8Bit());
+  // A regular file is read into memory in one pass and decoded from there; anything else (a pipe, a device) is
+  // read through a file stream as it arrives. A directory is no error file (it opens like a file on this platform
+  // but reads as empty).
+  std::streambuf* buffer = nullptr;
+  std::unique_ptr<R_MemoryBuffer> memory;
+  switch (R_readFileToMemory(errorFile.getSystem().data(), &memory)) {
+    case R_FileReadResult::kRead:
+      buffer = memory.release();
+      break;
+    case R_FileReadResult::kCannotOpen:
+      throw M_BadFileOpenException(errorFile.getLocale8Bit());
+    case R_FileReadResult::kNotRegular: {
+      std::unique_ptr<std::filebuf> file(new std::filebuf);
+      if (QL_FileStat::isDirectory(errorFile) ||
+          file->open(errorFile.getSystem().data(), std::ios_base::in | std::ios_base::binary) == nullptr) {
+        throw M_BadFileOpenException(errorFile.getLocale8Bit());
+      }
+      buffer = file.release();
+      break;
+    }
   }
   delete m_reader;
+  m_reader = nullptr;
   m_reader = new R_Reader(buffer);
 
   // An empty file is no error: the object stays empty. A file too short for its version id is.
@@ -190,6 +207,9 @@ void M_InputRavedi::openFile(QL_String const& errorFile) {
 
   try {
     while (!atEnd()) readRecord();
+    // Everything is read: the input's bytes (and the open file, if any) are no longer needed. The stream keeps its
+    // end-of-file state, so atEnd() stays true.
+    m_reader->close();
   } catch (R_ReadingException const& e) {
     std::cerr << "caught a R_ReadingException in getNextMessage()." << "\n"
               << "  reason: " << e.what() << "\n";

@@ -13,7 +13,11 @@ constexpr unsigned long kSmallRead = 8;
 R_BasicReader::Converter::~Converter() = default;
 
 R_BasicReader::R_BasicReader(std::streambuf* buffer)
-    : std::istream(buffer), m_streamBuffer(buffer), m_converter(nullptr), m_end(-2) {}
+    : std::istream(buffer),
+      m_streamBuffer(buffer),
+      m_memory(dynamic_cast<R_MemoryBuffer*>(buffer)),
+      m_converter(nullptr),
+      m_end(-2) {}
 
 R_BasicReader::~R_BasicReader() {
   delete m_converter;
@@ -51,7 +55,7 @@ void R_BasicReader::readSlow(void* dest, unsigned long n) {
   }
 }
 
-bool R_BasicReader::eof() {
+bool R_BasicReader::eofSlow() {
   if (std::istream::eof()) return true;
   return peek() == traits_type::eof();
 }
@@ -67,6 +71,7 @@ void R_BasicReader::close() {
   rdbuf(nullptr);
   delete m_streamBuffer;
   m_streamBuffer = nullptr;
+  m_memory = nullptr;
 }
 
 void R_BasicReader::setConverter(Converter* c) {

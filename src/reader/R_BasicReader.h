@@ -1,5 +1,6 @@
 // R_BasicReader: an input byte stream over a stream buffer that it owns, with an optional conversion hook applied
-// to the strings that R_readString delivers (and to nothing else).
+// to the strings that R_readString delivers (and to nothing else). Over an R_MemoryBuffer (the whole input in
+// memory) reads are served straight from the buffer's bytes; the results are the same as through the stream.
 //
 // Contract: read() delivers exactly the bytes asked for or throws R_ReadingReadException; once a read has failed
 // the stream stays failed and every later read throws too. eof() and setPos() never throw. The reader never
@@ -8,10 +9,12 @@
 #ifndef VELK_READER_R_BASICREADER_H
 #define VELK_READER_R_BASICREADER_H
 
+#include <cstring>
 #include <istream>
 #include <streambuf>
 #include <string>
 
+#include "reader/R_MemoryBuffer.h"
 #include "util/U_String.h"
 
 class R_BasicReader : public std::istream {
@@ -35,6 +38,10 @@ class R_BasicReader : public std::istream {
   // Reads exactly n bytes into dest. Throws R_ReadingReadException(errno) when fewer were available or the buffer
   // failed; the delivered bytes are consumed and the stream stays failed. Reading 0 bytes always succeeds.
   void read(void* dest, unsigned long n) {
+    if (char const* bytes = readInPlace(n)) {
+      std::memcpy(dest, bytes, n);
+      return;
+    }
     // Reads of a few bytes (the Bytes and Ints of every record) that the buffer's get area holds are copied here,
     // inline; everything else, failures included, takes the general path.
     std::streambuf* buffer = rdbuf();
@@ -46,8 +53,23 @@ class R_BasicReader : public std::istream {
     readSlow(dest, n);
   }
 
+  // When the input is held in memory, the stream has not failed and at least n bytes (n > 0) are left: consumes
+  // n bytes and returns where they are (valid while the buffer lives). Otherwise returns null and consumes nothing;
+  // read() then gives the bytes or the failure.
+  char const* readInPlace(unsigned long n) {
+    if (m_memory == nullptr || n == 0 || rdbuf() != m_memory || fail() || m_memory->available() < n) return nullptr;
+    char const* bytes = m_memory->current();
+    m_memory->consume(n);
+    return bytes;
+  }
+
   // True when the end-of-file state is already set or no further byte is available; consumes nothing.
-  bool eof();
+  bool eof() {
+    // A byte left in memory answers without the stream's sentry; everything else (which may set the stream's
+    // state) takes the general path.
+    if (m_memory != nullptr && rdbuf() == m_memory && good() && m_memory->available() > 0) return false;
+    return eofSlow();
+  }
 
   // The current read position.
   std::streampos getPos();
@@ -73,8 +95,12 @@ class R_BasicReader : public std::istream {
  private:
   // read() for everything its inline path does not take.
   void readSlow(void* dest, unsigned long n);
+  // eof() through the stream.
+  bool eofSlow();
 
   std::streambuf* m_streamBuffer;
+  // m_streamBuffer when it is an R_MemoryBuffer, else null.
+  R_MemoryBuffer* m_memory;
   Converter* m_converter;
   // End offset of the input: -2 not yet determined, -1 unknown (the buffer cannot seek).
   long long m_end;

@@ -27,6 +27,9 @@ constexpr unsigned kMinStringBytes = 4;
 // Reads a length-prefixed byte run (the length already read) without conversion.
 std::string readBytes(R_BasicReader& reader, int length) {
   if (length < 0) throw R_ReadingException();
+  if (char const* inMemory = reader.readInPlace(static_cast<unsigned long>(length))) {
+    return std::string(inMemory, static_cast<unsigned long>(length));
+  }
   if (length <= kLocalStringBuffer) {
     char local[kLocalStringBuffer];
     reader.read(local, static_cast<unsigned long>(length));

@@ -1,0 +1,98 @@
+// R_MemoryBuffer and the one-pass file read that fills it.
+#include "reader/R_MemoryBuffer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+R_MemoryBuffer::R_MemoryBuffer(std::unique_ptr<char[]> data, std::size_t size) : m_data(std::move(data)) {
+  setg(m_data.get(), m_data.get(), m_data.get() + size);
+}
+
+R_MemoryBuffer::~R_MemoryBuffer() = default;
+
+R_MemoryBuffer::pos_type R_MemoryBuffer::seekoff(off_type off, std::ios_base::seekdir dir,
+                                                 std::ios_base::openmode which) {
+  pos_type const failed(off_type(-1));
+  if ((which & std::ios_base::in) == 0) return failed;
+  off_type const size = egptr() - eback();
+  off_type base = 0;
+  if (dir == std::ios_base::cur) {
+    base = gptr() - eback();
+  } else if (dir == std::ios_base::end) {
+    base = size;
+  } else if (dir != std::ios_base::beg) {
+    return failed;
+  }
+  // Compared without forming base + off, which could overflow for a wild offset.
+  if (off < -base || off > size - base) return failed;
+  setg(eback(), eback() + (base + off), egptr());
+  return pos_type(base + off);
+}
+
+R_MemoryBuffer::pos_type R_MemoryBuffer::seekpos(pos_type pos, std::ios_base::openmode which) {
+  return seekoff(off_type(pos), std::ios_base::beg, which);
+}
+
+std::streamsize R_MemoryBuffer::showmanyc() {
+  // Called only when the get area is used up, and it is never refilled.
+  return -1;
+}
+
+namespace {
+
+// Closes fd, keeping errno as it was (a close after reading has nothing useful to report).
+void closeKeepingErrno(int fd) {
+  int saved = errno;
+  ::close(fd);
+  errno = saved;
+}
+
+// Capacity for the first read when the system reports no size (some special files do).
+constexpr std::size_t kUnknownSizeCapacity = 4096;
+
+}  // namespace
+
+R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBuffer>* buffer) {
+  int fd;
+  do {
+    fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return R_FileReadResult::kCannotOpen;
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    closeKeepingErrno(fd);
+    return R_FileReadResult::kCannotOpen;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    closeKeepingErrno(fd);
+    return R_FileReadResult::kNotRegular;
+  }
+
+  // One byte beyond the reported size, so that the read which meets the end needs no larger block.
+  std::size_t capacity =
+      status.st_size > 0 ? static_cast<std::size_t>(status.st_size) + 1 : kUnknownSizeCapacity;
+  std::unique_ptr<char[]> data(new char[capacity]);
+  std::size_t size = 0;
+  for (;;) {
+    if (size == capacity) {
+      // The file grew since it was measured: double, so the copies stay linear in the bytes delivered.
+      std::size_t larger = capacity * 2;
+      std::unique_ptr<char[]> grown(new char[larger]);
+      std::memcpy(grown.get(), data.get(), size);
+      data = std::move(grown);
+      capacity = larger;
+    }
+    ssize_t got = ::read(fd, data.get() + size, capacity - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    size += static_cast<std::size_t>(got);
+  }
+  closeKeepingErrno(fd);
+  buffer->reset(new R_MemoryBuffer(std::move(data), size));
+  return R_FileReadResult::kRead;
+}

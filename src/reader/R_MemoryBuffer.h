@@ -1,0 +1,52 @@
+// R_MemoryBuffer: a read-only stream buffer over a byte block that it owns, with the whole input in its get area.
+// An R_BasicReader over one serves its reads straight from the block; R_readFileToMemory fills one from a file with
+// a single pass of reads.
+//
+// Contract: the get area always spans the whole block, so the buffer never refills; reading past the end gives
+// end-of-file. Seeking within [0, size] in the input sequence works; every other seek fails without moving.
+#ifndef VELK_READER_R_MEMORYBUFFER_H
+#define VELK_READER_R_MEMORYBUFFER_H
+
+#include <cstddef>
+#include <memory>
+#include <streambuf>
+
+class R_MemoryBuffer : public std::streambuf {
+ public:
+  // Takes ownership of the size bytes at data (allocated with new[]; null only when size is 0).
+  R_MemoryBuffer(std::unique_ptr<char[]> data, std::size_t size);
+  ~R_MemoryBuffer() override;
+
+  R_MemoryBuffer(R_MemoryBuffer const&) = delete;
+  R_MemoryBuffer& operator=(R_MemoryBuffer const&) = delete;
+
+  // Bytes from the current position to the end.
+  std::size_t available() const { return static_cast<std::size_t>(egptr() - gptr()); }
+  // The byte at the current position.
+  char const* current() const { return gptr(); }
+  // Moves the position n bytes on. REQUIRES: n <= available().
+  void consume(std::size_t n) { setg(eback(), gptr() + n, egptr()); }
+
+ protected:
+  pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override;
+  pos_type seekpos(pos_type pos, std::ios_base::openmode which) override;
+  std::streamsize showmanyc() override;
+
+ private:
+  std::unique_ptr<char[]> m_data;
+};
+
+// The outcome of R_readFileToMemory.
+enum class R_FileReadResult {
+  kRead,        // the buffer holds the file's bytes
+  kCannotOpen,  // the file could not be opened, or it is a directory
+  kNotRegular,  // the file opened but is no regular file (a pipe or device, whose length is unknown): not read
+};
+
+// Opens the file at path (a name in the system encoding) and, when it is a regular file, reads all of it into a
+// new buffer stored in *buffer. Bytes are read until the system reports the end, so a file that grows while it is
+// read is read to its new end; a read error ends the input where it happened, as it would for a stream. The
+// allocation follows the size the system reports and then the bytes actually delivered.
+R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBuffer>* buffer);
+
+#endif

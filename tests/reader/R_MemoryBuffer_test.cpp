@@ -1,0 +1,146 @@
+#include "reader/R_MemoryBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "reader/R_BasicReader.h"
+#include "reader/R_ReadingException.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+R_MemoryBuffer* memoryOver(std::string const& bytes) {
+  std::unique_ptr<char[]> data(new char[bytes.size() + 1]);
+  std::memcpy(data.get(), bytes.data(), bytes.size());
+  return new R_MemoryBuffer(std::move(data), bytes.size());
+}
+
+// Runs a script of reads (a positive number reads that many bytes, 0 asks eof(), -1 asks mayHold(4), -2 asks
+// bytesLeft(), -3 rewinds to the position after the first read) and returns a transcript of what happened.
+std::string transcript(R_BasicReader& reader, std::vector<int> const& script) {
+  std::string out;
+  std::streampos afterFirst = -1;
+  for (int step : script) {
+    if (step > 0) {
+      std::string bytes(static_cast<std::size_t>(step), '?');
+      try {
+        reader.read(&bytes[0], static_cast<unsigned long>(step));
+        out += "[" + bytes + "]";
+      } catch (R_ReadingReadException const&) {
+        out += "<throw>";
+      }
+      if (afterFirst == std::streampos(-1)) afterFirst = reader.getPos();
+    } else if (step == 0) {
+      out += reader.eof() ? "<eof>" : "<more>";
+    } else if (step == -1) {
+      out += reader.mayHold(4) ? "<may4>" : "<not4>";
+    } else if (step == -2) {
+      out += "<left" + std::to_string(reader.bytesLeft()) + ">";
+    } else {
+      out += reader.setPos(afterFirst) ? "<rewound>" : "<norewind>";
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// Over memory the reader must behave exactly as over a stream buffer holding the same bytes, at the end of input
+// and after a failure above all.
+TEST(R_MemoryBuffer, ReaderBehavesAsOverAStream) {
+  struct Case {
+    char const* name;
+    std::string bytes;
+    std::vector<int> script;
+  };
+  Case const cases[] = {
+      {"exact reads to the end", "abcdefghij", {4, 0, 6, 0, -2}},
+      {"read beyond the end fails and stays failed", "abcdef", {4, 4, 0, 1, -1}},
+      {"small read beyond the end", "abc", {2, 2, 1}},
+      {"long read beyond the end", "abcdefghijklmnop", {3, 20, 2}},
+      {"empty input", "", {0, 1, -1, -2}},
+      {"bytes left and may-hold", "0123456789", {2, -1, -2, 5, -1, -2}},
+      {"rewind and read again", "abcdefgh", {2, 3, -3, 3, 0}},
+      {"rewind after a failure", "abcd", {2, 8, -3, 2}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    R_BasicReader stream(new std::stringbuf(c.bytes));
+    R_BasicReader memory(memoryOver(c.bytes));
+    EXPECT_EQ(transcript(memory, c.script), transcript(stream, c.script));
+  }
+}
+
+TEST(R_MemoryBuffer, ReadInPlaceStaysWithinTheInput) {
+  R_BasicReader reader(memoryOver("abcdef"));
+  char const* first = reader.readInPlace(4);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(std::string(first, 4), "abcd");
+  EXPECT_EQ(reader.readInPlace(3), nullptr);  // two bytes left: refused, nothing consumed
+  EXPECT_EQ(reader.readInPlace(0), nullptr);
+  char const* rest = reader.readInPlace(2);
+  ASSERT_NE(rest, nullptr);
+  EXPECT_EQ(std::string(rest, 2), "ef");
+  EXPECT_TRUE(reader.eof());
+
+  // Never over a stream buffer, nor after the stream has failed or closed.
+  R_BasicReader stream(new std::stringbuf("abc"));
+  EXPECT_EQ(stream.readInPlace(1), nullptr);
+  R_BasicReader failed(memoryOver("abc"));
+  char buffer[8];
+  EXPECT_THROW(failed.read(buffer, 8), R_ReadingReadException);
+  EXPECT_EQ(failed.readInPlace(1), nullptr);
+  R_BasicReader closed(memoryOver("abc"));
+  closed.close();
+  EXPECT_EQ(closed.readInPlace(1), nullptr);
+  EXPECT_THROW(closed.read(buffer, 1), R_ReadingReadException);
+}
+
+TEST(R_MemoryBuffer, SeeksOutsideTheInputFailWithoutMoving) {
+  std::unique_ptr<R_MemoryBuffer> buffer(memoryOver("abcdef"));
+  EXPECT_EQ(buffer->pubseekoff(2, std::ios_base::beg, std::ios_base::in), std::streampos(2));
+  EXPECT_EQ(buffer->pubseekoff(-3, std::ios_base::cur, std::ios_base::in), std::streampos(-1));
+  EXPECT_EQ(buffer->pubseekoff(5, std::ios_base::cur, std::ios_base::in), std::streampos(-1));
+  EXPECT_EQ(buffer->pubseekoff(1, std::ios_base::end, std::ios_base::in), std::streampos(-1));
+  EXPECT_EQ(buffer->pubseekoff(0, std::ios_base::end, std::ios_base::out), std::streampos(-1));
+  EXPECT_EQ(buffer->pubseekoff(0, std::ios_base::cur, std::ios_base::in), std::streampos(2));
+  EXPECT_EQ(buffer->pubseekpos(6, std::ios_base::in), std::streampos(6));
+  EXPECT_EQ(buffer->available(), 0u);
+  EXPECT_EQ(buffer->sgetc(), std::char_traits<char>::eof());
+}
+
+TEST(R_MemoryBuffer, ReadFileToMemory) {
+  velktest::TempDir dir;
+  std::string bytes(100000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  struct Case {
+    char const* name;
+    std::string path;
+    R_FileReadResult result;
+    std::string content;
+  };
+  Case const cases[] = {
+      {"regular file", dir.write("data.bin", bytes), R_FileReadResult::kRead, bytes},
+      {"empty file", dir.write("empty.bin", ""), R_FileReadResult::kRead, ""},
+      {"directory", dir.path(), R_FileReadResult::kCannotOpen, ""},
+      {"missing file", dir.file("missing.bin"), R_FileReadResult::kCannotOpen, ""},
+      {"device", "/dev/null", R_FileReadResult::kNotRegular, ""},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<R_MemoryBuffer> buffer;
+    EXPECT_EQ(R_readFileToMemory(c.path.c_str(), &buffer), c.result);
+    if (c.result != R_FileReadResult::kRead) {
+      EXPECT_EQ(buffer, nullptr);
+      continue;
+    }
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(buffer->available(), c.content.size());
+    EXPECT_EQ(std::string(buffer->current(), buffer->available()), c.content);
+  }
+}
