@@ -88,10 +88,18 @@ U_BPtr<M_Diagnostic> R_readDiagnostic(R_Reader& reader) {
   }
   for (int i = 0; i < count; ++i) {
     switch (R_readByte(reader)) {
-      case 1:
-        // Texts repeat across a project's diagnostics; equal texts share one immutable parameter object.
-        diagnostic->addParameter(M_getSharedParamType(R_readString(reader)));
+      case 1: {
+        // Texts repeat across a project's diagnostics; equal texts share one immutable parameter object. Looked up
+        // straight from the input's bytes when they are in memory, so a text seen before costs no string.
+        char const* bytes = nullptr;
+        unsigned long length = 0;
+        if (R_readStringInPlace(reader, &bytes, &length)) {
+          diagnostic->addParameter(M_getSharedParamType(bytes, length));
+        } else {
+          diagnostic->addParameter(M_getSharedParamType(R_readString(reader)));
+        }
         break;
+      }
       case 2: {
         int k = R_readInt(reader);
         R_checkCount(reader, k, kMinStringBytes);

@@ -2,9 +2,11 @@
 #include "message/M_ParamType.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "message/M_Diagnostic.h"
 #include "options/C_CmdArgs.h"
@@ -16,10 +18,110 @@ M_ParamType::~M_ParamType() = default;
 
 namespace {
 
-// The live shared text parameters by text. Created on first use and never destroyed, so that parameters released
-// during static destruction still find it.
-std::unordered_map<U_String, M_ParamStringType*>& sharedStringParams() {
-  static auto* registry = new std::unordered_map<U_String, M_ParamStringType*>;
+// Hash of a text for the registry: eight bytes at a time, then a final mix so that every bit of the text reaches
+// the low bits, which pick the slot.
+std::size_t textHash(char const* text, std::size_t length) {
+  std::uint64_t const k = 0x9ddfea08eb382d69ULL;
+  std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ (static_cast<std::uint64_t>(length) * k);
+  std::uint64_t word;
+  for (; length >= 8; text += 8, length -= 8) {
+    std::memcpy(&word, text, 8);
+    h = (h ^ word) * k;
+    h ^= h >> 47;
+  }
+  if (length > 0) {
+    word = 0;
+    std::memcpy(&word, text, length);
+    h = (h ^ word) * k;
+    h ^= h >> 47;
+  }
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53ULL;
+  h ^= h >> 33;
+  return static_cast<std::size_t>(h);
+}
+
+// The live shared text parameters, found by text: an open-addressing table with linear probing whose slots hold a
+// parameter and its hash. The table holds no reference and no copy of the text: a lookup compares against the
+// parameter's own text, and a parameter leaving finds its slot by the hash it recorded and its address.
+class SharedTextRegistry {
+ public:
+  // The registered parameter with this text, or null.
+  M_ParamStringType* find(char const* text, std::size_t length, std::size_t hash) const {
+    if (m_slots.empty()) return nullptr;
+    for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
+      Slot const& slot = m_slots[i];
+      if (slot.param == nullptr) return nullptr;
+      if (slot.hash == hash && slot.param->text.size() == length &&
+          (length == 0 || std::memcmp(slot.param->text.data(), text, length) == 0)) {
+        return slot.param;
+      }
+    }
+  }
+
+  // Registers param under hash. REQUIRES: param is not registered.
+  void insert(M_ParamStringType* param, std::size_t hash) {
+    // At most half the slots in use keeps the probe runs short.
+    if (2 * (m_count + 1) > m_slots.size()) grow();
+    place(Slot{hash, param});
+    ++m_count;
+  }
+
+  // Removes param, registered under hash; nothing when it is not there.
+  void erase(M_ParamStringType const* param, std::size_t hash) {
+    if (m_slots.empty()) return;
+    std::size_t i = hash & mask();
+    for (;; i = (i + 1) & mask()) {
+      if (m_slots[i].param == nullptr) return;
+      if (m_slots[i].param == param) break;
+    }
+    // Backward-shift deletion: move later entries of the run into the hole when their home slot allows it, so no
+    // lookup ever stops early at the emptied slot.
+    std::size_t hole = i;
+    for (std::size_t j = (hole + 1) & mask(); m_slots[j].param != nullptr; j = (j + 1) & mask()) {
+      std::size_t home = m_slots[j].hash & mask();
+      // The entry may move into the hole when its home does not lie cyclically in (hole, j].
+      bool homeInRange = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+      if (!homeInRange) {
+        m_slots[hole] = m_slots[j];
+        hole = j;
+      }
+    }
+    m_slots[hole] = Slot{0, nullptr};
+    --m_count;
+  }
+
+ private:
+  struct Slot {
+    std::size_t hash;
+    M_ParamStringType* param;  // null: empty slot
+  };
+
+  std::size_t mask() const { return m_slots.size() - 1; }
+
+  void place(Slot slot) {
+    std::size_t i = slot.hash & mask();
+    while (m_slots[i].param != nullptr) i = (i + 1) & mask();
+    m_slots[i] = slot;
+  }
+
+  void grow() {
+    std::vector<Slot> old(m_slots.empty() ? 64 : 2 * m_slots.size(), Slot{0, nullptr});
+    old.swap(m_slots);
+    for (Slot const& slot : old) {
+      if (slot.param != nullptr) place(slot);
+    }
+  }
+
+  std::vector<Slot> m_slots;  // size a power of two, or empty
+  std::size_t m_count = 0;
+};
+
+// Created on first use and never destroyed, so that parameters released during static destruction still find it.
+SharedTextRegistry& sharedStringParams() {
+  static auto* registry = new SharedTextRegistry;
   return *registry;
 }
 
@@ -32,30 +134,22 @@ M_ParamStringType& M_ParamStringType::operator=(M_ParamStringType const& other) 
   return *this;
 }
 M_ParamStringType::~M_ParamStringType() {
-  if (!shared) return;
-  auto& registry = sharedStringParams();
-  auto it = registry.find(text);
-  if (it != registry.end() && it->second == this) {
-    registry.erase(it);
-    return;
-  }
-  // The text was changed after sharing (callers must not do that): find the entry by object instead.
-  for (it = registry.begin(); it != registry.end(); ++it) {
-    if (it->second == this) {
-      registry.erase(it);
-      return;
-    }
-  }
+  if (shared) sharedStringParams().erase(this, sharedHash);
 }
 
 U_BPtr<M_ParamType> M_getSharedParamType(U_String const& text) {
-  auto& registry = sharedStringParams();
-  auto it = registry.find(text);
-  if (it != registry.end()) return U_BPtr<M_ParamType>(it->second);
-  M_ParamStringType* param = new M_ParamStringType(text);
+  return M_getSharedParamType(text.data(), text.size());
+}
+
+U_BPtr<M_ParamType> M_getSharedParamType(char const* text, std::size_t length) {
+  SharedTextRegistry& registry = sharedStringParams();
+  std::size_t const hash = textHash(text, length);
+  if (M_ParamStringType* found = registry.find(text, length, hash)) return U_BPtr<M_ParamType>(found);
+  M_ParamStringType* param = new M_ParamStringType(U_String(text, length));
   U_BPtr<M_ParamType> handle(param);
-  registry.emplace(text, param);
+  registry.insert(param, hash);
   param->shared = true;
+  param->sharedHash = hash;
   return handle;
 }
 void M_ParamStringType::navigate(M_ParamTypeNav const& nav) const { nav.onNode(*this); }

@@ -7,6 +7,7 @@
 #ifndef VELK_MESSAGE_M_PARAMTYPE_H
 #define VELK_MESSAGE_M_PARAMTYPE_H
 
+#include <cstddef>
 #include <vector>
 
 #include "util/U_BPtr.h"
@@ -52,8 +53,9 @@ class M_ParamStringType : public M_ParamType {
   U_String text;
 
  private:
-  friend U_BPtr<M_ParamType> M_getSharedParamType(U_String const& text);
-  bool shared = false;  // registered with M_getSharedParamType; the destructor unregisters it
+  friend U_BPtr<M_ParamType> M_getSharedParamType(char const* text, std::size_t length);
+  bool shared = false;          // registered with M_getSharedParamType; the destructor unregisters it
+  std::size_t sharedHash = 0;   // the hash it is registered under, when shared
 };
 
 // A program entity, printed with its qualified or its plain names.
@@ -124,6 +126,9 @@ U_BPtr<M_ParamType> M_createParamType(M_DiagnosticMsgList list);
 // text must not be changed through a shared parameter). The registry holds no reference: a shared parameter is
 // deleted with its last handle, as any other.
 U_BPtr<M_ParamType> M_getSharedParamType(U_String const& text);
+// The same for the length bytes at text (which need not end with a NUL), without making a string unless a new
+// parameter is created.
+U_BPtr<M_ParamType> M_getSharedParamType(char const* text, std::size_t length);
 
 // The parameter as text: a text parameter's text; "Entity={name,fullName}" (qualified names when the parameter is
 // qualified); "List={a,b,...}"; for a message list "MsgList={rep ; rep ...}" of the messages' representations when

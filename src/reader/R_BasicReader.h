@@ -57,10 +57,14 @@ class R_BasicReader : public std::istream {
   // n bytes and returns where they are (valid while the buffer lives). Otherwise returns null and consumes nothing;
   // read() then gives the bytes or the failure.
   char const* readInPlace(unsigned long n) {
-    if (m_memory == nullptr || n == 0 || rdbuf() != m_memory || fail() || m_memory->available() < n) return nullptr;
-    char const* bytes = m_memory->current();
-    m_memory->consume(n);
+    char const* bytes = peekInPlace(n);
+    if (bytes != nullptr) m_memory->consume(n);
     return bytes;
+  }
+  // readInPlace() without consuming anything.
+  char const* peekInPlace(unsigned long n) const {
+    if (m_memory == nullptr || n == 0 || rdbuf() != m_memory || fail() || m_memory->available() < n) return nullptr;
+    return m_memory->current();
   }
 
   // True when the end-of-file state is already set or no further byte is available; consumes nothing.

@@ -94,6 +94,21 @@ U_String R_readString(R_BasicReader& reader) {
   return bytes;
 }
 
+bool R_readStringInPlace(R_BasicReader& reader, char const** bytes, unsigned long* length) {
+  if (reader.getConverter() != nullptr) return false;
+  unsigned char const* head = reinterpret_cast<unsigned char const*>(reader.peekInPlace(4));
+  if (head == nullptr) return false;
+  int n = static_cast<int>(static_cast<unsigned int>(head[0]) | static_cast<unsigned int>(head[1]) << 8 |
+                           static_cast<unsigned int>(head[2]) << 16 | static_cast<unsigned int>(head[3]) << 24);
+  if (n < 0) return false;
+  unsigned long const total = 4ul + static_cast<unsigned long>(n);
+  char const* all = reader.readInPlace(total);
+  if (all == nullptr) return false;
+  *bytes = all + 4;
+  *length = static_cast<unsigned long>(n);
+  return true;
+}
+
 U_Identifier R_readIdentifier(R_Reader& reader) {
   R_ReaderSimpleData<U_Identifier>& cache = R_getReaderUtilData(reader).identifiers;
   int index = R_readInt(reader);

@@ -38,6 +38,12 @@ int R_readInt(R_BasicReader& reader);
 // through a local buffer.
 U_String R_readString(R_BasicReader& reader);
 
+// The bytes of a String without a copy, when the reader holds its input in memory, has no converter and the whole
+// String (a non-negative length and that many bytes) is there: consumes the String, sets *bytes (valid while the
+// reader's buffer lives) and *length and returns true. Otherwise consumes nothing and returns false; R_readString
+// then reads the String, or fails, as usual.
+bool R_readStringInPlace(R_BasicReader& reader, char const** bytes, unsigned long* length);
+
 // An identifier, interned as NUL-terminated text (so it ends at an embedded NUL); never converted. A new
 // identifier is appended to the cache whatever index was written for it.
 U_Identifier R_readIdentifier(R_Reader& reader);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "message/M_Diagnostic.h"
 #include "message/MessageTestSupport.h"
 
@@ -29,6 +32,33 @@ TEST(M_SharedParamType, OneLiveObjectPerTextUntilTheLastHandleGoes) {
   U_BPtr<M_ParamType> again = M_getSharedParamType(U_String("counter"));
   EXPECT_EQ(*M_getParamStringText(*again), "counter");
   EXPECT_EQ(again.pointer(), M_getSharedParamType(U_String("counter")).pointer());
+}
+
+// Many texts, so the registry grows several times, released in a scattered order: every live text keeps its one
+// object, and a released text gets a fresh object again.
+TEST(M_SharedParamType, ManyTextsReleasedInAnyOrder) {
+  constexpr int kTexts = 3000;
+  std::vector<U_BPtr<M_ParamType>> held;
+  for (int i = 0; i < kTexts; ++i) held.push_back(M_getSharedParamType(U_String("t" + std::to_string(i))));
+  // Texts that differ only after an embedded NUL or in length are different texts.
+  U_BPtr<M_ParamType> withNul = M_getSharedParamType(U_String(std::string("t1\0x", 4)));
+  EXPECT_NE(withNul.pointer(), held[1].pointer());
+  EXPECT_EQ(withNul.pointer(), M_getSharedParamType(std::string("t1\0x", 4).data(), 4).pointer());
+  EXPECT_EQ(held[12].pointer(), M_getSharedParamType("t123", 3).pointer());
+
+  for (int i = 0; i < kTexts; i += 3) held[static_cast<std::size_t>((i * 7) % kTexts)] = U_BPtr<M_ParamType>();
+  for (int i = 0; i < kTexts; ++i) {
+    U_String text("t" + std::to_string(i));
+    U_BPtr<M_ParamType> again = M_getSharedParamType(text);
+    ASSERT_NE(M_getParamStringText(*again), nullptr);
+    EXPECT_EQ(*M_getParamStringText(*again), text);
+    if (held[static_cast<std::size_t>(i)].isSet()) {
+      EXPECT_EQ(again.pointer(), held[static_cast<std::size_t>(i)].pointer()) << text;
+    } else {
+      held[static_cast<std::size_t>(i)] = again;  // the released text is registered anew
+      EXPECT_EQ(M_getSharedParamType(text).pointer(), again.pointer()) << text;
+    }
+  }
 }
 
 class SharedParamTest : public velktest::GlobalOptionsTest {};

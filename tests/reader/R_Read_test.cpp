@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
 
-#include "reader/ReaderTestSupport.h"
+#include "reader/R_MemoryBuffer.h"
 #include "reader/R_ReaderData.h"
+#include "reader/ReaderTestSupport.h"
 #include "reader/R_ReadingException.h"
 
 using velktest::ByteBuilder;
@@ -92,6 +94,65 @@ TEST(R_Read, StringLengthsAreNotTrusted) {
   EXPECT_THROW(R_readString(*readerOver(ByteBuilder().i32(0x7fffffff).raw("abc"))), R_ReadingReadException);
   EXPECT_THROW(R_readString(*readerOver(ByteBuilder().i32(66).raw(std::string(65, 'a')))), R_ReadingReadException);
   EXPECT_THROW(R_readString(*readerOver(ByteBuilder().i32(5).raw("abcd"))), R_ReadingReadException);
+}
+
+// Over an input held in memory a String is taken in place when it is all there; anything else is left for
+// R_readString, which then reads or refuses it exactly as over a stream.
+TEST(R_Read, StringsInPlace) {
+  enum Outcome { kText, kImpossible, kShort };
+  struct Case {
+    char const* name;
+    std::string bytes;
+    bool inPlace;
+    Outcome outcome;
+    std::string text;
+  } const cases[] = {
+      {"short text", ByteBuilder().str("abcde").bytes(), true, kText, "abcde"},
+      {"embedded NUL", ByteBuilder().str(std::string("a\0b", 3)).bytes(), true, kText, std::string("a\0b", 3)},
+      {"empty text", ByteBuilder().str("").bytes(), true, kText, ""},
+      {"long text", ByteBuilder().str(std::string(300, 'q')).bytes(), true, kText, std::string(300, 'q')},
+      {"negative length", ByteBuilder().i32(-1).raw("abc").bytes(), false, kImpossible, ""},
+      {"huge length", ByteBuilder().i32(0x7fffffff).raw("abc").bytes(), false, kShort, ""},
+      {"one byte short", ByteBuilder().i32(5).raw("abcd").bytes(), false, kShort, ""},
+      {"length cut off", std::string("\x05\x00", 2), false, kShort, ""},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<char[]> data(new char[c.bytes.size() + 1]);
+    std::memcpy(data.get(), c.bytes.data(), c.bytes.size());
+    R_Reader reader(new R_MemoryBuffer(std::move(data), c.bytes.size()));
+    char const* bytes = nullptr;
+    unsigned long length = 0;
+    ASSERT_EQ(R_readStringInPlace(reader, &bytes, &length), c.inPlace);
+    if (c.inPlace) {
+      EXPECT_EQ(std::string(bytes, length), c.text);
+    } else if (c.outcome == kImpossible) {
+      try {
+        R_readString(reader);
+        ADD_FAILURE() << "no exception";
+      } catch (R_ReadingReadException const&) {
+        ADD_FAILURE() << "refused as short, not as impossible";
+      } catch (R_ReadingException const&) {
+      }
+    } else {
+      EXPECT_THROW(R_readString(reader), R_ReadingReadException);
+    }
+    if (c.outcome == kText) EXPECT_TRUE(reader.eof());
+  }
+
+  // Never with a converter, and never over a stream buffer: both leave the String to R_readString.
+  std::string const bytes = ByteBuilder().str("abc").bytes();
+  std::unique_ptr<char[]> data(new char[bytes.size()]);
+  std::memcpy(data.get(), bytes.data(), bytes.size());
+  R_Reader converted(new R_MemoryBuffer(std::move(data), bytes.size()));
+  converted.setConverter(new UpperConverter);
+  char const* text = nullptr;
+  unsigned long length = 0;
+  EXPECT_FALSE(R_readStringInPlace(converted, &text, &length));
+  EXPECT_EQ(R_readString(converted), "ABC");
+  auto stream = readerOver(bytes);
+  EXPECT_FALSE(R_readStringInPlace(*stream, &text, &length));
+  EXPECT_EQ(R_readString(*stream), "abc");
 }
 
 TEST(R_Read, IdentifierBackReferences) {
