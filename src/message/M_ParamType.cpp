@@ -30,8 +30,18 @@ std::size_t textHash(char const* text, std::size_t length) {
     h ^= h >> 47;
   }
   if (length > 0) {
-    word = 0;
-    std::memcpy(&word, text, length);
+    // The last one to seven bytes, without a variable-length copy: two overlapping four-byte loads, or the first,
+    // middle and last byte.
+    unsigned char const* tail = reinterpret_cast<unsigned char const*>(text);
+    if (length >= 4) {
+      std::uint32_t low, high;
+      std::memcpy(&low, tail, 4);
+      std::memcpy(&high, tail + length - 4, 4);
+      word = static_cast<std::uint64_t>(high) << 32 | low;
+    } else {
+      word = static_cast<std::uint64_t>(tail[0]) << 16 | static_cast<std::uint64_t>(tail[length / 2]) << 8 |
+             tail[length - 1];
+    }
     h = (h ^ word) * k;
     h ^= h >> 47;
   }
