@@ -72,22 +72,6 @@ void R_checkCount(R_BasicReader& reader, int count, unsigned minBytesEach) {
   if (!reader.mayHold(static_cast<unsigned long long>(count) * minBytesEach)) throw R_ReadingReadException(errno);
 }
 
-unsigned char R_readByte(R_BasicReader& reader) {
-  unsigned char value = 0;
-  reader.read(&value, 1);
-  return value;
-}
-
-bool R_readBool(R_BasicReader& reader) { return R_readByte(reader) != 0; }
-
-int R_readInt(R_BasicReader& reader) {
-  unsigned char bytes[4];
-  reader.read(bytes, 4);
-  unsigned int value = static_cast<unsigned int>(bytes[0]) | static_cast<unsigned int>(bytes[1]) << 8 |
-                       static_cast<unsigned int>(bytes[2]) << 16 | static_cast<unsigned int>(bytes[3]) << 24;
-  return static_cast<int>(value);
-}
-
 U_String R_readString(R_BasicReader& reader) {
   std::string bytes = readBytes(reader, R_readInt(reader));
   if (R_BasicReader::Converter* converter = reader.getConverter()) return converter->convert(bytes);

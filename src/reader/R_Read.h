@@ -30,9 +30,20 @@ class M_SuppressionRecord;
 // well inside the stack whatever the input says.
 constexpr int R_maxNestingDepth = 1000;
 
-unsigned char R_readByte(R_BasicReader& reader);
-bool R_readBool(R_BasicReader& reader);
-int R_readInt(R_BasicReader& reader);
+// Inline: every record is made of these, and over an input in memory each is a bounds check and a load.
+inline unsigned char R_readByte(R_BasicReader& reader) {
+  unsigned char value = 0;
+  reader.read(&value, 1);
+  return value;
+}
+inline bool R_readBool(R_BasicReader& reader) { return R_readByte(reader) != 0; }
+inline int R_readInt(R_BasicReader& reader) {
+  unsigned char bytes[4];
+  reader.read(bytes, 4);
+  unsigned int value = static_cast<unsigned int>(bytes[0]) | static_cast<unsigned int>(bytes[1]) << 8 |
+                       static_cast<unsigned int>(bytes[2]) << 16 | static_cast<unsigned int>(bytes[3]) << 24;
+  return static_cast<int>(value);
+}
 
 // The n bytes of a String; passed through the reader's converter when it has one. Strings of up to 64 bytes go
 // through a local buffer.
