@@ -73,14 +73,15 @@ R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBu
     return R_FileReadResult::kNotRegular;
   }
 
-  // One byte beyond the reported size, so that the read which meets the end needs no larger block.
-  std::size_t capacity =
-      status.st_size > 0 ? static_cast<std::size_t>(status.st_size) + 1 : kUnknownSizeCapacity;
+  // The reported size is read and nothing beyond it: the file as it was when measured. Only a file whose size the
+  // system does not report is read until the system reports its end.
+  std::size_t const expected = status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
+  std::size_t capacity = expected > 0 ? expected : kUnknownSizeCapacity;
   std::unique_ptr<char[]> data(new char[capacity]);
   std::size_t size = 0;
-  for (;;) {
+  while (expected == 0 || size < expected) {
     if (size == capacity) {
-      // The file grew since it was measured: double, so the copies stay linear in the bytes delivered.
+      // A file of unreported size outgrew the block: double it, so the copies stay linear in the bytes delivered.
       std::size_t larger = capacity * 2;
       std::unique_ptr<char[]> grown(new char[larger]);
       std::memcpy(grown.get(), data.get(), size);

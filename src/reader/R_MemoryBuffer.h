@@ -44,9 +44,10 @@ enum class R_FileReadResult {
 };
 
 // Opens the file at path (a name in the system encoding) and, when it is a regular file, reads all of it into a
-// new buffer stored in *buffer. Bytes are read until the system reports the end, so a file that grows while it is
-// read is read to its new end; a read error ends the input where it happened, as it would for a stream. The
-// allocation follows the size the system reports and then the bytes actually delivered.
+// new buffer stored in *buffer: the size the system reports when the file is opened (fewer bytes when the file
+// shrinks meanwhile), or, for a file whose size is not reported, every byte until the system reports the end. A read
+// error ends the input where it happened, as it would for a stream. The allocation follows the reported size and
+// then the bytes actually delivered.
 R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBuffer>* buffer);
 
 #endif
