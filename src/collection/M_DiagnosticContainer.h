@@ -18,6 +18,7 @@
 #include "collection/U_Iter.h"
 #include "message/M_Diagnostic.h"
 #include "util/U_BPtr.h"
+#include "util/U_FixedPool.h"
 
 // The members of one group, with the inserter's tag of each member at the same position.
 //
@@ -26,7 +27,8 @@
 // when one member is left). Tags are 63-bit values; the highest bit of a tag is not kept.
 class M_DiagnosticGroup {
  public:
-  using Members = std::vector<U_BPtr<M_Diagnostic>>;
+  // Member vectors are small (most groups have one member): their storage comes from the small-block pools.
+  using Members = std::vector<U_BPtr<M_Diagnostic>, U_PoolAllocator<U_BPtr<M_Diagnostic>>>;
   static constexpr std::uint64_t kTagMask = ~(std::uint64_t(1) << 63);
 
   M_DiagnosticGroup() : m_TagWord(0) {}
@@ -101,7 +103,9 @@ class M_DiagnosticContainer {
   };
 
   using Members = M_DiagnosticGroup::Members;
-  using Groups = std::map<U_BPtr<M_Diagnostic>, M_DiagnosticGroup, IsDiagnosticLess>;
+  // The map's nodes come from the small-block pools too.
+  using Groups = std::map<U_BPtr<M_Diagnostic>, M_DiagnosticGroup, IsDiagnosticLess,
+                          U_PoolAllocator<std::pair<U_BPtr<M_Diagnostic> const, M_DiagnosticGroup>>>;
   // Dereferencing a group iterator yields the group's member vector.
   using GroupIter = U_Iter<Groups, Members, U_IterMapVectorDeref>;
   using ConstGroupIter = U_ConstIter<Groups, Members, U_IterMapVectorDeref>;

@@ -6,7 +6,12 @@
 #include "options/C_CmdArgs.h"
 #include "text/QL_Filename.h"
 #include "text/QL_String.h"
+#include "util/U_FixedPool.h"
 #include "util/U_StringUtil.h"
+
+void* M_Diagnostic::operator new(std::size_t size) { return U_allocateBlock(size); }
+
+void M_Diagnostic::operator delete(void* p, std::size_t size) noexcept { U_releaseBlock(p, size); }
 
 M_Diagnostic::M_Diagnostic() : M_Diagnostic(0) {}
 

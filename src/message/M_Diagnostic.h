@@ -8,6 +8,7 @@
 #ifndef VELK_MESSAGE_M_DIAGNOSTIC_H
 #define VELK_MESSAGE_M_DIAGNOSTIC_H
 
+#include <cstddef>
 #include <vector>
 
 #include "location/U_Location.h"
@@ -29,6 +30,10 @@ class M_Diagnostic : public U_Ref {
   M_Diagnostic(M_Diagnostic const& other);
   M_Diagnostic& operator=(M_Diagnostic const& other);
   ~M_Diagnostic() override;
+
+  // Diagnostics are created by the million: their storage comes from the pool of blocks of their size.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 
   void setUserHidden(bool hidden) { userHidden = hidden; }
   void setMacroHidden(bool hidden) { macroHidden = hidden; }

@@ -26,7 +26,8 @@ std::vector<void const*> recorded(M_FileIndex const& index, std::string const& p
   return out;
 }
 
-std::vector<void const*> handles(std::vector<U_BPtr<M_Diagnostic>> const& ds) {
+template <class Diagnostics>
+std::vector<void const*> handles(Diagnostics const& ds) {
   std::vector<void const*> out;
   for (auto const& d : ds) out.push_back(d.getHandle());
   return out;

@@ -1,0 +1,93 @@
+// U_FixedPool: storage blocks of one size for objects that a process creates by the million (diagnostics, their
+// groups), without the general allocator's per-block header and size rounding. U_allocateBlock/U_releaseBlock and
+// U_PoolAllocator serve small sizes from one process-wide pool per multiple of 8.
+//
+// Blocks are cut from slabs of about 64 KiB. A freed block goes to a free list and is handed out again first. When
+// the last live block is freed, every slab but the newest goes back to the system, so a pool that held a large
+// project shrinks once the project is released, and a caller that creates and drops one object at a time does not
+// make it allocate a slab per object. All operations are thread-safe.
+#ifndef VELK_UTIL_U_FIXEDPOOL_H
+#define VELK_UTIL_U_FIXEDPOOL_H
+
+#include <cstddef>
+#include <mutex>
+#include <new>
+#include <vector>
+
+class U_FixedPool {
+ public:
+  // Blocks of at least blockSize bytes (rounded up to a multiple of 8), aligned to 8.
+  explicit U_FixedPool(std::size_t blockSize);
+  // Frees every slab; blocks still in use become invalid.
+  ~U_FixedPool();
+
+  U_FixedPool(U_FixedPool const&) = delete;
+  U_FixedPool& operator=(U_FixedPool const&) = delete;
+
+  // A block of blockSize() bytes. Throws std::bad_alloc when no slab can be had.
+  void* allocate();
+  // Returns p, a block of this pool; null is ignored.
+  void deallocate(void* p) noexcept;
+
+  std::size_t blockSize() const { return m_BlockSize; }
+  // Blocks handed out and not yet returned.
+  std::size_t liveBlocks() const;
+  // Slabs held.
+  std::size_t slabCount() const;
+
+ private:
+  struct FreeBlock {
+    FreeBlock* next;
+  };
+
+  mutable std::mutex m_Mutex;
+  std::size_t const m_BlockSize;
+  std::size_t const m_BlocksPerSlab;
+  std::vector<char*> m_Slabs;  // the newest last
+  FreeBlock* m_Free;           // returned blocks
+  char* m_Cursor;              // the next block of the newest slab that was never handed out
+  char* m_End;                 // the end of the newest slab
+  std::size_t m_Live;
+};
+
+// Blocks of up to this many bytes come from the process-wide pools.
+constexpr std::size_t U_kMaxPooledBlock = 128;
+
+// A block of `size` bytes, aligned to 8 (to the general allocator's alignment when it comes from there): from the
+// pool of the size's multiple of 8 when size is at most U_kMaxPooledBlock, else from the general allocator. Sanitizer
+// builds take every block from the general allocator, so that uses after release are still caught. The pools are
+// never destroyed: objects may still be released while the process exits.
+void* U_allocateBlock(std::size_t size);
+// Releases p, a block from U_allocateBlock(size) with the same size; null is ignored.
+void U_releaseBlock(void* p, std::size_t size) noexcept;
+
+// A standard allocator over U_allocateBlock, for containers of small elements or nodes (a group's member vector,
+// the nodes of the group map). Stateless: every instance can release what any other allocated. T's alignment must
+// not exceed 8.
+template <class T>
+class U_PoolAllocator {
+ public:
+  using value_type = T;
+  static_assert(alignof(T) <= 8, "U_PoolAllocator blocks are aligned to 8");
+
+  U_PoolAllocator() noexcept = default;
+  template <class U>
+  U_PoolAllocator(U_PoolAllocator<U> const&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(U_allocateBlock(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { U_releaseBlock(p, n * sizeof(T)); }
+
+  template <class U>
+  bool operator==(U_PoolAllocator<U> const&) const noexcept {
+    return true;
+  }
+  template <class U>
+  bool operator!=(U_PoolAllocator<U> const&) const noexcept {
+    return false;
+  }
+};
+
+#endif
