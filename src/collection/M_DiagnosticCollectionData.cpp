@@ -144,7 +144,13 @@ std::pair<M_DiagnosticCollectionData::GroupIter, bool> M_DiagnosticCollectionDat
 }
 
 template <class Index, class Key>
-void M_DiagnosticCollectionData::record(Index& index, Key const& key, GroupIter const& g, bool reserve) {
+void M_DiagnosticCollectionData::record(Index& index, Key const& key, GroupIter const& g, bool reserve,
+                                        typename Index::iterator* last) {
+  if (last != nullptr && *last != index.end() && !index.key_comp()(key, (*last)->first) &&
+      !index.key_comp()((*last)->first, key)) {
+    (*last)->second.push_back(g);
+    return;
+  }
   auto it = index.lower_bound(key);
   if (it == index.end() || index.key_comp()(key, it->first)) {
     it = index.emplace_hint(it, key, M_GroupIterVector());
@@ -157,6 +163,7 @@ void M_DiagnosticCollectionData::record(Index& index, Key const& key, GroupIter 
     }
   }
   it->second.push_back(g);
+  if (last != nullptr) *last = it;
 }
 
 void M_DiagnosticCollectionData::clear_indices() {
@@ -215,15 +222,17 @@ void M_DiagnosticCollectionData::rebuild(bool withLevelsAndGroups) {
     m_Reserve = static_cast<std::int32_t>((groupCount() / m_ErrFileIndex.size()) / 10);
   m_AllGroups.reserve(groupCount());  // every group was created by exactly one load
 
+  M_FileIndex::iterator lastSource = m_SourceFileIndex.end();
+  M_FileIndex::iterator lastCma = m_CmaFileIndex.end();
   for (auto const& entry : m_ErrFileIndex) {
     bool const cma = isCrossModuleAnalysisFile(entry.first);
     for (GroupIter const& g : entry.second) {
       M_Diagnostic const& d = *representative(g);
       m_AllGroups.push_back(g);
-      U_Filename const file = fileOf(d.location);
+      U_Filename const& file = fileOf(d.location);
       if (m_IsSrcTU && !C_isMainSourceFile(d.location)) record(m_SourceFileIndex, mainFileOf(d.location), g, true);
-      record(m_SourceFileIndex, file, g, true);
-      if (cma) record(m_CmaFileIndex, file, g, true);
+      record(m_SourceFileIndex, file, g, true, &lastSource);
+      if (cma) record(m_CmaFileIndex, file, g, true, &lastCma);
       if (d.hardError) applySyntaxRule(g);
       record(m_MessageIndex, d.msgId, g, false);
       if (withLevelsAndGroups) {
@@ -238,7 +247,7 @@ void M_DiagnosticCollectionData::rebuild(bool withLevelsAndGroups) {
       M_Diagnostic const& d = *representative(g);
       m_AllGroups.push_back(g);
       if (m_IsSrcTU && !C_isMainSourceFile(d.location)) record(m_SourceFileIndex, mainFileOf(d.location), g, true);
-      record(m_SourceFileIndex, fileOf(d.location), g, true);
+      record(m_SourceFileIndex, fileOf(d.location), g, true, &lastSource);
     }
   }
   trimIndex(m_ErrFileIndex);
