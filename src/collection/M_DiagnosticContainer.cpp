@@ -1,6 +1,7 @@
 #include "collection/M_DiagnosticContainer.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -56,14 +57,32 @@ void M_DiagnosticGroup::append(U_BPtr<M_Diagnostic> const& d, std::uint64_t tag)
   tags->push_back(tag & kTagMask);
 }
 
+namespace {
+
+// M_orderDiagnosticByLoc(a, b). That ordering decides by the top-level position first (file identity, then line,
+// then column); diagnostics at different positions are ordered here from the position read in place, and only
+// those at one position take the full comparison. Group look-ups compare this way millions of times.
+int orderByLoc(U_BPtr<M_Diagnostic> const& a, U_BPtr<M_Diagnostic> const& b) {
+  U_Location const& la = a->location;
+  U_Location const& lb = b->location;
+  void const* const fa = la.getFilename().getHandle();
+  void const* const fb = lb.getFilename().getHandle();
+  if (fa != fb) return std::less<void const*>()(fa, fb) ? -1 : 1;
+  if (la.getLine() != lb.getLine()) return la.getLine() < lb.getLine() ? -1 : 1;
+  if (la.getColumn() != lb.getColumn()) return la.getColumn() < lb.getColumn() ? -1 : 1;
+  return M_orderDiagnosticByLoc(a, b);
+}
+
+}  // namespace
+
 bool M_DiagnosticContainer::IsDiagnosticLess::operator()(U_BPtr<M_Diagnostic> const& a,
                                                           U_BPtr<M_Diagnostic> const& b) const {
-  return M_orderDiagnosticByLoc(a, b) == -1;
+  return orderByLoc(a, b) == -1;
 }
 
 bool M_DiagnosticContainer::IsDiagnosticEqual::operator()(U_BPtr<M_Diagnostic> const& a,
                                                            U_BPtr<M_Diagnostic> const& b) const {
-  return M_orderDiagnosticByLoc(a, b) == 0;
+  return orderByLoc(a, b) == 0;
 }
 
 M_DiagnosticContainer::M_DiagnosticContainer(M_DiagnosticContainer const& other)
@@ -87,13 +106,13 @@ std::pair<M_DiagnosticContainer::GroupIter, bool> M_DiagnosticContainer::insert(
   if (h.group.isSet() && h.file == d->location.getFilename().getHandle()) {
     // d in the hinted group, or between it and the next group: settled with one or two comparisons.
     Groups::iterator const hint = h.group.get();
-    int const c = M_orderDiagnosticByLoc(d, hint->first);
+    int const c = orderByLoc(d, hint->first);
     if (c == 0) {
       it = hint;
       found = true;
     } else if (c > 0) {
       Groups::iterator const next = std::next(hint);
-      int const n = next == m_Groups.end() ? -1 : M_orderDiagnosticByLoc(d, next->first);
+      int const n = next == m_Groups.end() ? -1 : orderByLoc(d, next->first);
       if (n < 0) {
         it = m_Groups.emplace_hint(next, d, M_DiagnosticGroup());
         created = found = true;
