@@ -86,13 +86,56 @@ bool M_DiagnosticContainer::IsDiagnosticEqual::operator()(U_BPtr<M_Diagnostic> c
 }
 
 M_DiagnosticContainer::M_DiagnosticContainer(M_DiagnosticContainer const& other)
-    : m_Groups(other.m_Groups), m_EmptyMembers(other.m_EmptyMembers) {}
+    : m_Groups(other.m_Groups), m_EmptyMembers(other.m_EmptyMembers), m_HeaderGroupsValid(false) {}
+
+std::uint64_t M_DiagnosticContainer::positionHash(M_Diagnostic const& d) {
+  // Everything that equal diagnostics share and that is read in place: file identity, line, column, message.
+  auto mix = [](std::uint64_t h, std::uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+  };
+  std::uint64_t h = reinterpret_cast<std::uintptr_t>(d.location.getFilename().getHandle());
+  h = mix(h, static_cast<std::uint32_t>(d.location.getLine()));
+  h = mix(h, static_cast<std::uint32_t>(d.location.getColumn()));
+  return mix(h, static_cast<std::uint32_t>(d.msgId));
+}
+
+M_DiagnosticContainer::Groups::iterator M_DiagnosticContainer::findHeaderGroup(U_BPtr<M_Diagnostic> const& d,
+                                                                               std::uint64_t hash) {
+  if (!m_HeaderGroupsValid) {
+    m_HeaderGroups.clear();
+    for (auto g = m_Groups.begin(); g != m_Groups.end(); ++g)
+      if (isHeaderDiagnostic(*g->first)) m_HeaderGroups.emplace(positionHash(*g->first), g);
+    m_HeaderGroupsValid = true;
+  }
+  // Groups at one position with one message differ in their parameters only; past a few of them the map is as
+  // quick as the table.
+  constexpr int kMaxCandidates = 8;
+  int candidates = 0;
+  auto range = m_HeaderGroups.equal_range(hash);
+  for (auto e = range.first; e != range.second && candidates < kMaxCandidates; ++e, ++candidates) {
+    if (orderByLoc(d, e->second->first) == 0) return e->second;
+  }
+  return m_Groups.end();
+}
+
+void M_DiagnosticContainer::forgetHeaderGroup(Groups::iterator g) {
+  if (!m_HeaderGroupsValid || !isHeaderDiagnostic(*g->first)) return;
+  auto range = m_HeaderGroups.equal_range(positionHash(*g->first));
+  for (auto e = range.first; e != range.second; ++e) {
+    if (e->second == g) {
+      m_HeaderGroups.erase(e);
+      return;
+    }
+  }
+}
 
 M_DiagnosticContainer& M_DiagnosticContainer::operator=(M_DiagnosticContainer const& other) {
   if (this != &other) {
     m_Groups = other.m_Groups;
     m_EmptyMembers = other.m_EmptyMembers;
     dropHints();
+    dropHeaderGroups();
   }
   return *this;
 }
@@ -102,8 +145,14 @@ std::pair<M_DiagnosticContainer::GroupIter, bool> M_DiagnosticContainer::insert(
   Groups::iterator it;
   bool created = false;
   bool found = false;
+  bool const header = isHeaderDiagnostic(*d);
+  std::uint64_t const hash = header ? positionHash(*d) : 0;
+  if (header) {
+    it = findHeaderGroup(d, hash);
+    found = it != m_Groups.end();
+  }
   Hint& h = hintFor(d->location.getFilename().getHandle());
-  if (h.group.isSet() && h.file == d->location.getFilename().getHandle()) {
+  if (!found && h.group.isSet() && h.file == d->location.getFilename().getHandle()) {
     // d in the hinted group, or between it and the next group: settled with one or two comparisons.
     Groups::iterator const hint = h.group.get();
     int const c = orderByLoc(d, hint->first);
@@ -130,6 +179,7 @@ std::pair<M_DiagnosticContainer::GroupIter, bool> M_DiagnosticContainer::insert(
       created = true;
     }
   }
+  if (created && header && m_HeaderGroupsValid) m_HeaderGroups.emplace(hash, it);
   it->second.append(d, tag);
   h.file = d->location.getFilename().getHandle();
   h.group = GroupIter(it);
@@ -159,6 +209,7 @@ M_DiagnosticContainer::Members const& M_DiagnosticContainer::duplicates(ConstGro
 void M_DiagnosticContainer::erase_group(U_BPtr<M_Diagnostic> const& d) {
   auto it = m_Groups.find(d);
   if (it == m_Groups.end()) return;
+  forgetHeaderGroup(it);
   m_Groups.erase(it);
   dropHints();
 }
@@ -169,6 +220,7 @@ void M_DiagnosticContainer::remove_value(U_BPtr<M_Diagnostic> const& d) {
   it->second.removeIf(
       [&d](U_BPtr<M_Diagnostic> const& m, std::uint64_t) { return m.getHandle() == d.getHandle(); });
   if (it->second.members().empty()) {
+    forgetHeaderGroup(it);
     m_Groups.erase(it);
     dropHints();
   }

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -141,12 +142,15 @@ class M_DiagnosticContainer {
   void clearGroups() {
     m_Groups.clear();
     dropHints();
+    m_HeaderGroups.clear();
+    m_HeaderGroupsValid = true;
   }
 
   std::size_t groupCount() const { return m_Groups.size(); }
   // The groups, for changes the container does not offer itself.
   Groups& groups() {
     dropHints();
+    dropHeaderGroups();
     return m_Groups;
   }
   Groups const& groups() const { return m_Groups; }
@@ -168,7 +172,25 @@ class M_DiagnosticContainer {
   static constexpr std::size_t kHints = 8;
   Hint& hintFor(void const* file) { return m_Hints[(reinterpret_cast<std::uintptr_t>(file) >> 4) % kHints]; }
   void dropHints() { m_Hints = std::array<Hint, kHints>(); }
+  // Empties the header-group table; the next insert that needs it fills it from all groups.
+  void dropHeaderGroups() {
+    m_HeaderGroups.clear();
+    m_HeaderGroupsValid = false;
+  }
   std::array<Hint, kHints> m_Hints;
+
+  // The groups whose key lies in an included file, by a hash of the key's position and message number. Header
+  // diagnostics are the ones that many translation units report again, at positions in no particular order: this
+  // finds their group without a walk through the map. Only a look-up aid: a group that is not found here is
+  // searched in the map as usual.
+  using HeaderGroups = std::unordered_multimap<std::uint64_t, Groups::iterator>;
+  static bool isHeaderDiagnostic(M_Diagnostic const& d) { return d.location.hasInclLocation(); }
+  static std::uint64_t positionHash(M_Diagnostic const& d);
+  // The group equal to d among the table's entries with d's hash (a few at most are compared); end() if none.
+  Groups::iterator findHeaderGroup(U_BPtr<M_Diagnostic> const& d, std::uint64_t hash);
+  void forgetHeaderGroup(Groups::iterator g);
+  HeaderGroups m_HeaderGroups;
+  bool m_HeaderGroupsValid = true;  // false: the table may miss groups or hold removed ones
 };
 
 #endif

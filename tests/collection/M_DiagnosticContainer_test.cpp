@@ -96,12 +96,24 @@ TEST_F(DiagnosticContainerTest, RangesVisitKeysInRequestOrder) {
 // Whatever order equal and unequal diagnostics arrive in (the order an analyser writes them, its reverse, or
 // shuffled, with removals in between), the groups are those of a container filled by searching the whole map.
 TEST_F(DiagnosticContainerTest, InsertOrderDoesNotChangeTheGroups) {
+  // A header reached from two translation units: its diagnostics fold whichever unit reported them.
+  U_BPtr<U_LocationData> const fromA = U_getLocationDataWithInclLoc(U_Location(colltest::file("/p/a.c"), 1, 1),
+                                                                     colltest::file("/p/i.h"));
+  U_BPtr<U_LocationData> const fromB = U_getLocationDataWithInclLoc(U_Location(colltest::file("/p/b.c"), 1, 1),
+                                                                     colltest::file("/p/i.h"));
   std::vector<U_BPtr<M_Diagnostic>> reported;
   for (int line = 1; line <= 40; ++line) {
     reported.push_back(diag("/p/a.c", line, 1, 10, {"x"}));
     if (line % 3 == 0) reported.push_back(diag("/p/a.c", line, 1, 10, {"x"}));  // folds into the one before
     if (line % 4 == 0) reported.push_back(diag("/p/a.c", line, 1, 11));         // right after it
     if (line % 5 == 0) reported.push_back(diag("/p/h.h", line, 2, 10));         // another file in between
+    if (line % 2 == 0) {
+      // Included: at one position, the same message with other parameters, and the same again from unit B.
+      int const at = (line * 7) % 11;
+      reported.push_back(diag(U_Location(fromA, at, 3), 12, {"p"}));
+      reported.push_back(diag(U_Location(fromA, at, 3), 12, {std::to_string(line)}));
+      reported.push_back(diag(U_Location(fromB, at, 3), 12, {"p"}));
+    }
   }
   struct Case {
     char const* name;
@@ -133,7 +145,7 @@ TEST_F(DiagnosticContainerTest, InsertOrderDoesNotChangeTheGroups) {
     for (std::size_t k = 0; k < c.order.size(); ++k) {
       if (k == c.order.size() / 2 || k == c.order.size() / 3) container.insert(reported[c.order[k]]);
     }
-    ASSERT_EQ(container.groupCount(), 40u + 10u + 8u);
+    ASSERT_EQ(container.groupCount(), 40u + 10u + 8u + 11u + 20u);
     U_BPtr<M_Diagnostic> const* previous = nullptr;
     std::size_t members = 0;
     for (auto const& g : container.groups()) {
