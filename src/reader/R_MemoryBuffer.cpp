@@ -9,11 +9,39 @@
 #include <cstring>
 #include <utility>
 
-R_MemoryBuffer::R_MemoryBuffer(std::unique_ptr<char[]> data, std::size_t size) : m_data(std::move(data)) {
+namespace {
+
+// Largest block a thread keeps between two file reads.
+constexpr std::size_t kKeptBlockLimit = 1 << 20;
+
+// The block a thread keeps for its next file read.
+struct KeptBlock {
+  std::unique_ptr<char[]> data;
+  std::size_t capacity = 0;
+};
+
+KeptBlock& keptBlock() {
+  thread_local KeptBlock block;
+  return block;
+}
+
+}  // namespace
+
+R_MemoryBuffer::R_MemoryBuffer(std::unique_ptr<char[]> data, std::size_t size)
+    : R_MemoryBuffer(std::move(data), size, size) {}
+
+R_MemoryBuffer::R_MemoryBuffer(std::unique_ptr<char[]> data, std::size_t size, std::size_t capacity)
+    : m_data(std::move(data)), m_capacity(capacity) {
   setg(m_data.get(), m_data.get(), m_data.get() + size);
 }
 
-R_MemoryBuffer::~R_MemoryBuffer() = default;
+R_MemoryBuffer::~R_MemoryBuffer() {
+  KeptBlock& kept = keptBlock();
+  if (m_data != nullptr && m_capacity <= kKeptBlockLimit && m_capacity > kept.capacity) {
+    kept.data = std::move(m_data);
+    kept.capacity = m_capacity;
+  }
+}
 
 R_MemoryBuffer::pos_type R_MemoryBuffer::seekoff(off_type off, std::ios_base::seekdir dir,
                                                  std::ios_base::openmode which) {
@@ -77,7 +105,15 @@ R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBu
   // system does not report is read until the system reports its end.
   std::size_t const expected = status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
   std::size_t capacity = expected > 0 ? expected : kUnknownSizeCapacity;
-  std::unique_ptr<char[]> data(new char[capacity]);
+  std::unique_ptr<char[]> data;
+  KeptBlock& kept = keptBlock();
+  if (kept.capacity >= capacity) {
+    data = std::move(kept.data);
+    capacity = kept.capacity;
+    kept.capacity = 0;
+  } else {
+    data.reset(new char[capacity]);
+  }
   std::size_t size = 0;
   while (expected == 0 || size < expected) {
     if (size == capacity) {
@@ -94,6 +130,6 @@ R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBu
     size += static_cast<std::size_t>(got);
   }
   closeKeepingErrno(fd);
-  buffer->reset(new R_MemoryBuffer(std::move(data), size));
+  buffer->reset(new R_MemoryBuffer(std::move(data), size, capacity));
   return R_FileReadResult::kRead;
 }

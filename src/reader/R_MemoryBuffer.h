@@ -11,10 +11,16 @@
 #include <memory>
 #include <streambuf>
 
+enum class R_FileReadResult;
+class R_MemoryBuffer;
+R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBuffer>* buffer);
+
 class R_MemoryBuffer : public std::streambuf {
  public:
   // Takes ownership of the size bytes at data (allocated with new[]; null only when size is 0).
   R_MemoryBuffer(std::unique_ptr<char[]> data, std::size_t size);
+  // A block of modest size is kept by the thread for the next R_readFileToMemory (one block per thread; a larger
+  // one replaces a smaller); any other block is freed.
   ~R_MemoryBuffer() override;
 
   R_MemoryBuffer(R_MemoryBuffer const&) = delete;
@@ -33,7 +39,11 @@ class R_MemoryBuffer : public std::streambuf {
   std::streamsize showmanyc() override;
 
  private:
+  friend R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBuffer>* buffer);
+  R_MemoryBuffer(std::unique_ptr<char[]> data, std::size_t size, std::size_t capacity);
+
   std::unique_ptr<char[]> m_data;
+  std::size_t m_capacity;  // bytes allocated at m_data (at least the size)
 };
 
 // The outcome of R_readFileToMemory.
@@ -47,7 +57,8 @@ enum class R_FileReadResult {
 // new buffer stored in *buffer: the size the system reports when the file is opened (fewer bytes when the file
 // shrinks meanwhile), or, for a file whose size is not reported, every byte until the system reports the end. A read
 // error ends the input where it happened, as it would for a stream. The allocation follows the reported size and
-// then the bytes actually delivered.
+// then the bytes actually delivered; the thread's kept block (see ~R_MemoryBuffer) is used when it is large enough,
+// so that reading file after file does not allocate and free a block for each.
 R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBuffer>* buffer);
 
 #endif
