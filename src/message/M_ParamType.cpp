@@ -18,16 +18,15 @@ M_ParamType::~M_ParamType() = default;
 
 namespace {
 
-// Hash of a text for the registry: eight bytes at a time, then a final mix so that every bit of the text reaches
-// the low bits, which pick the slot.
+// Hash of a text for the registry: a multiply per eight bytes. A product's high bits depend on every bit of its
+// factors, so the registry takes a slot from the high bits of the hash.
 std::size_t textHash(char const* text, std::size_t length) {
   std::uint64_t const k = 0x9ddfea08eb382d69ULL;
-  std::uint64_t h = 0x9e3779b97f4a7c15ULL ^ (static_cast<std::uint64_t>(length) * k);
+  std::uint64_t h = (static_cast<std::uint64_t>(length) + 1) * 0x9e3779b97f4a7c15ULL;
   std::uint64_t word;
   for (; length >= 8; text += 8, length -= 8) {
     std::memcpy(&word, text, 8);
     h = (h ^ word) * k;
-    h ^= h >> 47;
   }
   if (length > 0) {
     // The last one to seven bytes, without a variable-length copy: two overlapping four-byte loads, or the first,
@@ -43,13 +42,7 @@ std::size_t textHash(char const* text, std::size_t length) {
              tail[length - 1];
     }
     h = (h ^ word) * k;
-    h ^= h >> 47;
   }
-  h ^= h >> 33;
-  h *= 0xff51afd7ed558ccdULL;
-  h ^= h >> 33;
-  h *= 0xc4ceb9fe1a85ec53ULL;
-  h ^= h >> 33;
   return static_cast<std::size_t>(h);
 }
 
@@ -61,7 +54,7 @@ class SharedTextRegistry {
   // The registered parameter with this text, or null.
   M_ParamStringType* find(char const* text, std::size_t length, std::size_t hash) const {
     if (m_slots.empty()) return nullptr;
-    for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
+    for (std::size_t i = home(hash);; i = (i + 1) & mask()) {
       Slot const& slot = m_slots[i];
       if (slot.param == nullptr) return nullptr;
       if (slot.hash == hash && slot.param->text.size() == length &&
@@ -82,7 +75,7 @@ class SharedTextRegistry {
   // Removes param, registered under hash; nothing when it is not there.
   void erase(M_ParamStringType const* param, std::size_t hash) {
     if (m_slots.empty()) return;
-    std::size_t i = hash & mask();
+    std::size_t i = home(hash);
     for (;; i = (i + 1) & mask()) {
       if (m_slots[i].param == nullptr) return;
       if (m_slots[i].param == param) break;
@@ -91,9 +84,9 @@ class SharedTextRegistry {
     // lookup ever stops early at the emptied slot.
     std::size_t hole = i;
     for (std::size_t j = (hole + 1) & mask(); m_slots[j].param != nullptr; j = (j + 1) & mask()) {
-      std::size_t home = m_slots[j].hash & mask();
+      std::size_t at = home(m_slots[j].hash);
       // The entry may move into the hole when its home does not lie cyclically in (hole, j].
-      bool homeInRange = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+      bool homeInRange = hole <= j ? (at > hole && at <= j) : (at > hole || at <= j);
       if (!homeInRange) {
         m_slots[hole] = m_slots[j];
         hole = j;
@@ -110,23 +103,31 @@ class SharedTextRegistry {
   };
 
   std::size_t mask() const { return m_slots.size() - 1; }
+  // The first slot to try for hash: its top bits.
+  std::size_t home(std::size_t hash) const { return hash >> m_shift; }
 
   void place(Slot slot) {
-    std::size_t i = slot.hash & mask();
+    std::size_t i = home(slot.hash);
     while (m_slots[i].param != nullptr) i = (i + 1) & mask();
     m_slots[i] = slot;
   }
 
   void grow() {
-    std::vector<Slot> old(m_slots.empty() ? 64 : 2 * m_slots.size(), Slot{0, nullptr});
+    std::vector<Slot> old(m_slots.empty() ? kFirstSlots : 2 * m_slots.size(), Slot{0, nullptr});
     old.swap(m_slots);
+    m_shift = kHashBits;
+    for (std::size_t n = m_slots.size(); n > 1; n >>= 1) --m_shift;
     for (Slot const& slot : old) {
       if (slot.param != nullptr) place(slot);
     }
   }
 
+  static constexpr std::size_t kFirstSlots = 64;
+  static constexpr unsigned kHashBits = 8 * sizeof(std::size_t);
+
   std::vector<Slot> m_slots;  // size a power of two, or empty
   std::size_t m_count = 0;
+  unsigned m_shift = kHashBits;  // hash bits minus log2 of the number of slots
 };
 
 // Created on first use and never destroyed, so that parameters released during static destruction still find it.
