@@ -18,39 +18,6 @@ U_Location::U_Location(U_Filename const& f, int l, int c, U_MacroHistory const& 
 U_Location::U_Location(U_Location const& incl, U_Filename const& f, int l, int c, U_MacroHistory const& mh)
     : data(U_getLocationDataWithInclLocAndMacroHistory(incl, mh, f)), line(l), column(c), archiveId(0) {}
 
-U_Location::U_Location(U_BPtr<U_LocationData> const& d, int l, int c) : data(d), line(l), column(c), archiveId(0) {}
-
-U_Location::U_Location(U_Location const& other)
-    : data(other.data), line(other.line), column(other.column), archiveId(other.archiveId) {}
-
-U_Location::U_Location(U_Location&& other) noexcept
-    : line(other.line), column(other.column), archiveId(other.archiveId) {
-  U_BPtr<U_LocationData>::swap(data, other.data);
-}
-
-U_Location& U_Location::operator=(U_Location const& other) {
-  U_BPtr<U_LocationData> old(other.data);
-  U_BPtr<U_LocationData>::swap(data, old);
-  line = other.line;
-  column = other.column;
-  releaseData(old);
-  return *this;
-}
-
-U_Location& U_Location::operator=(U_Location&& other) noexcept {
-  if (this != &other) {
-    U_BPtr<U_LocationData> old;
-    U_BPtr<U_LocationData>::swap(old, data);
-    U_BPtr<U_LocationData>::swap(data, other.data);
-    line = other.line;
-    column = other.column;
-    releaseData(old);
-  }
-  return *this;
-}
-
-U_Location::~U_Location() { releaseData(data); }
-
 void U_Location::releaseData(U_BPtr<U_LocationData>& d) noexcept {
   // Data objects hold locations whose data objects hold locations, and so on: include, instantiation and call
   // chains, and the locations in macro histories. Chains built through back-references in an error file can be as

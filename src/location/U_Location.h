@@ -39,14 +39,36 @@ class U_Location {
   U_Location(U_Filename const& f, int line, int column, U_MacroHistory const& mh);
   U_Location(U_Location const& incl, U_Filename const& f, int line, int column, U_MacroHistory const& mh);
   // A location at (line, column) sharing an existing data object (which may be null: the empty location's data).
-  U_Location(U_BPtr<U_LocationData> const& data, int line, int column);
+  U_Location(U_BPtr<U_LocationData> const& d, int l, int c) : data(d), line(l), column(c), archiveId(0) {}
 
-  U_Location(U_Location const& other);
-  U_Location(U_Location&& other) noexcept;
+  // Copying, assigning and destroying are inline: locations are copied constantly, and only releasing the last
+  // reference to a data object needs the out-of-line work of releaseData.
+  U_Location(U_Location const& other)
+      : data(other.data), line(other.line), column(other.column), archiveId(other.archiveId) {}
+  U_Location(U_Location&& other) noexcept : line(other.line), column(other.column), archiveId(other.archiveId) {
+    U_BPtr<U_LocationData>::swap(data, other.data);
+  }
   // Copies data, line and column; keeps this location's archive id.
-  U_Location& operator=(U_Location const& other);
-  U_Location& operator=(U_Location&& other) noexcept;
-  ~U_Location();
+  U_Location& operator=(U_Location const& other) {
+    U_BPtr<U_LocationData> old(other.data);
+    U_BPtr<U_LocationData>::swap(data, old);
+    line = other.line;
+    column = other.column;
+    release(old);
+    return *this;
+  }
+  U_Location& operator=(U_Location&& other) noexcept {
+    if (this != &other) {
+      U_BPtr<U_LocationData> old;
+      U_BPtr<U_LocationData>::swap(old, data);
+      U_BPtr<U_LocationData>::swap(data, other.data);
+      line = other.line;
+      column = other.column;
+      release(old);
+    }
+    return *this;
+  }
+  ~U_Location() { release(data); }
 
   // The shared data object (null for the empty location).
   U_BPtr<U_LocationData> const& getData() const { return data; }
@@ -113,6 +135,11 @@ class U_Location {
   static U_LocationData const& plainData();
   // Releases `d` (left null when it held the last reference) without recursing along chains of locations.
   static void releaseData(U_BPtr<U_LocationData>& d) noexcept;
+  // releaseData for a last reference; any other reference is left to the handle's destructor, which only counts
+  // down.
+  static void release(U_BPtr<U_LocationData>& d) noexcept {
+    if (d.isSet() && d->count == 1) releaseData(d);
+  }
 
   U_BPtr<U_LocationData> data;
   int line;
