@@ -3,17 +3,7 @@
 
 R_ReaderDataInterface::~R_ReaderDataInterface() = default;
 
-bool R_ReaderLocData::hasObject(int index) const {
-  return index >= 0 && static_cast<unsigned long>(index) < m_locations.size();
-}
-
 void R_ReaderLocData::clear() { m_locations.clear(); }
-
-void R_ReaderLocData::addObject(int index, U_Location const& loc) {
-  unsigned long slot = static_cast<unsigned long>(index);
-  if (slot >= m_locations.size()) m_locations.resize(slot + 1);
-  m_locations[slot] = loc;
-}
 
 R_ReaderData::~R_ReaderData() = default;
 

@@ -28,10 +28,10 @@ template <typename T>
 class R_ReaderSimpleData : public R_ReaderDataInterface {
  public:
   // True exactly when 0 <= index < number of objects.
-  bool hasObject(int index) const override {
+  bool hasObject(int index) const final {
     return index >= 0 && static_cast<unsigned long>(index) < m_objects.size();
   }
-  void clear() override { m_objects.clear(); }
+  void clear() final { m_objects.clear(); }
   // REQUIRES: hasObject(index).
   T getObject(int index) const { return m_objects[static_cast<unsigned long>(index)]; }
   // Appends object; it receives the index equal to the previous count.
@@ -45,13 +45,23 @@ class R_ReaderSimpleData : public R_ReaderDataInterface {
 // Locations by slot number; slots created by growth and never filled hold the empty location.
 class R_ReaderLocData : public R_ReaderDataInterface {
  public:
-  bool hasObject(int index) const override;
-  void clear() override;
+  bool hasObject(int index) const final {
+    return index >= 0 && static_cast<unsigned long>(index) < m_locations.size();
+  }
+  void clear() final;
   // REQUIRES: hasObject(index).
   U_Location getObject(int index) const { return m_locations[static_cast<unsigned long>(index)]; }
   // Grows the table to index + 1 slots when needed (new slots empty), then sets slot index to loc.
   // REQUIRES: index >= 0.
-  void addObject(int index, U_Location const& loc);
+  void addObject(int index, U_Location const& loc) {
+    unsigned long slot = static_cast<unsigned long>(index);
+    if (slot == m_locations.size()) {
+      m_locations.emplace_back();  // the usual case: the next slot in order
+    } else if (slot > m_locations.size()) {
+      m_locations.resize(slot + 1);
+    }
+    m_locations[slot] = loc;
+  }
   int size() const { return static_cast<int>(m_locations.size()); }
 
  private:
