@@ -82,8 +82,7 @@ class M_DiagnosticCollectionData : public M_DiagnosticContainer {
   // Records g under key. With `last`, the entry recorded to last time (end() for none) is tried first and then
   // updated: a load's groups mostly come in runs under the same key.
   template <class Index, class Key>
-  void record(Index& index, Key const& key, GroupIter const& g, bool reserve,
-              typename Index::iterator* last = nullptr);
+  void record(Index& index, Key const& key, GroupIter const& g, bool reserve, typename Index::iterator* last = nullptr);
   void applySyntaxRule(GroupIter const& g);
   bool isCrossModuleAnalysisFile(U_Filename const& f) const;
 

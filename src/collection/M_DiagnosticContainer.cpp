@@ -5,7 +5,8 @@
 #include <iterator>
 #include <memory>
 
-M_DiagnosticGroup::M_DiagnosticGroup(M_DiagnosticGroup const& other) : m_Members(other.m_Members), m_TagWord(other.m_TagWord) {
+M_DiagnosticGroup::M_DiagnosticGroup(M_DiagnosticGroup const& other)
+    : m_Members(other.m_Members), m_TagWord(other.m_TagWord) {
   if (std::vector<std::uint64_t> const* tags = other.tagVector())
     m_TagWord = reinterpret_cast<std::uintptr_t>(new std::vector<std::uint64_t>(*tags));
 }
@@ -76,12 +77,12 @@ int orderByLoc(U_BPtr<M_Diagnostic> const& a, U_BPtr<M_Diagnostic> const& b) {
 }  // namespace
 
 bool M_DiagnosticContainer::IsDiagnosticLess::operator()(U_BPtr<M_Diagnostic> const& a,
-                                                          U_BPtr<M_Diagnostic> const& b) const {
+                                                         U_BPtr<M_Diagnostic> const& b) const {
   return orderByLoc(a, b) == -1;
 }
 
 bool M_DiagnosticContainer::IsDiagnosticEqual::operator()(U_BPtr<M_Diagnostic> const& a,
-                                                           U_BPtr<M_Diagnostic> const& b) const {
+                                                          U_BPtr<M_Diagnostic> const& b) const {
   return orderByLoc(a, b) == 0;
 }
 
@@ -217,8 +218,7 @@ void M_DiagnosticContainer::erase_group(U_BPtr<M_Diagnostic> const& d) {
 void M_DiagnosticContainer::remove_value(U_BPtr<M_Diagnostic> const& d) {
   auto it = m_Groups.find(d);
   if (it == m_Groups.end()) return;
-  it->second.removeIf(
-      [&d](U_BPtr<M_Diagnostic> const& m, std::uint64_t) { return m.getHandle() == d.getHandle(); });
+  it->second.removeIf([&d](U_BPtr<M_Diagnostic> const& m, std::uint64_t) { return m.getHandle() == d.getHandle(); });
   if (it->second.members().empty()) {
     forgetHeaderGroup(it);
     m_Groups.erase(it);

@@ -3,8 +3,8 @@
 // inserted instance stays a member of its group, in insertion order. The first member is the group's
 // representative; the group key is the diagnostic that created the group and is used for ordering only.
 //
-// Each member carries a 64-bit tag chosen by the inserter (0 by default). The collection uses it to remember which
-// analysed file contributed the member, so that removing a file removes exactly its members.
+// Each member carries a tag of 63 bits chosen by the inserter (0 by default). The collection uses it to remember
+// which analysed file contributed the member, so that removing a file removes exactly its members.
 #ifndef VELK_COLLECTION_M_DIAGNOSTICCONTAINER_H
 #define VELK_COLLECTION_M_DIAGNOSTICCONTAINER_H
 

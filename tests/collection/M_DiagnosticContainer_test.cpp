@@ -97,10 +97,10 @@ TEST_F(DiagnosticContainerTest, RangesVisitKeysInRequestOrder) {
 // shuffled, with removals in between), the groups are those of a container filled by searching the whole map.
 TEST_F(DiagnosticContainerTest, InsertOrderDoesNotChangeTheGroups) {
   // A header reached from two translation units: its diagnostics fold whichever unit reported them.
-  U_BPtr<U_LocationData> const fromA = U_getLocationDataWithInclLoc(U_Location(colltest::file("/p/a.c"), 1, 1),
-                                                                     colltest::file("/p/i.h"));
-  U_BPtr<U_LocationData> const fromB = U_getLocationDataWithInclLoc(U_Location(colltest::file("/p/b.c"), 1, 1),
-                                                                     colltest::file("/p/i.h"));
+  U_BPtr<U_LocationData> const fromA =
+      U_getLocationDataWithInclLoc(U_Location(colltest::file("/p/a.c"), 1, 1), colltest::file("/p/i.h"));
+  U_BPtr<U_LocationData> const fromB =
+      U_getLocationDataWithInclLoc(U_Location(colltest::file("/p/b.c"), 1, 1), colltest::file("/p/i.h"));
   std::vector<U_BPtr<M_Diagnostic>> reported;
   for (int line = 1; line <= 40; ++line) {
     reported.push_back(diag("/p/a.c", line, 1, 10, {"x"}));
@@ -149,7 +149,9 @@ TEST_F(DiagnosticContainerTest, InsertOrderDoesNotChangeTheGroups) {
     U_BPtr<M_Diagnostic> const* previous = nullptr;
     std::size_t members = 0;
     for (auto const& g : container.groups()) {
-      if (previous != nullptr) EXPECT_EQ(M_orderDiagnosticByLoc(*previous, g.first), -1);
+      if (previous != nullptr) {
+        EXPECT_EQ(M_orderDiagnosticByLoc(*previous, g.first), -1);
+      }
       for (auto const& m : g.second.members()) EXPECT_EQ(M_orderDiagnosticByLoc(m, g.first), 0);
       previous = &g.first;
       members += g.second.members().size();

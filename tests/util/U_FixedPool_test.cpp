@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <string>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
