@@ -6,7 +6,7 @@
 namespace {
 
 constexpr std::size_t kAlignment = 8;
-constexpr std::size_t kSlabBytes = 64 * 1024;
+constexpr std::size_t kSlabBytes = 16 * 1024;
 
 std::size_t roundedBlockSize(std::size_t size) {
   if (size < sizeof(void*)) size = sizeof(void*);

@@ -2,7 +2,7 @@
 // groups), without the general allocator's per-block header and size rounding. U_allocateBlock/U_releaseBlock and
 // U_PoolAllocator serve small sizes from one process-wide pool per multiple of 8.
 //
-// Blocks are cut from slabs of about 64 KiB. A freed block goes to a free list and is handed out again first. When
+// Blocks are cut from slabs of about 16 KiB. A freed block goes to a free list and is handed out again first. When
 // the last live block is freed, every slab but the newest goes back to the system, so a pool that held a large
 // project shrinks once the project is released, and a caller that creates and drops one object at a time does not
 // make it allocate a slab per object. All operations are thread-safe.
