@@ -46,7 +46,7 @@ void trimIndex(Index& index) {
 }  // namespace
 
 M_DiagnosticCollectionData::M_DiagnosticCollectionData()
-    : m_IsSrcTU(false), m_Reserve(0), m_LastNumbered(0), m_NextSequence(0) {}
+    : m_IsSrcTU(false), m_Reserve(0), m_LastNumbered(0), m_NextSequence(0), m_LastErrFile(m_ErrFileIndex.end()) {}
 
 M_DiagnosticCollectionData::M_DiagnosticCollectionData(M_DiagnosticCollectionData const& other)
     : M_DiagnosticContainer(other),
@@ -65,7 +65,8 @@ M_DiagnosticCollectionData::M_DiagnosticCollectionData(M_DiagnosticCollectionDat
       m_FileNumbers(other.m_FileNumbers),
       m_NumberedFiles(other.m_NumberedFiles),
       m_LastNumbered(other.m_LastNumbered),
-      m_NextSequence(other.m_NextSequence) {
+      m_NextSequence(other.m_NextSequence),
+      m_LastErrFile(m_ErrFileIndex.end()) {
   // The copied entries refer to the source's groups; make them refer to this collection's own groups, so that the
   // copy stays valid whatever happens to the source.
   Groups& own = groups();
@@ -135,7 +136,7 @@ std::uint64_t M_DiagnosticCollectionData::makeTag(U_Filename const& file, bool e
 std::pair<M_DiagnosticCollectionData::GroupIter, bool> M_DiagnosticCollectionData::addDiagnostic(
     U_String const&, U_Filename const& file, U_BPtr<M_Diagnostic> const& d) {
   std::pair<GroupIter, bool> r = insert(d, makeTag(file, false));
-  if (r.second) record(m_ErrFileIndex, file, r.first, true);
+  if (r.second) record(m_ErrFileIndex, file, r.first, true, &m_LastErrFile);
   for (auto const& x : expandMessage(d)) {
     std::pair<GroupIter, bool> rx = insert(x, makeTag(file, true));
     if (rx.second) record(m_ExpandedErrFileIndex, file, rx.first, true);
@@ -179,6 +180,7 @@ void M_DiagnosticCollectionData::clear_indices() {
 void M_DiagnosticCollectionData::clear() {
   clear_indices();
   m_ErrFileIndex.clear();
+  m_LastErrFile = m_ErrFileIndex.end();
   m_ExpandedErrFileIndex.clear();
   clearGroups();
   m_Reserve = 0;
@@ -266,6 +268,7 @@ void M_DiagnosticCollectionData::removeErrFileDiagnostics(U_Filename const& file
   if (numbered == m_FileNumbers.end()) {
     m_ErrFileIndex.erase(file);
     m_ExpandedErrFileIndex.erase(file);
+    m_LastErrFile = m_ErrFileIndex.end();
     return;
   }
   std::uint32_t const id = numbered->second;
@@ -291,6 +294,7 @@ void M_DiagnosticCollectionData::removeErrFileDiagnostics(U_Filename const& file
   }
   m_ErrFileIndex.erase(file);
   m_ExpandedErrFileIndex.erase(file);
+  m_LastErrFile = m_ErrFileIndex.end();
 
   // Every per-file list is ordered by the insertion sequence of its groups' first members; merge the moved groups
   // in at the places the new owner's own loading gave them.

@@ -111,6 +111,8 @@ class M_DiagnosticCollectionData : public M_DiagnosticContainer {
   std::vector<U_Filename> m_NumberedFiles;
   std::uint32_t m_LastNumbered;  // the number makeTag gave last (m_NumberedFiles' size when none)
   std::uint64_t m_NextSequence;
+  // The entry of m_ErrFileIndex that addDiagnostic recorded to last (end() for none).
+  M_FileIndex::iterator m_LastErrFile;
 };
 
 // The process-wide collection: created on first call, destroyed at process exit, never replaced.
