@@ -167,9 +167,10 @@ int M_DiagnosticManager::add(std::string const& sourceFile, std::string const& o
     Loaded loaded;
     int const base = languageBase(language);
     if (!load(sourceFile, outputDir, false, loaded)) return 1;
+    U_String const unused;
     for (auto it = loaded.reader->getDiagBegin(); it != loaded.reader->getDiagEnd(); ++it) {
       (*it)->msgId = shiftMessage((*it)->msgId, base);
-      m_Collection->addDiagnostic(U_String(""), loaded.file, *it);
+      m_Collection->addDiagnostic(unused, loaded.file, *it);
     }
     // A file is tracked exactly when the history holds records for it; asking for its own records keeps adding
     // many files linear instead of listing every tracked record per file.
