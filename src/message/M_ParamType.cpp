@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -289,6 +290,8 @@ U_String M_getParamAsString(M_ParamType const& param) {
 }
 
 U_String const* M_getParamStringText(M_ParamType const& param) {
+  // A parameter of exactly the text kind answers without the visitor's two virtual calls.
+  if (typeid(param) == typeid(M_ParamStringType)) return &static_cast<M_ParamStringType const&>(param).text;
   U_String const* text = nullptr;
   param.navigate(StringPeek(text));
   return text;
