@@ -44,7 +44,8 @@ std::size_t textHash(char const* text, std::size_t length) {
     }
     h = (h ^ word) * k;
   }
-  return static_cast<std::size_t>(h);
+  // Never 0, which marks a parameter that is not shared.
+  return static_cast<std::size_t>(h | 1);
 }
 
 // The live shared text parameters, found by text: an open-addressing table with linear probing whose slots hold a
@@ -146,7 +147,7 @@ M_ParamStringType& M_ParamStringType::operator=(M_ParamStringType const& other) 
   return *this;
 }
 M_ParamStringType::~M_ParamStringType() {
-  if (shared) sharedStringParams().erase(this, sharedHash);
+  if (sharedHash != 0) sharedStringParams().erase(this, sharedHash);
 }
 
 U_BPtr<M_ParamType> M_getSharedParamType(U_String const& text) {
@@ -160,7 +161,6 @@ U_BPtr<M_ParamType> M_getSharedParamType(char const* text, std::size_t length) {
   M_ParamStringType* param = new M_ParamStringType(U_String(text, length));
   U_BPtr<M_ParamType> handle(param);
   registry.insert(param, hash);
-  param->shared = true;
   param->sharedHash = hash;
   return handle;
 }

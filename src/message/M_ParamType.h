@@ -54,8 +54,9 @@ class M_ParamStringType : public M_ParamType {
 
  private:
   friend U_BPtr<M_ParamType> M_getSharedParamType(char const* text, std::size_t length);
-  bool shared = false;          // registered with M_getSharedParamType; the destructor unregisters it
-  std::size_t sharedHash = 0;   // the hash it is registered under, when shared
+  // The hash it is registered under with M_getSharedParamType (never 0), or 0 when it is not shared. The destructor
+  // unregisters a shared parameter.
+  std::size_t sharedHash = 0;
 };
 
 // A program entity, printed with its qualified or its plain names.
