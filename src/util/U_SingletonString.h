@@ -1,6 +1,7 @@
 // Interned strings. A U_SingletonStringStore<Compare> is a process-wide ordered set of texts (one store per
 // comparison type), each with a lazily computed 64-bit hash; its records are never removed, so a record's address
-// is a stable identity for the rest of the process. U_SingletonString<Store, Domain> is a pointer to such a
+// is a stable identity for the rest of the process. A hash index beside the ordered set finds the record of a text
+// without walking the set (both comparison types treat exactly the byte-equal texts as equal). U_SingletonString<Store, Domain> is a pointer to such a
 // record: copying is free and equality and order compare record addresses (one pointer comparison).
 //
 // Two comparison types exist: SimpleStringCompare (byte-wise) and FilenameStringCompare (the file-name order:
@@ -13,6 +14,8 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <string_view>
+#include <vector>
 
 #include "util/U_Hash.h"
 #include "util/U_String.h"
@@ -49,16 +52,55 @@ class U_SingletonStringStore {
 
   // The record of text, inserted with hash 0 when no equal text is present. A null text counts as empty.
   Record* getString(char const* text) { return getString(U_String(text)); }
-  Record* getString(U_String const& text) {
-    typename Map::iterator it = strings.lower_bound(text);
-    if (it == strings.end() || strings.key_comp()(text, it->first)) it = strings.emplace_hint(it, text, U_Hash64(0));
+  Record* getString(U_String const& text) { return getString(text.data(), text.size()); }
+  // The same for the length bytes at text (which need not end with a NUL).
+  Record* getString(char const* text, std::size_t length) {
+    std::size_t const hash = std::hash<std::string_view>()(std::string_view(text, length));
+    if (!index.empty()) {
+      for (std::size_t i = hash & (index.size() - 1);; i = (i + 1) & (index.size() - 1)) {
+        Slot const& slot = index[i];
+        if (slot.record == nullptr) break;
+        if (slot.hash == hash && slot.record->first.size() == length &&
+            (length == 0 || slot.record->first.compare(0, length, text, length) == 0)) {
+          return slot.record;
+        }
+      }
+    }
+    U_String key(text, length);
+    typename Map::iterator it = strings.lower_bound(key);
+    if (it == strings.end() || strings.key_comp()(key, it->first)) it = strings.emplace_hint(it, key, U_Hash64(0));
+    addToIndex(Slot{hash, &*it});
     return &*it;
   }
 
   std::size_t size() const { return strings.size(); }
 
  private:
+  // A record and the hash of its text; a null record marks an empty slot.
+  struct Slot {
+    std::size_t hash;
+    Record* record;
+  };
+
+  // Adds slot to the index (open addressing, linear probing, at most half full).
+  void addToIndex(Slot slot) {
+    if (2 * (indexed + 1) > index.size()) {
+      std::vector<Slot> old(index.empty() ? 64 : 2 * index.size(), Slot{0, nullptr});
+      old.swap(index);
+      indexed = 0;
+      for (Slot const& s : old) {
+        if (s.record != nullptr) addToIndex(s);
+      }
+    }
+    std::size_t i = slot.hash & (index.size() - 1);
+    while (index[i].record != nullptr) i = (i + 1) & (index.size() - 1);
+    index[i] = slot;
+    ++indexed;
+  }
+
   Map strings;
+  std::vector<Slot> index;  // size a power of two, or empty
+  std::size_t indexed = 0;
 };
 
 template <class Compare>
@@ -83,6 +125,10 @@ class U_SingletonString {
   static U_SingletonString getString(char const* text) { return U_SingletonString(Store::getStore().getString(text)); }
   static U_SingletonString getString(U_String const& text) {
     return U_SingletonString(Store::getStore().getString(text));
+  }
+  // The length bytes at text (which need not end with a NUL).
+  static U_SingletonString getString(char const* text, std::size_t length) {
+    return U_SingletonString(Store::getStore().getString(text, length));
   }
 
   bool isSet() const { return record != nullptr; }

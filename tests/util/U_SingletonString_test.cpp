@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "util/U_Filename.h"
 
@@ -27,6 +29,26 @@ TEST(U_SingletonString, SameTextSameRecord) {
   U_LevelString::swap(a, c);
   EXPECT_EQ(a.str(), "error");
   EXPECT_FALSE(U_LevelString().isSet());
+}
+
+// Enough texts for the store's index to grow several times: every text keeps its one record, whichever way it is
+// asked for, and texts differing in length or after an embedded NUL stay apart.
+TEST(U_SingletonString, ManyTextsKeepTheirRecords) {
+  std::vector<U_FileSingletonString> first;
+  for (int i = 0; i < 2000; ++i) first.push_back(U_FileSingletonString::getString("/index/f" + std::to_string(i)));
+  for (int i = 0; i < 2000; ++i) {
+    std::string text = "/index/f" + std::to_string(i);
+    SCOPED_TRACE(text);
+    EXPECT_EQ(U_FileSingletonString::getString(text.c_str()).getHandle(), first[i].getHandle());
+    EXPECT_EQ(U_FileSingletonString::getString((text + "tail").data(), text.size()).getHandle(), first[i].getHandle());
+    EXPECT_EQ(first[i].str(), text);
+  }
+  std::string const withNul("/index/f1\0x", 11);
+  U_FileSingletonString nul = U_FileSingletonString::getString(withNul.data(), withNul.size());
+  EXPECT_NE(nul.getHandle(), first[1].getHandle());
+  EXPECT_EQ(nul.length(), 11u);
+  EXPECT_EQ(U_FileSingletonString::getString(U_String(withNul)).getHandle(), nul.getHandle());
+  EXPECT_EQ(U_FileSingletonString::getString("", 0).getHandle(), U_FileSingletonString::getString("").getHandle());
 }
 
 TEST(U_SingletonString, DomainsWithDifferentComparesHaveSeparateStores) {
