@@ -58,6 +58,14 @@ bool slotsFillable(R_BasicReader& reader, long long gap, long long pending) {
   return gap <= left / kMinLocationBytes;
 }
 
+// A String interned as a file path; straight from the input's bytes when R_readStringInPlace can have them.
+U_FileSingletonString readFilePath(R_BasicReader& reader) {
+  char const* bytes = nullptr;
+  unsigned long length = 0;
+  if (R_readStringInPlace(reader, &bytes, &length)) return U_FileSingletonString::getString(bytes, length);
+  return U_FileSingletonString::getString(R_readString(reader));
+}
+
 }  // namespace
 
 R_NestingGuard::R_NestingGuard(R_Reader& reader) : m_depth(R_getReaderUtilData(reader).nestingDepth) {
@@ -107,8 +115,8 @@ U_Filename R_readFilename(R_Reader& reader) {
   R_ReaderSimpleData<U_Filename>& cache = R_getReaderUtilData(reader).filenames;
   int index = R_readInt(reader);
   if (cache.hasObject(index)) return cache.getObject(index);
-  U_String absPath = R_readString(reader);
-  U_String givenPath = R_readString(reader);
+  U_FileSingletonString absPath = readFilePath(reader);
+  U_FileSingletonString givenPath = readFilePath(reader);
   U_Filename filename(absPath, givenPath);
   cache.addObject(filename);
   return filename;
