@@ -163,9 +163,9 @@ void M_InputRavedi::setCurrentFilename(QL_String const& name) {
 }
 
 void M_InputRavedi::openFile(QL_String const& errorFile) {
-  // A regular file is read into memory in one pass and decoded from there; anything else (a pipe, a device) is
-  // read through a file stream as it arrives. A directory is no error file (it opens like a file on this platform
-  // but reads as empty).
+  // A regular file is read into memory in one pass and decoded from there; anything else (a pipe, a device, an
+  // empty or a very large file) is read through a file stream as it is decoded. A directory is no error file (it
+  // opens like a file on this platform but reads as empty).
   std::streambuf* buffer = nullptr;
   std::unique_ptr<R_MemoryBuffer> memory;
   switch (R_readFileToMemory(errorFile.getSystem().data(), &memory)) {
@@ -174,7 +174,7 @@ void M_InputRavedi::openFile(QL_String const& errorFile) {
       break;
     case R_FileReadResult::kCannotOpen:
       throw M_BadFileOpenException(errorFile.getLocale8Bit());
-    case R_FileReadResult::kNotRegular: {
+    case R_FileReadResult::kReadAsStream: {
       std::unique_ptr<std::filebuf> file(new std::filebuf);
       if (QL_FileStat::isDirectory(errorFile) ||
           file->open(errorFile.getSystem().data(), std::ios_base::in | std::ios_base::binary) == nullptr) {

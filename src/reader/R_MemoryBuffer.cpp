@@ -80,9 +80,6 @@ void closeKeepingErrno(int fd) {
   errno = saved;
 }
 
-// Capacity for the first read when the system reports no size (some special files do).
-constexpr std::size_t kUnknownSizeCapacity = 4096;
-
 }  // namespace
 
 R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBuffer>* buffer) {
@@ -96,35 +93,27 @@ R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBu
     closeKeepingErrno(fd);
     return R_FileReadResult::kCannotOpen;
   }
-  if (!S_ISREG(status.st_mode)) {
+  if (!S_ISREG(status.st_mode) || status.st_size <= 0 ||
+      static_cast<unsigned long long>(status.st_size) > R_maxFileInMemory) {
     closeKeepingErrno(fd);
-    return R_FileReadResult::kNotRegular;
+    return R_FileReadResult::kReadAsStream;
   }
 
-  // The reported size is read and nothing beyond it: the file as it was when measured. Only a file whose size the
-  // system does not report is read until the system reports its end.
-  std::size_t const expected = status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
-  std::size_t capacity = expected > 0 ? expected : kUnknownSizeCapacity;
+  // The reported size is read and nothing beyond it: the file as it was when measured.
+  std::size_t const expected = static_cast<std::size_t>(status.st_size);
+  std::size_t capacity = expected;
   std::unique_ptr<char[]> data;
   KeptBlock& kept = keptBlock();
-  if (kept.capacity >= capacity) {
+  if (kept.capacity >= expected) {
     data = std::move(kept.data);
     capacity = kept.capacity;
     kept.capacity = 0;
   } else {
-    data.reset(new char[capacity]);
+    data.reset(new char[expected]);
   }
   std::size_t size = 0;
-  while (expected == 0 || size < expected) {
-    if (size == capacity) {
-      // A file of unreported size outgrew the block: double it, so the copies stay linear in the bytes delivered.
-      std::size_t larger = capacity * 2;
-      std::unique_ptr<char[]> grown(new char[larger]);
-      std::memcpy(grown.get(), data.get(), size);
-      data = std::move(grown);
-      capacity = larger;
-    }
-    ssize_t got = ::read(fd, data.get() + size, capacity - size);
+  while (size < expected) {
+    ssize_t got = ::read(fd, data.get() + size, expected - size);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     size += static_cast<std::size_t>(got);

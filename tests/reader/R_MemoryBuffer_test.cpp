@@ -128,11 +128,11 @@ TEST(R_MemoryBuffer, ReadFileToMemory) {
       {"regular file", dir.write("data.bin", bytes), R_FileReadResult::kRead, bytes},
       // The block of the file before is kept and used again: only the new file's bytes count.
       {"smaller file after it", dir.write("small.bin", "abc"), R_FileReadResult::kRead, "abc"},
-      {"empty file", dir.write("empty.bin", ""), R_FileReadResult::kRead, ""},
+      {"empty file", dir.write("empty.bin", ""), R_FileReadResult::kReadAsStream, ""},
       {"larger file again", dir.write("again.bin", bytes + bytes), R_FileReadResult::kRead, bytes + bytes},
       {"directory", dir.path(), R_FileReadResult::kCannotOpen, ""},
       {"missing file", dir.file("missing.bin"), R_FileReadResult::kCannotOpen, ""},
-      {"device", "/dev/null", R_FileReadResult::kNotRegular, ""},
+      {"device", "/dev/null", R_FileReadResult::kReadAsStream, ""},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
