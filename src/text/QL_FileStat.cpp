@@ -1,10 +1,7 @@
 // Path operations on QL_String paths; see QL_FileStat.h for the contract.
 #include "text/QL_FileStat.h"
 
-#include <stdlib.h>
-
 #include <cstdio>
-#include <memory>
 
 #include "text/U_FileStat.h"
 
@@ -83,8 +80,8 @@ QL_String QL_FileStat::getRealPath(QL_String const& p) {
   QL_String dir = directory ? p : getDirectory(p);
   QL_String name = directory ? QL_String() : getFilename(p);
   if (!exists(dir)) return p;
-  std::unique_ptr<char, decltype(&::free)> resolved(::realpath(systemForm(dir).c_str(), nullptr), &::free);
-  if (!resolved) return p;
-  QL_String real = getNormalisedFilename(fromSystem(U_String(resolved.get())));
+  U_String resolved;
+  if (!U_FileStat::resolvePath(systemForm(dir), resolved)) return p;
+  QL_String real = getNormalisedFilename(fromSystem(resolved));
   return name.empty() ? real : join(real, name);
 }

@@ -3,13 +3,21 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+
+#if defined(__linux__) && defined(SYS_openat2) && __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#define VELK_HAVE_OPENAT2 1
+#endif
 
 namespace {
 
@@ -35,10 +43,56 @@ bool endsWith(std::string const& p, char const* suffix) {
 
 // The system's resolution of path, or false when it fails.
 bool resolve(std::string const& path, std::string& out) {
-  std::unique_ptr<char, decltype(&::free)> resolved(::realpath(path.c_str(), nullptr), &::free);
-  if (!resolved) return false;
-  out = resolved.get();
+  U_String resolved;
+  if (!U_FileStat::resolvePath(path, resolved)) return false;
+  out = resolved;
   return true;
+}
+
+// True when p is in the form realpath gives: absolute, no component empty, "." or "..", so no trailing '/' (except
+// for "/" itself), and no NUL byte (the system would see the text only up to it).
+bool inResolvedForm(std::string const& p) {
+  if (p.empty() || p[0] != '/' || p.find('\0') != std::string::npos) return false;
+  if (p.size() == 1) return true;
+  std::size_t start = 1;
+  for (;;) {
+    std::size_t end = p.find('/', start);
+    if (end == std::string::npos) end = p.size();
+    std::size_t length = end - start;
+    if (length == 0) return false;
+    if (p[start] == '.' && (length == 1 || (length == 2 && p[start + 1] == '.'))) return false;
+    if (end == p.size()) return true;
+    start = end + 1;
+  }
+}
+
+// True when the system confirms that p, in resolved form, names a directory reached without any symbolic link:
+// then realpath would give p itself. False when it does not or cannot tell.
+bool isResolvedDirectory(std::string const& p) {
+#ifdef VELK_HAVE_OPENAT2
+  static std::atomic<bool> unavailable(false);
+  if (unavailable.load(std::memory_order_relaxed) || !inResolvedForm(p)) return false;
+  struct open_how how;
+  std::memset(&how, 0, sizeof how);
+  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  int saved = errno;
+  long fd = ::syscall(SYS_openat2, AT_FDCWD, p.c_str(), &how, sizeof how);
+  if (fd < 0) {
+    // An older kernel, one that does not know the request, or a sandbox that refuses the call: stop asking.
+    if (errno == ENOSYS || errno == EPERM || errno == EINVAL || errno == E2BIG) {
+      unavailable.store(true, std::memory_order_relaxed);
+    }
+    errno = saved;
+    return false;
+  }
+  ::close(static_cast<int>(fd));
+  errno = saved;
+  return true;
+#else
+  (void)p;
+  return false;
+#endif
 }
 
 }  // namespace
@@ -154,6 +208,17 @@ U_String U_FileStat::getCurrentDir() {
 }
 
 void U_FileStat::setCurrentDir(U_String const&) {}
+
+bool U_FileStat::resolvePath(U_String const& p, U_String& resolved) {
+  if (isResolvedDirectory(p)) {
+    resolved = p;
+    return true;
+  }
+  std::unique_ptr<char, decltype(&::free)> result(::realpath(p.c_str(), nullptr), &::free);
+  if (!result) return false;
+  resolved = result.get();
+  return true;
+}
 
 U_String U_FileStat::getRealPath(U_String const& p) {
   std::string resolved;

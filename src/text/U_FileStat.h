@@ -68,6 +68,11 @@ class U_FileStat {
   static U_String getCurrentDir();
   // Has no effect: the library never changes the process's working directory.
   static void setCurrentDir(U_String const& p);
+  // The system's real-path resolution of p (realpath): true with the resolved path in resolved, false when it
+  // fails (resolved unchanged). A path already in resolved form (absolute; no empty, "." or ".." component; no
+  // trailing '/') that names an existing directory without passing through a symbolic link resolves to itself;
+  // where the system offers it, that is confirmed with one system call instead of one per component.
+  static bool resolvePath(U_String const& p, U_String& resolved);
   // The absolute, resolved form of p. A directory resolves as a whole; for anything else only the directory part is
   // resolved and the last component is appended as given, so the file need not exist and a symbolic link in the last
   // component is kept. When the (directory) part cannot be resolved, p is returned unchanged.

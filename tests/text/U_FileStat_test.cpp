@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,42 @@ TEST(U_FileStatSystem, RealPath) {
   for (Case const& c : cases) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(c.expected, U_FileStat::getRealPath(c.input));
+  }
+}
+
+// resolvePath answers exactly as the system's realpath, whether or not a path may take the one-call confirmation.
+TEST(U_FileStatSystem, ResolvePathAgreesWithRealpath) {
+  velktest::TempDir tmp;
+  tmp.write("sub/deep/f.c", "int x;\n");
+  ASSERT_EQ(0, ::symlink((tmp.path() + "/sub").c_str(), tmp.file("other").c_str()));
+  ASSERT_EQ(0, ::symlink("deep", tmp.file("sub/rel").c_str()));
+  std::unique_ptr<char, decltype(&::free)> realTmp(::realpath(tmp.path().c_str(), nullptr), &::free);
+  ASSERT_NE(realTmp, nullptr);
+  std::string const real = realTmp.get();  // the temporary directory may lie behind a link
+  std::string const cases[] = {
+      real + "/sub/deep",           // resolved form: confirmed in one call
+      real,
+      "/",
+      real + "/sub/deep/f.c",       // resolved form, but no directory
+      real + "/other",              // a link as the last component
+      real + "/other/deep",         // a link inside
+      real + "/sub/rel",            // a relative link
+      real + "/sub/deep/",          // trailing '/'
+      real + "//sub/deep",          // empty component
+      real + "/sub/./deep",         // "." and ".."
+      real + "/sub/deep/..",
+      real + "/sub/missing",        // does not exist
+      tmp.path() + "/sub/deep",     // maybe behind a link
+      "relative/path",
+      real + std::string("/sub\0/deep", 10),  // a NUL: the system sees the text before it
+  };
+  for (std::string const& p : cases) {
+    SCOPED_TRACE(p);
+    std::unique_ptr<char, decltype(&::free)> expected(::realpath(p.c_str(), nullptr), &::free);
+    U_String resolved("untouched");
+    bool ok = U_FileStat::resolvePath(U_String(p), resolved);
+    EXPECT_EQ(ok, expected != nullptr);
+    EXPECT_EQ(resolved, expected ? U_String(expected.get()) : U_String("untouched"));
   }
 }
 
