@@ -97,7 +97,10 @@ void M_DiagnosticCollectionData::setExpandMessages(std::vector<int> const& messa
 }
 
 bool M_DiagnosticCollectionData::isExpandedMessage(U_BPtr<M_Diagnostic> const& d) const {
-  return !m_ExpandMessages.empty() && m_ExpandMessages.count(d->msgId) != 0;
+  // Most messages lie outside the few expanded numbers: the set's bounds settle them without a search.
+  if (m_ExpandMessages.empty() || d->msgId < *m_ExpandMessages.begin() || d->msgId > *m_ExpandMessages.rbegin())
+    return false;
+  return m_ExpandMessages.count(d->msgId) != 0;
 }
 
 M_DiagnosticMsgList M_DiagnosticCollectionData::expandMessage(U_BPtr<M_Diagnostic> const& d) const {
