@@ -2,6 +2,7 @@
 // whose message range is very wide. A query should grow logarithmically with the records and not with range width.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,12 @@ U_BPtr<M_SuppressionRecord> region(U_Filename const& f, int line, std::string co
                                                              U_Location(f, line, 1), U_Location(f, line + 2, 0)));
 }
 
-// range(0): records in the file; range(1): width of every record's message range.
-void BM_IsSuppressed(benchmark::State& state) {
+// Suppressed/narrow/<n>: n records in the file, each for a range of two message numbers.
+// Suppressed/wide/<n>:   n records, each for a range of about two billion message numbers.
+// Items are queries.
+void isSuppressed(benchmark::State& state, int width) {
   U_Filename const mainFile("/bench/supp/main.c", "main.c"), header("/bench/supp/h.h", "h.h");
   int const records = static_cast<int>(state.range(0));
-  int const width = static_cast<int>(state.range(1));
   M_SuppressionCollection coll;
   for (int i = 0; i < records; ++i) {
     int const first = 1000 + (i % 64) * 10;
@@ -38,8 +40,14 @@ void BM_IsSuppressed(benchmark::State& state) {
     benchmark::DoNotOptimize(coll.isSuppressed(queries[i]));
     i = (i + 1) % queries.size();
   }
+  state.SetItemsProcessed(std::int64_t(state.iterations()));
 }
-BENCHMARK(BM_IsSuppressed)->Args({16, 1})->Args({1024, 1})->Args({65536, 1})->Args({65536, 2000000000 - 2000});
+
+void BM_SuppressedNarrow(benchmark::State& state) { isSuppressed(state, 1); }
+void BM_SuppressedWide(benchmark::State& state) { isSuppressed(state, 2000000000 - 2000); }
+
+BENCHMARK(BM_SuppressedNarrow)->Name("Suppressed/narrow")->Arg(16)->Arg(1024)->Arg(65536);
+BENCHMARK(BM_SuppressedWide)->Name("Suppressed/wide")->Arg(65536);
 
 }  // namespace
 
