@@ -106,29 +106,19 @@ M_DiagnosticContainer::Groups::iterator M_DiagnosticContainer::findHeaderGroup(U
   if (!m_HeaderGroupsValid) {
     m_HeaderGroups.clear();
     for (auto g = m_Groups.begin(); g != m_Groups.end(); ++g)
-      if (isHeaderDiagnostic(*g->first)) m_HeaderGroups.emplace(positionHash(*g->first), g);
+      if (isHeaderDiagnostic(*g->first)) m_HeaderGroups.insert(positionHash(*g->first), g);
     m_HeaderGroupsValid = true;
   }
   // Groups at one position with one message differ in their parameters only; past a few of them the map is as
   // quick as the table.
   constexpr int kMaxCandidates = 8;
-  int candidates = 0;
-  auto range = m_HeaderGroups.equal_range(hash);
-  for (auto e = range.first; e != range.second && candidates < kMaxCandidates; ++e, ++candidates) {
-    if (orderByLoc(d, e->second->first) == 0) return e->second;
-  }
-  return m_Groups.end();
+  Groups::iterator const g = m_HeaderGroups.find(
+      hash, [&d](Groups::iterator const& candidate) { return orderByLoc(d, candidate->first) == 0; }, kMaxCandidates);
+  return g == Groups::iterator() ? m_Groups.end() : g;
 }
 
 void M_DiagnosticContainer::forgetHeaderGroup(Groups::iterator g) {
-  if (!m_HeaderGroupsValid || !isHeaderDiagnostic(*g->first)) return;
-  auto range = m_HeaderGroups.equal_range(positionHash(*g->first));
-  for (auto e = range.first; e != range.second; ++e) {
-    if (e->second == g) {
-      m_HeaderGroups.erase(e);
-      return;
-    }
-  }
+  if (m_HeaderGroupsValid && isHeaderDiagnostic(*g->first)) m_HeaderGroups.erase(positionHash(*g->first), g);
 }
 
 M_DiagnosticContainer& M_DiagnosticContainer::operator=(M_DiagnosticContainer const& other) {
@@ -180,7 +170,7 @@ std::pair<M_DiagnosticContainer::GroupIter, bool> M_DiagnosticContainer::insert(
       created = true;
     }
   }
-  if (created && header && m_HeaderGroupsValid) m_HeaderGroups.emplace(hash, it);
+  if (created && header && m_HeaderGroupsValid) m_HeaderGroups.insert(hash, it);
   it->second.append(d, tag);
   h.file = d->location.getFilename().getHandle();
   h.group = GroupIter(it);

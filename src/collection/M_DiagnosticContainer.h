@@ -12,10 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "collection/M_GroupHashTable.h"
 #include "collection/U_Iter.h"
 #include "message/M_Diagnostic.h"
 #include "util/U_BPtr.h"
@@ -183,7 +183,7 @@ class M_DiagnosticContainer {
   // diagnostics are the ones that many translation units report again, at positions in no particular order: this
   // finds their group without a walk through the map. Only a look-up aid: a group that is not found here is
   // searched in the map as usual.
-  using HeaderGroups = std::unordered_multimap<std::uint64_t, Groups::iterator>;
+  using HeaderGroups = M_GroupHashTable<Groups::iterator>;
   static bool isHeaderDiagnostic(M_Diagnostic const& d) { return d.location.hasInclLocation(); }
   static std::uint64_t positionHash(M_Diagnostic const& d);
   // The group equal to d among the table's entries with d's hash (a few at most are compared); end() if none.
