@@ -80,7 +80,7 @@ void R_BasicReader::setConverter(Converter* c) {
   m_converter = c;
 }
 
-bool R_BasicReader::mayHold(unsigned long long n) {
+bool R_BasicReader::mayHoldSlow(unsigned long long n) {
   if (n == 0) return true;
   std::streambuf* buffer = rdbuf();
   if (buffer == nullptr || fail()) return false;

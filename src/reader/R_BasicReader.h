@@ -90,7 +90,11 @@ class R_BasicReader : public std::istream {
   // False only when it is certain that the rest of the input holds fewer than n bytes (a failed or closed stream
   // holds none). When the amount left cannot be determined (a buffer that cannot seek) the answer is true, and
   // callers must not allocate more than the bytes actually delivered.
-  bool mayHold(unsigned long long n);
+  bool mayHold(unsigned long long n) {
+    // Over memory the answer is exact and needs no seek.
+    if (m_memory != nullptr && rdbuf() == m_memory && !fail()) return m_memory->available() >= n;
+    return mayHoldSlow(n);
+  }
 
   // Bytes left from the current position to the end of input, or -1 when that cannot be determined. Costs a seek
   // on the buffer; mayHold() answers from the buffered bytes first.
@@ -101,6 +105,8 @@ class R_BasicReader : public std::istream {
   void readSlow(void* dest, unsigned long n);
   // eof() through the stream.
   bool eofSlow();
+  // mayHold() through the stream.
+  bool mayHoldSlow(unsigned long long n);
 
   std::streambuf* m_streamBuffer;
   // m_streamBuffer when it is an R_MemoryBuffer, else null.
