@@ -163,6 +163,9 @@ U_Location R_readLocation(R_Reader& reader) {
       data.plainFile = file;
     }
     location = U_Location(data.plainData, line, column);
+  } else if ((flags & U_LOCPROP_ALL) == U_LOCPROP_INCL) {
+    // Only an include location: the locations of a header reached the same way share one data object.
+    location = U_Location(data.includedData(file, inclLocation), line, column);
   } else {
     location = U_Location(inclLocation, file, line, column, history);
   }

@@ -7,6 +7,7 @@
 #ifndef VELK_READER_R_READERDATA_H
 #define VELK_READER_R_READERDATA_H
 
+#include <array>
 #include <deque>
 
 #include "location/U_Location.h"
@@ -88,8 +89,23 @@ class R_ReaderUtilData : public R_ReaderData {
   U_Filename plainFile;
   U_BPtr<U_LocationData> plainData;
 
+  // The data object of a location in `file` whose only context is the include location `incl`: one object per
+  // file and include location for the locations of this reader (a header's diagnostics of one translation unit
+  // share it, as plain locations share theirs). Remembers the last few such pairs.
+  U_BPtr<U_LocationData> includedData(U_Filename const& file, U_Location const& incl);
+
   // Depth of the nested values (locations, message lists) being read right now; see R_NestingGuard.
   int nestingDepth = 0;
+
+ private:
+  struct IncludedData {
+    U_Filename file;
+    U_Location incl;
+    U_BPtr<U_LocationData> data;
+  };
+  static constexpr std::size_t kIncludedData = 8;
+  std::array<IncludedData, kIncludedData> m_Included;
+  std::size_t m_NextIncluded = 0;  // the entry replaced next
 };
 
 // The cache set of reader, by reference.

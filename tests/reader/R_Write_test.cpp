@@ -153,6 +153,32 @@ TEST(R_Write, PlainLocationsOfOneFileShareTheirData) {
   EXPECT_EQ(back[4].getLine(), 7);
 }
 
+// Locations whose only context is an include location share one data object per file and include location; other
+// include locations, other files and further context get their own. Each reads back exactly.
+TEST(R_Write, IncludedLocationsOfOneHeaderShareTheirData) {
+  U_Filename const mainC = file("/w/main.c", "main.c"), header = file("/w/h.h", "h.h"), other = file("/w/o.h", "o.h");
+  U_Location const viaLine3(mainC, 3, 1), viaLine4(mainC, 4, 1);
+  U_MacroHistory history;
+  history.push_front(U_MacroHistoryNode(U_Location(header, 2, 2), U_getIdentifier("M")));
+  StringWriter w;
+  U_Location const locs[] = {U_Location(viaLine3, header, 10, 1), U_Location(viaLine3, header, 20, 5),
+                             U_Location(viaLine4, header, 30, 1), U_Location(viaLine3, other, 40, 1),
+                             U_Location(viaLine3, header, 50, 2, history), U_Location(viaLine3, header, 60, 3)};
+  for (U_Location const& l : locs) R_writeLocation(w.writer, l);
+  R_Reader reader(new std::stringbuf(w.bytes()));
+  std::vector<U_Location> back;
+  for (U_Location const& l : locs) {
+    back.push_back(R_readLocation(reader));
+    expectSameLocation(back.back(), l);
+  }
+  EXPECT_EQ(back[0].getData().getHandle(), back[1].getData().getHandle());
+  EXPECT_EQ(back[0].getData().getHandle(), back[5].getData().getHandle());
+  EXPECT_NE(back[0].getData().getHandle(), back[2].getData().getHandle());
+  EXPECT_NE(back[0].getData().getHandle(), back[3].getData().getHandle());
+  EXPECT_NE(back[0].getData().getHandle(), back[4].getData().getHandle());
+  EXPECT_EQ(back[4].getMacroHistory().size(), 1u);
+}
+
 TEST(R_Write, DeepChainsWrittenByTheWriterReadBack) {
   // An instantiation chain of 900 levels: every level is new when it is written, so the reader meets indices far
   // beyond its still empty table while the enclosing locations are pending; the writer's numbering keeps them
