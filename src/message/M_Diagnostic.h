@@ -15,6 +15,7 @@
 #include "message/M_ParamType.h"
 #include "util/U_BPtr.h"
 #include "util/U_EntityDisplayName.h"
+#include "util/U_FixedPool.h"
 #include "util/U_String.h"
 
 class C_Options;
@@ -74,7 +75,9 @@ class M_Diagnostic : public U_Ref {
 
   int msgId;
   U_Location location;
-  std::vector<U_BPtr<M_ParamType>> params;
+  // The parameters. A few per diagnostic: their storage comes from the small-block pools.
+  using Params = std::vector<U_BPtr<M_ParamType>, U_PoolAllocator<U_BPtr<M_ParamType>>>;
+  Params params;
   bool pragmaHidden;
   bool userHidden;
   bool macroHidden;
