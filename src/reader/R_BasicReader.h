@@ -38,12 +38,13 @@ class R_BasicReader : public std::istream {
   // Reads exactly n bytes into dest. Throws R_ReadingReadException(errno) when fewer were available or the buffer
   // failed; the delivered bytes are consumed and the stream stays failed. Reading 0 bytes always succeeds.
   void read(void* dest, unsigned long n) {
+    // Input in memory: a bounds check and a copy.
     if (char const* bytes = readInPlace(n)) {
       std::memcpy(dest, bytes, n);
       return;
     }
-    // Reads of a few bytes (the Bytes and Ints of every record) that the buffer's get area holds are copied here,
-    // inline; everything else, failures included, takes the general path.
+    // Over any other buffer, reads of a few bytes (the Bytes and Ints of every record) that the buffer's get area
+    // holds are copied here, inline; everything else, failures included, takes the general path.
     std::streambuf* buffer = rdbuf();
     if (n <= 8 && buffer != nullptr && !fail() && buffer->in_avail() >= static_cast<std::streamsize>(n)) {
       char* out = static_cast<char*>(dest);
