@@ -137,7 +137,9 @@ TEST(R_Read, StringsInPlace) {
     } else {
       EXPECT_THROW(R_readString(reader), R_ReadingReadException);
     }
-    if (c.outcome == kText) EXPECT_TRUE(reader.eof());
+    if (c.outcome == kText) {
+      EXPECT_TRUE(reader.eof());
+    }
   }
 
   // Never with a converter, and never over a stream buffer: both leave the String to R_readString.
