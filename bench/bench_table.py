@@ -4,7 +4,8 @@
 Benchmark names are Group/variant/n. A run labelled "floor" or "peer" (state.SetLabel) is the reference of the other
 variants of its group at the same n: the table shows each subject's time per item as a multiple of the floor's and
 the peer's (below 1 means faster). Times are CPU times, which the other load of a shared machine disturbs less than
-wall-clock times. User counters other than the rates appear in the last column.
+wall-clock times. User counters other than the rates appear in the last column. Of repeated runs
+(--benchmark_repetitions) the median is shown.
 """
 import json
 import sys
@@ -23,8 +24,13 @@ def load(paths):
             continue
         context = context or doc.get("context")
         for b in doc.get("benchmarks", []):
-            if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
+            if b.get("error_occurred"):
                 continue
+            # Repeated runs are reported by their median (the shared machine's other load makes single runs noisy).
+            if b.get("run_type", "iteration") == "aggregate":
+                if b.get("aggregate_name") != "median":
+                    continue
+                b = dict(b, name=b.get("run_name", b["name"]))
             runs.append(b)
     return runs, context
 

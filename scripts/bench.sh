@@ -4,7 +4,8 @@
 # $TMPDIR/velk-bench-data and reused by later runs) and prints one table, each subject beside its floor or peer.
 # Usage: scripts/bench.sh [regex]   runs only the benchmarks whose name matches regex (Google Benchmark filter).
 # Environment: VELK_BENCH_BUILD (build folder, default build-bench), VELK_BENCH_MIN_TIME (seconds per benchmark,
-# default 0.5), VELK_BENCH_JOBS (parallel build jobs, default the number of processors).
+# default 0.5), VELK_BENCH_REPETITIONS (runs per benchmark, the median is shown; default 3; resident-memory runs
+# are single), VELK_BENCH_JOBS (parallel build jobs, default the number of processors).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -32,7 +33,9 @@ for t in $targets; do
   else
     echo "running $t" >&2
     "$exe" --benchmark_filter="$filter" --benchmark_format=json \
-           --benchmark_min_time="${VELK_BENCH_MIN_TIME:-0.5}" >"$out/$t.json" || echo "$t failed" >&2
+           --benchmark_min_time="${VELK_BENCH_MIN_TIME:-0.5}" \
+           --benchmark_repetitions="${VELK_BENCH_REPETITIONS:-3}" --benchmark_report_aggregates_only=true \
+           >"$out/$t.json" || echo "$t failed" >&2
   fi
 done
 python3 "$root/bench/bench_table.py" "$out"/*.json
