@@ -1,7 +1,9 @@
 #include "util/U_FixedPool.h"
 
 #include <array>
+#include <mutex>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -14,6 +16,10 @@ std::size_t roundedBlockSize(std::size_t size) {
 }
 
 }  // namespace
+
+void U_FixedPool::SpinLock::lock() noexcept {
+  while (m_Flag.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+}
 
 U_FixedPool::U_FixedPool(std::size_t blockSize)
     : m_BlockSize(roundedBlockSize(blockSize)),
@@ -28,7 +34,7 @@ U_FixedPool::~U_FixedPool() {
 }
 
 void* U_FixedPool::allocate() {
-  std::lock_guard<std::mutex> lock(m_Mutex);
+  std::lock_guard<SpinLock> lock(m_Lock);
   void* block;
   if (m_Free != nullptr) {
     block = m_Free;
@@ -50,7 +56,7 @@ void* U_FixedPool::allocate() {
 
 void U_FixedPool::deallocate(void* p) noexcept {
   if (p == nullptr) return;
-  std::lock_guard<std::mutex> lock(m_Mutex);
+  std::lock_guard<SpinLock> lock(m_Lock);
   if (--m_Live != 0) {
     FreeBlock* block = static_cast<FreeBlock*>(p);
     block->next = m_Free;
@@ -67,12 +73,12 @@ void U_FixedPool::deallocate(void* p) noexcept {
 }
 
 std::size_t U_FixedPool::liveBlocks() const {
-  std::lock_guard<std::mutex> lock(m_Mutex);
+  std::lock_guard<SpinLock> lock(m_Lock);
   return m_Live;
 }
 
 std::size_t U_FixedPool::slabCount() const {
-  std::lock_guard<std::mutex> lock(m_Mutex);
+  std::lock_guard<SpinLock> lock(m_Lock);
   return m_Slabs.size();
 }
 

@@ -9,8 +9,8 @@
 #ifndef VELK_UTIL_U_FIXEDPOOL_H
 #define VELK_UTIL_U_FIXEDPOOL_H
 
+#include <atomic>
 #include <cstddef>
-#include <mutex>
 #include <new>
 #include <vector>
 
@@ -40,7 +40,17 @@ class U_FixedPool {
     FreeBlock* next;
   };
 
-  mutable std::mutex m_Mutex;
+  // Held for a few instructions at a time (a free-list pop or push), so waiting threads spin instead of sleeping.
+  class SpinLock {
+   public:
+    void lock() noexcept;
+    void unlock() noexcept { m_Flag.clear(std::memory_order_release); }
+
+   private:
+    std::atomic_flag m_Flag = ATOMIC_FLAG_INIT;
+  };
+
+  mutable SpinLock m_Lock;
   std::size_t const m_BlockSize;
   std::size_t const m_BlocksPerSlab;
   std::vector<char*> m_Slabs;  // the newest last
