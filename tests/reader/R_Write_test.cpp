@@ -64,6 +64,20 @@ U_Location richLocation() {
   return loc;
 }
 
+// Writes the locations, reads them back and checks that each reads back as written.
+template <std::size_t N>
+std::vector<U_Location> roundTrip(U_Location const (&locs)[N]) {
+  StringWriter w;
+  for (U_Location const& l : locs) R_writeLocation(w.writer, l);
+  R_Reader reader(new std::stringbuf(w.bytes()));
+  std::vector<U_Location> back;
+  for (U_Location const& l : locs) {
+    back.push_back(R_readLocation(reader));
+    expectSameLocation(back.back(), l);
+  }
+  return back;
+}
+
 }  // namespace
 
 TEST(R_Write, NumbersAndStringsMatchTheReaderEncoding) {
@@ -134,17 +148,10 @@ TEST(R_Write, LocationsRoundTripWithEveryProperty) {
 // Locations without context in one file (same absolute and given path) share one data object when read; a location
 // with context, or in a file named differently, gets its own. Each still reads back with its own position.
 TEST(R_Write, PlainLocationsOfOneFileShareTheirData) {
-  StringWriter w;
   U_Location const locs[] = {U_Location(file("/w/a.c", "a.c"), 1, 2), U_Location(file("/w/a.c", "a.c"), 3, 4),
                              U_Location(file("/w/a.c", "./a.c"), 5, 6), richLocation(),
                              U_Location(file("/w/a.c", "a.c"), 7, 8)};
-  for (U_Location const& l : locs) R_writeLocation(w.writer, l);
-  R_Reader reader(new std::stringbuf(w.bytes()));
-  std::vector<U_Location> back;
-  for (U_Location const& l : locs) {
-    back.push_back(R_readLocation(reader));
-    expectSameLocation(back.back(), l);
-  }
+  std::vector<U_Location> const back = roundTrip(locs);
   EXPECT_EQ(back[0].getData().getHandle(), back[1].getData().getHandle());
   EXPECT_NE(back[1].getData().getHandle(), back[2].getData().getHandle());
   EXPECT_EQ(back[2].getFilename().getGivenPath().str(), "./a.c");
@@ -160,17 +167,10 @@ TEST(R_Write, IncludedLocationsOfOneHeaderShareTheirData) {
   U_Location const viaLine3(mainC, 3, 1), viaLine4(mainC, 4, 1);
   U_MacroHistory history;
   history.push_front(U_MacroHistoryNode(U_Location(header, 2, 2), U_getIdentifier("M")));
-  StringWriter w;
   U_Location const locs[] = {U_Location(viaLine3, header, 10, 1), U_Location(viaLine3, header, 20, 5),
                              U_Location(viaLine4, header, 30, 1), U_Location(viaLine3, other, 40, 1),
                              U_Location(viaLine3, header, 50, 2, history), U_Location(viaLine3, header, 60, 3)};
-  for (U_Location const& l : locs) R_writeLocation(w.writer, l);
-  R_Reader reader(new std::stringbuf(w.bytes()));
-  std::vector<U_Location> back;
-  for (U_Location const& l : locs) {
-    back.push_back(R_readLocation(reader));
-    expectSameLocation(back.back(), l);
-  }
+  std::vector<U_Location> const back = roundTrip(locs);
   EXPECT_EQ(back[0].getData().getHandle(), back[1].getData().getHandle());
   EXPECT_EQ(back[0].getData().getHandle(), back[5].getData().getHandle());
   EXPECT_NE(back[0].getData().getHandle(), back[2].getData().getHandle());
