@@ -1,6 +1,6 @@
 #include "util/U_FixedPool.h"
 
-#include <array>
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -99,14 +99,19 @@ constexpr bool kPooling = true;
 
 constexpr std::size_t kPoolCount = U_kMaxPooledBlock / kAlignment;
 
-// The pool for blocks of (index + 1) * 8 bytes, made on first use and never destroyed.
+// The pools by size class, each made on first use and never destroyed. Constant-initialized (all null), so that
+// blocks may be asked for during any other static initialization.
+std::atomic<U_FixedPool*> g_pools[kPoolCount];
+
+// The pool for blocks of (index + 1) * 8 bytes.
 U_FixedPool& sizePool(std::size_t index) {
-  static std::array<U_FixedPool*, kPoolCount>* pools = [] {
-    auto* all = new std::array<U_FixedPool*, kPoolCount>;
-    for (std::size_t i = 0; i < kPoolCount; ++i) (*all)[i] = new U_FixedPool((i + 1) * kAlignment);
-    return all;
-  }();
-  return *(*pools)[index];
+  U_FixedPool* pool = g_pools[index].load(std::memory_order_acquire);
+  if (pool != nullptr) return *pool;
+  // First use: of threads racing here one pool wins; the others drop theirs (nothing was allocated from them).
+  U_FixedPool* made = new U_FixedPool((index + 1) * kAlignment);
+  if (g_pools[index].compare_exchange_strong(pool, made, std::memory_order_acq_rel)) return *made;
+  delete made;
+  return *pool;
 }
 
 bool pooled(std::size_t size) { return kPooling && size != 0 && size <= U_kMaxPooledBlock; }
