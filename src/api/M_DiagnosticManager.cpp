@@ -70,6 +70,17 @@ int shiftMessage(int msgId, int base) {
   return static_cast<int>(shifted);
 }
 
+// Shifts each diagnostic's message number into the language's band and adds it to the collection as contributed by
+// `file`.
+template <class It>
+void addShifted(M_DiagnosticCollectionData& collection, U_Filename const& file, It begin, It end, int base) {
+  U_String const unused;
+  for (It it = begin; it != end; ++it) {
+    (*it)->msgId = shiftMessage((*it)->msgId, base);
+    collection.addDiagnostic(unused, file, *it);
+  }
+}
+
 }  // namespace
 
 struct M_DiagnosticManager::Loaded {
@@ -167,11 +178,7 @@ int M_DiagnosticManager::add(std::string const& sourceFile, std::string const& o
     Loaded loaded;
     int const base = languageBase(language);
     if (!load(sourceFile, outputDir, false, loaded)) return 1;
-    U_String const unused;
-    for (auto it = loaded.reader->getDiagBegin(); it != loaded.reader->getDiagEnd(); ++it) {
-      (*it)->msgId = shiftMessage((*it)->msgId, base);
-      m_Collection->addDiagnostic(unused, loaded.file, *it);
-    }
+    addShifted(*m_Collection, loaded.file, loaded.reader->getDiagBegin(), loaded.reader->getDiagEnd(), base);
     // A file is tracked exactly when the history holds records for it; asking for its own records keeps adding
     // many files linear instead of listing every tracked record per file.
     if (m_History->getRecords(loaded.file).empty()) {
@@ -211,10 +218,7 @@ int M_DiagnosticManager::getErrorDiagnostics(std::string const& sourceFile, std:
         Loaded loaded;
         int const base = languageBase(language);
         if (!load(sourceFile, outputDir, false, loaded)) return 2;
-        for (auto it = loaded.reader->getDiagBegin(); it != loaded.reader->getDiagEnd(); ++it) {
-          (*it)->msgId = shiftMessage((*it)->msgId, base);
-          m_TUCollection->addDiagnostic(U_String(""), loaded.file, *it);
-        }
+        addShifted(*m_TUCollection, loaded.file, loaded.reader->getDiagBegin(), loaded.reader->getDiagEnd(), base);
         m_TUCollection->aggregate();
         appendRecords(M_SyntaxFilenameIndex::getDiagnostics(loaded.file, m_TUCollection.get()), out);
         return 0;
@@ -239,10 +243,7 @@ int M_DiagnosticManager::getCLIDiagnostics(std::string const& sourceFile, std::s
                                   return M_isDiagnosticEqualByLoc(kept, next);
                                 }),
                     diags.end());
-        for (auto const& d : diags) {
-          d->msgId = shiftMessage(d->msgId, base);
-          m_TUCollection->addDiagnostic(U_String(""), loaded.file, d);
-        }
+        addShifted(*m_TUCollection, loaded.file, diags.begin(), diags.end(), base);
         // The file's records replace whatever an earlier call stored for it.
         m_History->remove(loaded.file);
         std::vector<U_BPtr<M_SuppressionRecord>> records(loaded.reader->getSuppBegin(), loaded.reader->getSuppEnd());
