@@ -1,7 +1,6 @@
 #include "collection/M_DiagnosticContainer.h"
 
 #include <algorithm>
-#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -60,18 +59,12 @@ void M_DiagnosticGroup::append(U_BPtr<M_Diagnostic> const& d, std::uint64_t tag)
 
 namespace {
 
-// M_orderDiagnosticByLoc(a, b). That ordering decides by the top-level position first (file identity, then line,
-// then column); diagnostics at different positions are ordered here from the position read in place, and only
-// those at one position take the full comparison. Group look-ups compare this way millions of times.
+// M_orderDiagnosticByLoc(a, b). That ordering decides by the top-level position first; diagnostics at different
+// positions are ordered here by the position alone (inline), and only those at one position take the full
+// comparison. Group look-ups compare this way millions of times.
 int orderByLoc(U_BPtr<M_Diagnostic> const& a, U_BPtr<M_Diagnostic> const& b) {
-  U_Location const& la = a->location;
-  U_Location const& lb = b->location;
-  void const* const fa = la.getFilename().getHandle();
-  void const* const fb = lb.getFilename().getHandle();
-  if (fa != fb) return std::less<void const*>()(fa, fb) ? -1 : 1;
-  if (la.getLine() != lb.getLine()) return la.getLine() < lb.getLine() ? -1 : 1;
-  if (la.getColumn() != lb.getColumn()) return la.getColumn() < lb.getColumn() ? -1 : 1;
-  return M_orderDiagnosticByLoc(a, b);
+  U_Comparison const c = U_orderLocationByTopLevelOnly(a->location, b->location);
+  return c != 0 ? c : M_orderDiagnosticByLoc(a, b);
 }
 
 }  // namespace

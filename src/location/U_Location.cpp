@@ -163,13 +163,6 @@ U_Comparison U_compareLocation(U_Location const& a, U_Location const& b) {
   return compareLineColumn(a, b);
 }
 
-U_Comparison U_orderLocationByTopLevelOnly(U_Location const& a, U_Location const& b) {
-  void const* const ia = fileIdentity(a.getFilename());
-  void const* const ib = fileIdentity(b.getFilename());
-  if (ia != ib) return std::less<void const*>()(ia, ib) ? -1 : 1;
-  return compareLineColumn(a, b);
-}
-
 bool U_isLocationLessByTU(U_Location const& a, U_Location const& b) {
   std::vector<U_Location> chainA;
   std::vector<U_Location> chainB;

@@ -20,6 +20,7 @@
 #define VELK_LOCATION_U_LOCATION_H
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 #include "location/U_ConsList.h"
@@ -188,8 +189,15 @@ using U_Comparison = int;
 
 // Absolute path text of the files (byte-wise, a proper prefix first), then line, then column.
 U_Comparison U_compareLocation(U_Location const& a, U_Location const& b);
-// File identity (record address), then line, then column.
-U_Comparison U_orderLocationByTopLevelOnly(U_Location const& a, U_Location const& b);
+// File identity (record address), then line, then column. Inline: group look-ups order by it millions of times.
+inline U_Comparison U_orderLocationByTopLevelOnly(U_Location const& a, U_Location const& b) {
+  void const* const fa = a.getFilename().getHandle();
+  void const* const fb = b.getFilename().getHandle();
+  if (fa != fb) return std::less<void const*>()(fa, fb) ? -1 : 1;
+  if (a.getLine() != b.getLine()) return a.getLine() < b.getLine() ? -1 : 1;
+  if (a.getColumn() != b.getColumn()) return a.getColumn() < b.getColumn() ? -1 : 1;
+  return 0;
+}
 // Order within a translation unit: compares the include chains from the main source file inwards with
 // U_compareLocation; an #include position is less than everything in the file it includes.
 bool U_isLocationLessByTU(U_Location const& a, U_Location const& b);
