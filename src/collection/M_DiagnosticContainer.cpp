@@ -135,8 +135,9 @@ std::pair<M_DiagnosticContainer::GroupIter, bool> M_DiagnosticContainer::insert(
     it = findHeaderGroup(d, hash);
     found = it != m_Groups.end();
   }
-  Hint& h = hintFor(d->location.getFilename().getHandle());
-  if (!found && h.group.isSet() && h.file == d->location.getFilename().getHandle()) {
+  void const* const file = d->location.getFilename().getHandle();
+  Hint& h = hintFor(file);
+  if (!found && h.group.isSet() && h.file == file) {
     // d in the hinted group, or between it and the next group: settled with one or two comparisons.
     Groups::iterator const hint = h.group.get();
     int const c = orderByLoc(d, hint->first);
@@ -165,7 +166,7 @@ std::pair<M_DiagnosticContainer::GroupIter, bool> M_DiagnosticContainer::insert(
   }
   if (created && header && m_HeaderGroupsValid) m_HeaderGroups.insert(hash, it);
   it->second.append(d, tag);
-  h.file = d->location.getFilename().getHandle();
+  h.file = file;
   h.group = GroupIter(it);
   return {GroupIter(it), created};
 }
