@@ -1,10 +1,12 @@
-// JsonOutput: the streaming JSON writer of the JSON and SARIF forms (RapidJSON's PrettyWriter on an OutputSink) and
-// the string helper that applies the replacement rule of TextSafety.h to every text before it is written; the
-// writer then escapes quotes, backslashes and control characters.
+// JsonOutput: the streaming JSON writers of the JSON form (RapidJSON's PrettyWriter, indented for people) and of the
+// SARIF form (its compact Writer: SARIF logs are read by tools, and uploads are limited in size), both on an
+// OutputSink, and the string helpers that apply the replacement rule of TextSafety.h to every text before it is
+// written; the writer then escapes quotes, backslashes and control characters.
 #ifndef VELK_TOOLS_ZOX_JSONOUTPUT_H
 #define VELK_TOOLS_ZOX_JSONOUTPUT_H
 
 #include <rapidjson/prettywriter.h>
+#include <rapidjson/writer.h>
 
 #include <string>
 
@@ -14,8 +16,10 @@
 namespace zox {
 
 using JsonWriter = rapidjson::PrettyWriter<OutputSink>;
+using CompactJsonWriter = rapidjson::Writer<OutputSink>;
 
-inline void jsonString(JsonWriter& w, char const* text, std::size_t size) {
+template <typename Writer>
+void jsonString(Writer& w, char const* text, std::size_t size) {
   if (isValidUtf8(text, size)) {
     w.String(text, static_cast<rapidjson::SizeType>(size));
   } else {
@@ -24,10 +28,14 @@ inline void jsonString(JsonWriter& w, char const* text, std::size_t size) {
     w.String(valid.data(), static_cast<rapidjson::SizeType>(valid.size()));
   }
 }
-inline void jsonString(JsonWriter& w, std::string const& text) { jsonString(w, text.data(), text.size()); }
+template <typename Writer>
+void jsonString(Writer& w, std::string const& text) {
+  jsonString(w, text.data(), text.size());
+}
 
 // A member name and a string value.
-inline void jsonMember(JsonWriter& w, char const* name, std::string const& value) {
+template <typename Writer>
+void jsonMember(Writer& w, char const* name, std::string const& value) {
   w.Key(name);
   jsonString(w, value);
 }

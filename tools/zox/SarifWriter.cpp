@@ -66,9 +66,7 @@ std::string description(std::string const& text) {
 class SarifFormWriter : public FormWriter {
  public:
   SarifFormWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings)
-      : m_out(out), m_w(out), m_catalog(catalog), m_settings(settings) {
-    m_w.SetIndent(' ', 1);
-  }
+      : m_out(out), m_w(out), m_catalog(catalog), m_settings(settings) {}
 
   void begin(Report const& report) override {
     m_w.StartObject();
@@ -82,13 +80,11 @@ class SarifFormWriter : public FormWriter {
     jsonMember(m_w, "id", "zox/language-" + std::to_string(m_settings.language) + "/");
     m_w.EndObject();
     invocation(report);
-    std::string root = m_settings.sourceRoot;
-    if (root.empty() || root.back() != '/') root += '/';
     m_w.Key("originalUriBaseIds");
     m_w.StartObject();
     m_w.Key(kSourceRoot);
     m_w.StartObject();
-    jsonMember(m_w, "uri", pathToUri(root));
+    jsonMember(m_w, "uri", rootUri());
     m_w.EndObject();
     m_w.EndObject();
     jsonMember(m_w, "columnKind", "unicodeCodePoints");
@@ -112,6 +108,13 @@ class SarifFormWriter : public FormWriter {
   }
 
  private:
+  // The source root as a directory URI (ending in "/").
+  std::string rootUri() const {
+    std::string root = m_settings.sourceRoot;
+    if (root.empty() || root.back() != '/') root += '/';
+    return pathToUri(root);
+  }
+
   void invocation(Report const& report) {
     m_w.Key("invocations");
     m_w.StartArray();
@@ -120,9 +123,7 @@ class SarifFormWriter : public FormWriter {
     m_w.Bool(report.failures().empty());
     m_w.Key("workingDirectory");
     m_w.StartObject();
-    std::string root = m_settings.sourceRoot;
-    if (root.empty() || root.back() != '/') root += '/';
-    jsonMember(m_w, "uri", pathToUri(root));
+    jsonMember(m_w, "uri", rootUri());
     m_w.EndObject();
     if (!report.failures().empty()) {
       m_w.Key("toolExecutionNotifications");
@@ -366,7 +367,7 @@ class SarifFormWriter : public FormWriter {
   }
 
   OutputSink& m_out;
-  JsonWriter m_w;
+  CompactJsonWriter m_w;
   MessageCatalog& m_catalog;
   WriterSettings const& m_settings;
   std::map<std::pair<int, int>, int> m_ruleIndex;
