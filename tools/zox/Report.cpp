@@ -28,6 +28,20 @@ std::string describeUnusableErrorFile(std::string const& errorFile) {
   return "damaged or of an unknown version";
 }
 
+char const* baselineStateName(BaselineState state) {
+  switch (state) {
+    case BaselineState::kNew:
+      return "new";
+    case BaselineState::kUnchanged:
+      return "unchanged";
+    case BaselineState::kAbsent:
+      return "absent";
+    case BaselineState::kNone:
+      break;
+  }
+  return "";
+}
+
 void Report::load(std::vector<std::string> const& sources, std::string const& outputDir,
                   VELK::ZOXAPI::ZOXSourceLanguage language, std::ostream* progress) {
   m_summary = Summary();
@@ -76,22 +90,25 @@ void Report::forEachFile(std::function<bool(FileReport const&)> const& visit) {
   for (std::string const& path : m_paths) {
     FileReport file;
     file.path = path;
-    m_zox.getDiagnostics(path, &file.diagnostics);
-    // The records are deleted however the visit ends.
+    // The records are deleted however the visit ends, also those the preparer leaves out.
     struct Owner {
-      std::vector<ZOXDiagnostic*>& records;
+      std::vector<ZOXDiagnostic*> records;
       ~Owner() { VELK::ZOXAPI::ZOXDeleteDiagnostics(records); }
-    } const owner{file.diagnostics};
-    file.diagnostics.erase(std::remove(file.diagnostics.begin(), file.diagnostics.end(), nullptr),
-                           file.diagnostics.end());
-    std::stable_sort(file.diagnostics.begin(), file.diagnostics.end(),
-                     [](ZOXDiagnostic const* a, ZOXDiagnostic const* b) {
-                       if (a->line != b->line) return a->line < b->line;
-                       if (a->column != b->column) return a->column < b->column;
-                       return a->messageNumber < b->messageNumber;
-                     });
+    } owner;
+    m_zox.getDiagnostics(path, &owner.records);
+    owner.records.erase(std::remove(owner.records.begin(), owner.records.end(), nullptr), owner.records.end());
+    std::stable_sort(owner.records.begin(), owner.records.end(), [](ZOXDiagnostic const* a, ZOXDiagnostic const* b) {
+      if (a->line != b->line) return a->line < b->line;
+      if (a->column != b->column) return a->column < b->column;
+      return a->messageNumber < b->messageNumber;
+    });
+    file.diagnostics = owner.records;
     // Diagnostics without a location are listed under an empty path, which the per-file queries cannot reach.
     if (path.empty() && file.diagnostics.empty()) continue;
+    if (m_prepare) {
+      m_prepare(file);
+      if (file.diagnostics.empty() && !owner.records.empty()) continue;
+    }
     file.syntaxErrors = m_zox.getErrorDiagnosticCount(path);
     m_summary.syntaxErrors += file.syntaxErrors;
     ++m_summary.files;

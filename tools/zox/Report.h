@@ -7,23 +7,37 @@
 // the pair is recorded as a name clash; the same source named twice is loaded once without a clash. forEachFile()
 // then takes the diagnostics of every file that has any (headers included) in path order, one file at a time:
 // within a file the records are ordered by line, column and message number, and they are deleted when the visitor
-// returns, so only one file's records are held at once. The summary is complete after forEachFile().
+// returns, so only one file's records are held at once. A preparer, when set, sees each file's records first and may
+// leave some out (filters), fill in their fingerprints and their states against a baseline; the summary counts what
+// it kept, and a file it left without records is not visited. The summary is complete after forEachFile().
 #ifndef VELK_TOOLS_ZOX_REPORT_H
 #define VELK_TOOLS_ZOX_REPORT_H
 
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/ZOX.h"
 
 namespace zox {
 
+// How a diagnostic compares with a baseline report: kNone when no baseline is compared, kNew when the baseline has
+// no diagnostic of its fingerprint, kUnchanged when it has; kAbsent is a baseline diagnostic not found now (fixed).
+enum class BaselineState { kNone, kNew, kUnchanged, kAbsent };
+
+// The SARIF and JSON name of a state: "new", "unchanged", "absent"; "" for kNone.
+char const* baselineStateName(BaselineState state);
+
 struct FileReport {
   std::string path;  // the file name as the results interface gives it (absolute as the analyser wrote it)
   std::vector<VELK::ZOXAPI::ZOXDiagnostic*> diagnostics;  // owned by the Report, valid during the visit only
   int syntaxErrors = 0;  // hard errors kept for the translation unit whose main file this is
+  // Filled in by the preparer (Selection.h), parallel to diagnostics; empty when there is none. Without a baseline,
+  // states stays empty.
+  std::vector<std::string> fingerprints;
+  std::vector<BaselineState> states;
 };
 
 // A source file whose error file could not be used.
@@ -65,6 +79,9 @@ class Report {
   void load(std::vector<std::string> const& sources, std::string const& outputDir,
             VELK::ZOXAPI::ZOXSourceLanguage language, std::ostream* progress);
 
+  // Sets the step that prepares each file's records before they are counted and visited (see above).
+  void setPreparer(std::function<void(FileReport&)> preparer) { m_prepare = std::move(preparer); }
+
   // Calls visit for every file with diagnostics, in path order (see above); stops early when visit returns false.
   void forEachFile(std::function<bool(FileReport const&)> const& visit);
 
@@ -74,6 +91,7 @@ class Report {
 
  private:
   VELK::ZOXAPI::ZOX& m_zox;
+  std::function<void(FileReport&)> m_prepare;
   std::vector<std::string> m_paths;
   std::vector<LoadFailure> m_failures;
   std::vector<NameClash> m_clashes;

@@ -30,18 +30,37 @@ class TextWriter : public FormWriter {
   void begin(Report const&) override {}
 
   void file(FileReport const& file) override {
-    for (ZOXDiagnostic const* d : file.diagnostics) {
+    for (std::size_t i = 0; i < file.diagnostics.size(); ++i) {
+      ZOXDiagnostic const* d = file.diagnostics[i];
       if (d->flags != 0 && !m_settings.showSuppressed) continue;
-      record(*d);
+      record(*d, stateOf(file, i));
     }
   }
 
   void end(Report const& report) override {
+    Selection const* selection = m_settings.selection;
+    if (selection) {
+      for (BaselineRecord const* absent : selection->absent()) absentRecord(*absent);
+      if (selection->statistics()) selection->statistics()->writeText(m_out, m_catalog);
+      if (selection->comparing()) m_out << comparisonLine(selection->counts()) << "\n";
+    }
     m_out << summaryLine(report.summary(), report.failures().size()) << "\n";
   }
 
  private:
-  void record(ZOXDiagnostic const& d) {
+  // A diagnostic of the baseline that is gone, in the form of a record with the text it had then.
+  void absentRecord(BaselineRecord const& absent) {
+    MessageInfo const& info = m_catalog.lookup(absent.messageNumber);
+    if (absent.path.empty()) {
+      m_out << "<no location>";
+    } else {
+      m_out << singleLine(absent.path) << ':' << absent.line << ':' << absent.column;
+    }
+    m_out << ": " << singleLine(absent.severity) << ": " << singleLine(absent.message) << " ["
+          << singleLine(info.levelName) << ' ' << absent.messageNumber << "] [absent]\n";
+  }
+
+  void record(ZOXDiagnostic const& d, BaselineState state = BaselineState::kNone) {
     MessageInfo const& info = m_catalog.lookup(d.messageNumber);
     if (d.fileName.empty()) {
       m_out << "<no location>";
@@ -53,6 +72,7 @@ class TextWriter : public FormWriter {
     for (int bit = 0; bit < 4; ++bit) {
       if (d.flags & (1u << bit)) m_out << ' ' << kFlagMarks[bit];
     }
+    if (state != BaselineState::kNone) m_out << " [" << baselineStateName(state) << ']';
     m_out << '\n';
     for (ZOXDiagnostic const* sub : d.subDiagnostics) {
       if (sub) record(*sub);
@@ -113,14 +133,40 @@ class JsonFormWriter : public FormWriter {
     m_w.Int(file.syntaxErrors);
     m_w.Key("diagnostics");
     m_w.StartArray();
-    Fingerprints fingerprints;
-    for (ZOXDiagnostic const* d : file.diagnostics) record(*d, &fingerprints, shownPath);
+    std::vector<std::string> const fingerprints = fingerprintsOf(file, m_settings);
+    for (std::size_t i = 0; i < file.diagnostics.size(); ++i) {
+      record(*file.diagnostics[i], &fingerprints[i], stateOf(file, i));
+    }
     m_w.EndArray();
     m_w.EndObject();
   }
 
   void end(Report const& report) override {
     m_w.EndArray();
+    Selection const* selection = m_settings.selection;
+    if (selection && selection->comparing()) {
+      m_w.Key("absent");
+      m_w.StartArray();
+      for (BaselineRecord const* absent : selection->absent()) absentRecord(*absent);
+      m_w.EndArray();
+      m_w.Key("comparison");
+      m_w.StartObject();
+      jsonMember(m_w, "baseline", m_settings.baselineFile);
+      m_w.Key("newOnly");
+      m_w.Bool(selection->newOnly());
+      std::pair<char const*, int> const counts[] = {{"new", selection->counts().fresh},
+                                                    {"unchanged", selection->counts().unchanged},
+                                                    {"absent", selection->counts().absent}};
+      for (auto const& count : counts) {
+        m_w.Key(count.first);
+        m_w.Int(count.second);
+      }
+      m_w.EndObject();
+    }
+    if (selection && selection->statistics()) {
+      m_w.Key("statistics");
+      selection->statistics()->writeJson(m_w, m_catalog);
+    }
     Summary const& s = report.summary();
     m_w.Key("summary");
     m_w.StartObject();
@@ -143,13 +189,33 @@ class JsonFormWriter : public FormWriter {
   }
 
  private:
-  // fingerprints is null for sub-records.
-  void record(ZOXDiagnostic const& d, Fingerprints* fingerprints, std::string const& shownPath) {
+  void absentRecord(BaselineRecord const& absent) {
+    m_w.StartObject();
+    jsonMember(m_w, "ruleId", absent.ruleId);
+    jsonMember(m_w, "fingerprint", absent.fingerprint);
+    jsonMember(m_w, "baselineState", baselineStateName(BaselineState::kAbsent));
+    jsonMember(m_w, "fileName", absent.path);
+    m_w.Key("line");
+    m_w.Int(absent.line);
+    m_w.Key("column");
+    m_w.Int(absent.column);
+    m_w.Key("language");
+    m_w.Int(absent.language);
+    m_w.Key("messageNumber");
+    m_w.Int(absent.messageNumber);
+    jsonMember(m_w, "severity", absent.severity);
+    jsonMember(m_w, "message", absent.message);
+    m_w.EndObject();
+  }
+
+  // fingerprint is null for sub-records.
+  void record(ZOXDiagnostic const& d, std::string const* fingerprint, BaselineState state = BaselineState::kNone) {
     MessageInfo const& info = m_catalog.lookup(d.messageNumber);
     std::string const rule = ruleId(static_cast<int>(d.language), d.messageNumber, m_settings.language);
     m_w.StartObject();
     jsonMember(m_w, "ruleId", rule);
-    if (fingerprints) jsonMember(m_w, "fingerprint", fingerprints->next(shownPath, rule, d.parameters));
+    if (fingerprint) jsonMember(m_w, "fingerprint", *fingerprint);
+    if (state != BaselineState::kNone) jsonMember(m_w, "baselineState", baselineStateName(state));
     m_w.Key("language");
     m_w.Int(static_cast<int>(d.language));
     jsonMember(m_w, "fileName", displayPath(d.fileName, m_settings.sourceRoot));
@@ -181,7 +247,7 @@ class JsonFormWriter : public FormWriter {
     m_w.Key("subDiagnostics");
     m_w.StartArray();
     for (ZOXDiagnostic const* sub : d.subDiagnostics) {
-      if (sub) record(*sub, nullptr, shownPath);
+      if (sub) record(*sub, nullptr);
     }
     m_w.EndArray();
     m_w.EndObject();
@@ -240,6 +306,32 @@ std::string Fingerprints::next(std::string const& shownPath, std::string const& 
   std::snprintf(buffer, sizeof buffer, "%016llx",
                 static_cast<unsigned long long>(U_getStringFNV64a(key.data(), key.size())));
   return buffer;
+}
+
+std::vector<std::string> computeFingerprints(FileReport const& file, std::string const& sourceRoot, int runLanguage) {
+  std::string const shownPath = displayPath(file.path, sourceRoot);
+  Fingerprints fingerprints;
+  std::vector<std::string> result;
+  result.reserve(file.diagnostics.size());
+  for (ZOXDiagnostic const* d : file.diagnostics) {
+    result.push_back(fingerprints.next(shownPath, ruleId(static_cast<int>(d->language), d->messageNumber, runLanguage),
+                                       d->parameters));
+  }
+  return result;
+}
+
+std::vector<std::string> fingerprintsOf(FileReport const& file, WriterSettings const& settings) {
+  if (file.fingerprints.size() == file.diagnostics.size()) return file.fingerprints;
+  return computeFingerprints(file, settings.sourceRoot, settings.language);
+}
+
+BaselineState stateOf(FileReport const& file, std::size_t i) {
+  return i < file.states.size() ? file.states[i] : BaselineState::kNone;
+}
+
+std::string comparisonLine(ComparisonCounts const& counts) {
+  return "Compared with the baseline: " + std::to_string(counts.fresh) + " new, " + std::to_string(counts.unchanged) +
+         " unchanged, " + std::to_string(counts.absent) + " fixed";
 }
 
 std::string summaryLine(Summary const& s, std::size_t failures) {

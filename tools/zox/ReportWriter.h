@@ -39,6 +39,7 @@
 #include "MessageCatalog.h"
 #include "OutputSink.h"
 #include "Report.h"
+#include "Selection.h"
 
 namespace zox {
 
@@ -50,6 +51,8 @@ struct WriterSettings {
   int language = 0;
   bool showSuppressed = false;
   std::vector<std::string> warnings;  // configuration warnings the run gave (shown in JSON and SARIF)
+  Selection const* selection = nullptr;  // filters, baseline states and statistics; null when none
+  std::string baselineFile;              // the baseline compared with, when there is one
 };
 
 // The names of the set flag bits: "suppressed-by-comment", "pragma-hidden", "suppressed-by-baseline",
@@ -77,6 +80,18 @@ class Fingerprints {
  private:
   std::map<std::string, int> m_occurrences;
 };
+
+// The fingerprints of all top-level diagnostics of a file, in its order (see Fingerprints).
+std::vector<std::string> computeFingerprints(FileReport const& file, std::string const& sourceRoot, int runLanguage);
+
+// The fingerprints a writer shows: those the preparer filled in, else computed from the file.
+std::vector<std::string> fingerprintsOf(FileReport const& file, WriterSettings const& settings);
+
+// The state of the i-th diagnostic of a file; kNone when no baseline is compared.
+BaselineState stateOf(FileReport const& file, std::size_t i);
+
+// The line that closes the comparison in the text form: "Compared with the baseline: N new, M unchanged, K fixed".
+std::string comparisonLine(ComparisonCounts const& counts);
 
 // The summary line that closes the text form (without a line feed).
 std::string summaryLine(Summary const& summary, std::size_t failures);

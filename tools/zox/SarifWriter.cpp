@@ -93,13 +93,19 @@ class SarifFormWriter : public FormWriter {
   }
 
   void file(FileReport const& file) override {
-    std::string const shownPath = displayPath(file.path, m_settings.sourceRoot);
-    Fingerprints fingerprints;
-    for (ZOXDiagnostic const* d : file.diagnostics) result(*d, fingerprints, shownPath);
+    std::vector<std::string> const fingerprints = fingerprintsOf(file, m_settings);
+    for (std::size_t i = 0; i < file.diagnostics.size(); ++i) {
+      result(*file.diagnostics[i], fingerprints[i], stateOf(file, i));
+    }
   }
 
   void end(Report const&) override {
+    Selection const* selection = m_settings.selection;
+    if (selection) {
+      for (BaselineRecord const* absent : selection->absent()) absentResult(*absent);
+    }
     m_w.EndArray();  // results
+    if (selection && (selection->comparing() || selection->statistics())) properties(*selection);
     tool();
     m_w.EndObject();  // run
     m_w.EndArray();
@@ -205,18 +211,79 @@ class SarifFormWriter : public FormWriter {
     }
   }
 
-  void result(ZOXDiagnostic const& d, Fingerprints& fingerprints, std::string const& shownPath) {
-    MessageInfo const& info = m_catalog.lookup(d.messageNumber);
-    std::pair<int, int> const key(static_cast<int>(d.language), d.messageNumber);
+  // The index of a rule in the driver's rules, adding it on first use.
+  int ruleIndex(int language, int number) {
+    std::pair<int, int> const key(language, number);
     auto const rule = m_ruleIndex.emplace(key, static_cast<int>(m_rules.size()));
     if (rule.second) m_rules.push_back(key);
-    std::string const id = ruleId(key.first, key.second, m_settings.language);
+    return rule.first->second;
+  }
+
+  // The run's property bag: the comparison counts and the statistics.
+  void properties(Selection const& selection) {
+    m_w.Key("properties");
+    m_w.StartObject();
+    if (selection.comparing()) {
+      m_w.Key("comparison");
+      m_w.StartObject();
+      jsonMember(m_w, "baseline", m_settings.baselineFile);
+      m_w.Key("newOnly");
+      m_w.Bool(selection.newOnly());
+      std::pair<char const*, int> const counts[] = {{"new", selection.counts().fresh},
+                                                    {"unchanged", selection.counts().unchanged},
+                                                    {"absent", selection.counts().absent}};
+      for (auto const& count : counts) {
+        m_w.Key(count.first);
+        m_w.Int(count.second);
+      }
+      m_w.EndObject();
+    }
+    if (selection.statistics()) {
+      m_w.Key("statistics");
+      selection.statistics()->writeJson(m_w, m_catalog);
+    }
+    m_w.EndObject();
+  }
+
+  // A baseline diagnostic that is gone: a result of its own with the location and text it had then.
+  void absentResult(BaselineRecord const& absent) {
+    std::string const& severity = absent.severity;
+    bool const knownLevel = severity == "error" || severity == "warning" || severity == "note";
+    m_w.StartObject();
+    jsonMember(m_w, "ruleId", ruleId(absent.language, absent.messageNumber, m_settings.language));
+    m_w.Key("ruleIndex");
+    m_w.Int(ruleIndex(absent.language, absent.messageNumber));
+    jsonMember(m_w, "level", knownLevel ? severity : std::string("warning"));
+    message(absent.message);
+    if (!absent.path.empty()) {
+      m_w.Key("locations");
+      m_w.StartArray();
+      m_w.StartObject();
+      ZOXDiagnostic where;
+      where.fileName = absent.path;
+      where.line = absent.line;
+      where.column = absent.column;
+      physicalLocation(where);
+      m_w.EndObject();
+      m_w.EndArray();
+    }
+    jsonMember(m_w, "baselineState", baselineStateName(BaselineState::kAbsent));
+    m_w.Key("partialFingerprints");
+    m_w.StartObject();
+    jsonMember(m_w, "zoxDiagnostic/v1", absent.fingerprint);
+    m_w.EndObject();
+    m_w.EndObject();
+  }
+
+  void result(ZOXDiagnostic const& d, std::string const& fingerprint, BaselineState state) {
+    MessageInfo const& info = m_catalog.lookup(d.messageNumber);
+    std::string const id = ruleId(static_cast<int>(d.language), d.messageNumber, m_settings.language);
     std::string const text = formatMessageText(info.text, d.parameters);
 
     m_w.StartObject();
     jsonMember(m_w, "ruleId", id);
     m_w.Key("ruleIndex");
-    m_w.Int(rule.first->second);
+    m_w.Int(ruleIndex(static_cast<int>(d.language), d.messageNumber));
     jsonMember(m_w, "level", severityOf(info.level));
     message(text);
     // A diagnostic without a position gets no location at all (an empty array is only noise to viewers).
@@ -269,9 +336,10 @@ class SarifFormWriter : public FormWriter {
       m_w.EndArray();
     }
     suppressions(d.flags);
+    if (state != BaselineState::kNone) jsonMember(m_w, "baselineState", baselineStateName(state));
     m_w.Key("partialFingerprints");
     m_w.StartObject();
-    jsonMember(m_w, "zoxDiagnostic/v1", fingerprints.next(shownPath, id, d.parameters));
+    jsonMember(m_w, "zoxDiagnostic/v1", fingerprint);
     m_w.EndObject();
     m_w.EndObject();
   }

@@ -3,12 +3,15 @@
 // one error file record by record.
 //
 //   zox report [--output-dir DIR] [--language N] [--format text|json|sarif] [--msg-file FILE] [--show-suppressed]
-//              [--fail-on-level N] [--source-root DIR] [--sources-from FILE] [SOURCE...]
+//              [--fail-on-level N] [--source-root DIR] [--sources-from FILE] [--compile-commands FILE]
+//              [--baseline FILE [--new-only]] [--include GLOB]... [--exclude GLOB]... [--rule LIST]...
+//              [--min-level N] [--stats] [SOURCE...]
 //   zox dump ERRORFILE...
 //   zox --version
 //
 // Exit status (kExitHelp below): 0 done; 1 an active diagnostic reached the --fail-on-level level (evaluated on the
-// error files that loaded); 2 a usage or configuration error; 3 some error files were missing or unusable and the
+// error files that loaded, on the diagnostics the filters select, and with --new-only on the new ones); 2 a usage
+// or configuration error (a damaged or foreign baseline, a malformed compilation database included); 3 some error files were missing or unusable and the
 // gate was not reached; 4 the output could not be written, or an internal failure.
 #include "api/ZOX.h"
 
@@ -25,12 +28,16 @@
 #include <string>
 #include <vector>
 
+#include "Baseline.h"
+#include "CompileCommands.h"
 #include "Dump.h"
+#include "Filters.h"
 #include "MessageCatalog.h"
 #include "OutputSink.h"
 #include "Report.h"
 #include "ReportWriter.h"
 #include "SarifWriter.h"
+#include "Selection.h"
 #include "options/C_ProductConfigs.h"
 
 namespace {
@@ -47,8 +54,9 @@ int const kExitOutput = 4;
 char const* const kExitHelp =
     "Exit status:\n"
     "  0  done\n"
-    "  1  an active diagnostic reached the --fail-on-level level (evaluated on the error files that loaded)\n"
-    "  2  usage or configuration error\n"
+    "  1  an active diagnostic reached the --fail-on-level level (evaluated on the error files that loaded and the\n"
+    "     diagnostics the filters select; with --new-only on the new ones)\n"
+    "  2  usage or configuration error (a damaged or foreign baseline, a malformed compilation database included)\n"
     "  3  some error files were missing or unusable (and the --fail-on-level gate was not reached)\n"
     "  4  the output could not be written, or an internal failure\n"
     "\n"
@@ -110,6 +118,15 @@ struct ReportArguments {
   bool failOnLevelGiven = false;
   std::string sourceRoot;
   std::string sourcesFrom;
+  std::string compileCommands;
+  std::string baseline;
+  bool newOnly = false;
+  std::vector<std::string> includes;
+  std::vector<std::string> excludes;
+  std::vector<std::string> rules;
+  int minLevel = -1;
+  bool minLevelGiven = false;
+  bool stats = false;
   std::vector<std::string> sources;
 };
 
@@ -118,10 +135,32 @@ int runReport(ReportArguments args) {
     complain("cannot read the source list '" + args.sourcesFrom + "'");
     return kExitUsage;
   }
+  if (!args.compileCommands.empty()) {
+    std::string error;
+    if (!zox::readCompileCommands(args.compileCommands, args.sources, error)) {
+      complain(error);
+      return kExitUsage;
+    }
+  }
   if (args.sources.empty()) {
-    complain("no source files given (name them or use --sources-from FILE)");
+    complain("no source files given (name them or use --sources-from FILE or --compile-commands FILE)");
     return kExitUsage;
   }
+  if (args.newOnly && args.baseline.empty()) {
+    complain("--new-only needs --baseline FILE (new is relative to a baseline)");
+    return kExitUsage;
+  }
+  zox::Filters filters;
+  filters.includes = args.includes;
+  filters.excludes = args.excludes;
+  for (std::string const& list : args.rules) {
+    std::string error;
+    if (!filters.rules.parse(list, error)) {
+      complain("--rule: " + error);
+      return kExitUsage;
+    }
+  }
+  if (args.minLevelGiven) filters.minLevel = args.minLevel;
 
   VELK::ZOXAPI::ZOX zox;
   if (args.outputDir.empty()) {
@@ -153,13 +192,30 @@ int runReport(ReportArguments args) {
     complain("--fail-on-level needs the message levels, but " + warning);
     return kExitUsage;
   }
+  if (args.minLevelGiven && !catalog.available()) {
+    complain("--min-level needs the message levels, but " + warning);
+    return kExitUsage;
+  }
+  zox::Baseline baseline;
+  if (!args.baseline.empty()) {
+    std::string error;
+    if (!baseline.read(args.baseline, args.language, error)) {
+      complain(error);
+      return kExitUsage;
+    }
+    settings.baselineFile = args.baseline;
+  }
   if (!warning.empty()) {
     complain("warning: " + warning);
     settings.warnings.push_back(warning);
   }
 
   bool const progress = args.sources.size() >= kProgressThreshold && ::isatty(STDERR_FILENO);
+  zox::Selection selection(catalog, settings.sourceRoot, args.language, filters,
+                           args.baseline.empty() ? nullptr : &baseline, args.newOnly, args.stats);
+  settings.selection = &selection;
   zox::Report report(zox);
+  report.setPreparer([&selection](zox::FileReport& file) { selection.prepare(file); });
   report.load(args.sources, args.outputDir, static_cast<VELK::ZOXAPI::ZOXSourceLanguage>(args.language),
               progress ? &std::cerr : nullptr);
   for (zox::NameClash const& clash : report.clashes()) {
@@ -195,6 +251,7 @@ int runReport(ReportArguments args) {
     }
     return out.ok();
   });
+  selection.finish();
   writer->end(report);
   out.flush();
   if (!out.ok()) {
@@ -266,6 +323,36 @@ int main(int argc, char** argv) {
       ->add_option("--sources-from", report.sourcesFrom,
                    "File listing source files, one per line ('-' for standard input)")
       ->type_name("FILE");
+  reportCommand
+      ->add_option("--compile-commands", report.compileCommands,
+                   "Take the source files from a compilation database (compile_commands.json)")
+      ->type_name("FILE");
+  reportCommand
+      ->add_option("--baseline", report.baseline,
+                   "Compare with an earlier JSON or SARIF report of zox: each diagnostic is new or unchanged, and "
+                   "those of FILE not found now are absent (fixed)")
+      ->type_name("FILE");
+  reportCommand->add_flag("--new-only", report.newOnly,
+                          "With --baseline: report only new diagnostics; --fail-on-level then counts only them");
+  reportCommand
+      ->add_option("--include", report.includes,
+                   "Report only files whose path (relative to the source root) matches GLOB; repeatable; * ? **")
+      ->allow_extra_args(false)
+      ->type_name("GLOB");
+  reportCommand
+      ->add_option("--exclude", report.excludes,
+                   "Leave out files whose path (relative to the source root) matches GLOB; repeatable")
+      ->allow_extra_args(false)
+      ->type_name("GLOB");
+  reportCommand
+      ->add_option("--rule", report.rules, "Report only these message numbers and ranges, e.g. 2012,3000-3999")
+      ->allow_extra_args(false)
+      ->type_name("LIST");
+  CLI::Option* minLevelOption =
+      reportCommand->add_option("--min-level", report.minLevel, "Report only diagnostics of level N or more")
+          ->type_name("N");
+  reportCommand->add_flag("--stats", report.stats,
+                          "Add statistics: per rule, per level, the 20 files with the most diagnostics, per state");
   reportCommand->add_option("sources", report.sources, "Analysed source files")->type_name("SOURCE");
 
   std::vector<std::string> dumpFiles;
@@ -299,6 +386,7 @@ int main(int argc, char** argv) {
   try {
     if (reportCommand->parsed()) {
       report.failOnLevelGiven = failOption->count() > 0;
+      report.minLevelGiven = minLevelOption->count() > 0;
       return runReport(report);
     }
     return runDump(dumpFiles);

@@ -1,0 +1,64 @@
+// Filtering, fingerprints, baseline states and statistics per file (see Selection.h).
+#include "Selection.h"
+
+#include <utility>
+
+#include "ReportWriter.h"
+
+using VELK::ZOXAPI::ZOXDiagnostic;
+
+namespace zox {
+
+Selection::Selection(MessageCatalog& catalog, std::string sourceRoot, int runLanguage, Filters filters,
+                     Baseline* baseline, bool newOnly, bool statistics)
+    : m_catalog(catalog),
+      m_sourceRoot(std::move(sourceRoot)),
+      m_runLanguage(runLanguage),
+      m_filters(std::move(filters)),
+      m_baseline(baseline),
+      m_newOnly(newOnly && baseline != nullptr) {
+  if (statistics) {
+    m_statistics.reset(new Statistics(runLanguage));
+    if (baseline) m_statistics->setComparing();
+  }
+}
+
+void Selection::prepare(FileReport& file) {
+  std::string const shownPath = displayPath(file.path, m_sourceRoot);
+  std::vector<std::string> const fingerprints = computeFingerprints(file, m_sourceRoot, m_runLanguage);
+  bool const pathSelected = m_filters.selectsPath(shownPath);
+  std::vector<ZOXDiagnostic*> kept;
+  file.fingerprints.clear();
+  file.states.clear();
+  for (std::size_t i = 0; i < file.diagnostics.size(); ++i) {
+    ZOXDiagnostic* const d = file.diagnostics[i];
+    if (!pathSelected || !m_filters.selectsMessage(d->messageNumber, m_catalog.lookup(d->messageNumber).level)) {
+      continue;
+    }
+    BaselineState state = BaselineState::kNone;
+    if (m_baseline) {
+      state = m_baseline->match(fingerprints[i]) ? BaselineState::kUnchanged : BaselineState::kNew;
+      ++(state == BaselineState::kNew ? m_counts.fresh : m_counts.unchanged);
+      if (m_newOnly && state != BaselineState::kNew) continue;
+      file.states.push_back(state);
+    }
+    if (m_statistics) m_statistics->add(*d, shownPath, state, m_catalog);
+    kept.push_back(d);
+    file.fingerprints.push_back(fingerprints[i]);
+  }
+  file.diagnostics = std::move(kept);
+}
+
+void Selection::finish() {
+  if (!m_baseline) return;
+  m_absent.clear();
+  for (BaselineRecord const* record : m_baseline->unmatched()) {
+    if (!m_filters.selectsPath(record->path)) continue;
+    if (!m_filters.selectsMessage(record->messageNumber, m_catalog.lookup(record->messageNumber).level)) continue;
+    ++m_counts.absent;
+    if (!m_newOnly) m_absent.push_back(record);
+  }
+  if (m_statistics && !m_newOnly) m_statistics->addAbsent(m_counts.absent);
+}
+
+}  // namespace zox

@@ -1,0 +1,62 @@
+// Selection: the step between loading a report and writing it. For each file it computes the fingerprints of all
+// its top-level diagnostics (so they do not depend on the filters), keeps those the filters select, classifies them
+// against the baseline when one is given, counts the statistics, and with newOnly keeps only the new ones. After the
+// last file, finish() takes the baseline diagnostics that matched nothing and the filters select: the absent ones.
+//
+// The writers read the result through WriterSettings::selection: the states in each FileReport, absent(), counts()
+// and statistics().
+#ifndef VELK_TOOLS_ZOX_SELECTION_H
+#define VELK_TOOLS_ZOX_SELECTION_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Baseline.h"
+#include "Filters.h"
+#include "MessageCatalog.h"
+#include "Report.h"
+#include "Statistics.h"
+
+namespace zox {
+
+struct ComparisonCounts {
+  int fresh = 0;  // new
+  int unchanged = 0;
+  int absent = 0;
+};
+
+class Selection {
+ public:
+  // baseline may be null (no comparison); it must outlive the selection.
+  Selection(MessageCatalog& catalog, std::string sourceRoot, int runLanguage, Filters filters, Baseline* baseline,
+            bool newOnly, bool statistics);
+
+  // The preparer of Report::setPreparer.
+  void prepare(FileReport& file);
+  // Called once after the last file.
+  void finish();
+
+  bool comparing() const { return m_baseline != nullptr; }
+  bool newOnly() const { return m_newOnly; }
+  ComparisonCounts const& counts() const { return m_counts; }
+  // The absent diagnostics to show (none with newOnly), ordered by path and line; valid after finish().
+  std::vector<BaselineRecord const*> const& absent() const { return m_absent; }
+  // Null unless statistics were asked for.
+  Statistics const* statistics() const { return m_statistics.get(); }
+
+ private:
+  MessageCatalog& m_catalog;
+  std::string m_sourceRoot;
+  int m_runLanguage;
+  Filters m_filters;
+  Baseline* m_baseline;
+  bool m_newOnly;
+  std::unique_ptr<Statistics> m_statistics;
+  ComparisonCounts m_counts;
+  std::vector<BaselineRecord const*> m_absent;
+};
+
+}  // namespace zox
+
+#endif
