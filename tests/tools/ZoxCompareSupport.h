@@ -1,0 +1,87 @@
+// Helpers of the comparison tests of zox: running zox as a process, writing error files of a project with the
+// library's writer, and checking a JSON report against the schema in the repository.
+#ifndef VELK_TESTS_TOOLS_ZOXCOMPARESUPPORT_H
+#define VELK_TESTS_TOOLS_ZOXCOMPARESUPPORT_H
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <rapidjson/schema.h>
+#include <rapidjson/stringbuffer.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "location/U_Location.h"
+#include "message/M_Diagnostic.h"
+#include "message/M_IOFormat.h"
+#include "message/M_OutputRavedi.h"
+#include "support/TestSupport.h"
+#include "text/QL_String.h"
+#include "util/U_Filename.h"
+
+namespace zoxtest {
+
+inline std::string quote(std::string const& s) { return "'" + s + "'"; }
+
+struct Run {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs zox with the arguments (shell words) in directory dir.
+inline Run runZox(std::string const& arguments, std::string const& dir) {
+  velktest::TempDir temp;
+  std::string const command = "cd " + quote(dir) + " && " + quote(VELK_ZOX_EXE) + " " + arguments + " >" +
+                              quote(temp.file("out")) + " 2>" + quote(temp.file("err"));
+  int const raw = std::system(command.c_str());
+  Run run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = velktest::readFile(temp.file("out"));
+  run.err = velktest::readFile(temp.file("err"));
+  return run;
+}
+
+struct Diagnostic {
+  int line;
+  int number;
+  std::vector<std::string> parameters;
+};
+
+// Writes the error file of root/source into out: one diagnostic record per entry, located in that source.
+inline void writeErrorFile(std::string const& root, std::string const& out, std::string const& source,
+                           std::vector<Diagnostic> const& diagnostics) {
+  std::string const path = root + "/" + source;
+  U_BPtr<M_OutputRavedi> writer =
+      M_OutputRavedi::create(M_formErrFilename(QL_String::createUTF8(out.c_str()), QL_String::createUTF8(path.c_str())));
+  ASSERT_TRUE(writer.isSet());
+  writer->writeSessionStart();
+  for (Diagnostic const& d : diagnostics) {
+    U_BPtr<M_Diagnostic> record(new M_Diagnostic(d.number, U_Location(U_Filename(path.c_str(), path.c_str()), d.line, 1)));
+    for (std::string const& p : d.parameters) record->addParameter(U_String(p.c_str()));
+    writer->writeDiagnostic(*record);
+  }
+  writer->close();
+}
+
+// The first violation of the JSON report against tools/zox/zox-report.schema.json; empty when it conforms.
+inline std::string schemaViolation(std::string const& report) {
+  rapidjson::Document schemaDocument;
+  schemaDocument.Parse(velktest::readFile(std::string(VELK_SOURCE_DIR) + "/tools/zox/zox-report.schema.json").c_str());
+  if (schemaDocument.HasParseError()) return "the schema does not parse";
+  rapidjson::SchemaDocument schema(schemaDocument);
+  rapidjson::Document document;
+  document.Parse(report.c_str());
+  if (document.HasParseError()) return "the report does not parse";
+  rapidjson::SchemaValidator validator(schema);
+  if (document.Accept(validator)) return "";
+  rapidjson::StringBuffer where;
+  validator.GetInvalidDocumentPointer().StringifyUriFragment(where);
+  return std::string("violates '") + validator.GetInvalidSchemaKeyword() + "' at " + where.GetString();
+}
+
+}  // namespace zoxtest
+
+#endif
