@@ -9,8 +9,10 @@
 // instantiation and call chains, sub-message lists), depth first, each on a line of its own in the same form. A
 // record without a location shows "<no location>" for FILE:LINE:COL. Suppressed and hidden diagnostics are left out
 // unless showSuppressed is set; they are then marked at the end of their line ("[suppressed by comment]",
-// "[suppressed by baseline]", "[hidden by pragma]", "[hidden in macro expansion]"). A closing summary line ends the
-// report. Control characters and line breaks in any text are escaped, so a record never spans two lines.
+// "[suppressed by baseline]", "[hidden by pragma]", "[hidden in macro expansion]"). When a baseline is compared,
+// top-level lines end in "[new]" or "[unchanged]", the absent diagnostics follow the files as lines of their own
+// marked "[absent]", and a line "Compared with the baseline: N new, M unchanged, K fixed" precedes the summary;
+// with statistics their block comes before that. A closing summary line ends the report. Control characters and line breaks in any text are escaped, so a record never spans two lines.
 //
 // JSON (format version kJsonFormatVersion, described by the JSON Schema tools/zox/zox-report.schema.json): one
 // document {"formatVersion", "tool": {"name", "version"}, "sourceRoot", "outputDirectory", "language",
@@ -18,8 +20,9 @@
 // "syntaxErrors", "diagnostics": [record...]}], "summary": {...}}. A record carries the fields of the client record
 // ("language", "fileName", "line", "column", "messageNumber", "parameters", "flags", "subDiagnostics") and, derived
 // from them, "ruleId", "levelName", "level" (null when levels are unknown), "severity", "message" (the formatted
-// text) and "suppression" (the flag names); top-level records also carry "fingerprint". JSON always holds every
-// diagnostic, suppressed or not.
+// text) and "suppression" (the flag names); top-level records also carry "fingerprint" and, when a baseline is
+// compared, "baselineState". Then, when comparing, "absent" (the absent diagnostics) and "comparison" (the counts),
+// and with statistics "statistics" (Statistics.h). JSON holds every selected diagnostic, suppressed or not.
 //
 // Paths: a path below the source root is shown relative to it in every form; others are shown as they are.
 //
@@ -72,7 +75,8 @@ char const* severityOf(int level);
 // The rule id of a message (see above).
 std::string ruleId(int language, int number, int runLanguage);
 
-// Fingerprints of the top-level diagnostics of one file (see above); a new object per file.
+// Fingerprints of the top-level diagnostics of one file (see above); a new object per file. The writers take them
+// from the FileReport (computed before any filter), so they do not depend on the filters.
 class Fingerprints {
  public:
   std::string next(std::string const& shownPath, std::string const& rule, std::vector<std::string> const& parameters);

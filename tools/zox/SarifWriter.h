@@ -17,6 +17,10 @@
 // sub-message lists) is a related location, depth first, with its nesting level. Comment regions and pragmas
 // become "inSource" suppressions, baseline entries "external" ones.
 //
+// Comparison: with a baseline every result has its "baselineState" ("new" or "unchanged"), and each absent
+// diagnostic of the baseline follows as a result of its own ("absent", with the location, level and message the
+// baseline had). The run's property bag holds "comparison" (the counts) and, with statistics, "statistics".
+//
 // Levels: severityOf() of ReportWriter.h. Error files that could not be loaded are error notifications of the
 // run's invocation, which is then not successful; configuration warnings (unknown message texts, source files
 // sharing an error file) are warning configuration notifications. The invocation's workingDirectory is the source
