@@ -12,7 +12,7 @@
 
 #include "CompileCommands.h"
 #include "Filters.h"
-#include "ZoxCompareSupport.h"
+#include "ZoxTestSupport.h"
 
 namespace {
 
@@ -37,13 +37,14 @@ class TwoRuns : public ::testing::Test {
     }
     using zoxtest::writeErrorFile;
     std::string const root1 = root(1), out1 = out(1), root2 = root(2), out2 = out(2);
-    writeErrorFile(root1, out1, "src/a.c", {{3, 2012, {"x"}}, {10, 2012, {"y"}}, {20, 3101, {"m", "S"}}, {30, 2012, {"x"}}});
+    writeErrorFile(root1, out1, "src/a.c",
+                   {{3, 2012, {"x"}}, {10, 2012, {"y"}}, {20, 3101, {"m", "S"}}, {30, 2012, {"x"}}});
     writeErrorFile(root1, out1, "src/b.c", {{5, 5001, {"p"}}, {8, 6001, {"z"}}});
     writeErrorFile(root1, out1, "src/old.c", {{4, 2301, {"f"}}});
     writeErrorFile(root1, out1, "lib/c.c", {{2, 3010, {"q", "r"}}});
-    writeErrorFile(root2, out2, "src/a.c",
-                   {{8, 2012, {"x"}}, {12, 5020, {"arr", "i"}}, {25, 3101, {"m", "S"}}, {35, 2012, {"x"}},
-                    {40, 2012, {"x"}}});
+    writeErrorFile(
+        root2, out2, "src/a.c",
+        {{8, 2012, {"x"}}, {12, 5020, {"arr", "i"}}, {25, 3101, {"m", "S"}}, {35, 2012, {"x"}}, {40, 2012, {"x"}}});
     writeErrorFile(root2, out2, "src/b.c", {{5, 5001, {"p"}}});
     writeErrorFile(root2, out2, "src/new.c", {{4, 2301, {"f"}}});
     writeErrorFile(root2, out2, "lib/c.c", {{2, 3010, {"q", "r"}}});
@@ -61,9 +62,9 @@ class TwoRuns : public ::testing::Test {
   // zox report on one run, from its source root; the second run lists its sources in another order.
   zoxtest::Run report(int run, std::string const& extra) const {
     std::string const sources = run == 1 ? "src/a.c src/b.c src/old.c lib/c.c" : "lib/c.c src/new.c src/b.c src/a.c";
-    return runZox("report --output-dir " + quote(out(run)) + " --msg-file " + quote(kMsgFile) + " " + extra + " " +
-                      sources,
-                  root(run));
+    return runZox(
+        "report --output-dir " + quote(out(run)) + " --msg-file " + quote(kMsgFile) + " " + extra + " " + sources,
+        root(run));
   }
 
   velktest::TempDir dir;
@@ -99,9 +100,11 @@ std::vector<std::string> states(std::string const& form, std::string const& outp
   } else if (form == "json") {
     json const doc = json::parse(output);
     for (json const& f : doc.at("files")) {
-      for (json const& d : f.at("diagnostics")) add(d.value("baselineState", ""), f.at("path"), d.at("line"), d.at("ruleId"));
+      for (json const& d : f.at("diagnostics"))
+        add(d.value("baselineState", ""), f.at("path"), d.at("line"), d.at("ruleId"));
     }
-    for (json const& d : doc.value("absent", json::array())) add(d.at("baselineState"), d.at("fileName"), d.at("line"), d.at("ruleId"));
+    for (json const& d : doc.value("absent", json::array()))
+      add(d.at("baselineState"), d.at("fileName"), d.at("line"), d.at("ruleId"));
   } else {
     json const doc = json::parse(output);
     for (json const& r : doc.at("runs")[0].at("results")) {
@@ -124,16 +127,16 @@ std::string counts(std::string const& form, std::string const& output) {
   }
   json const doc = json::parse(output);
   json const& c = form == "json" ? doc.at("comparison") : doc.at("runs")[0].at("properties").at("comparison");
-  return "new " + std::to_string(c.at("new").get<int>()) + ", unchanged " + std::to_string(c.at("unchanged").get<int>()) +
-         ", absent " + std::to_string(c.at("absent").get<int>());
+  return "new " + std::to_string(c.at("new").get<int>()) + ", unchanged " +
+         std::to_string(c.at("unchanged").get<int>()) + ", absent " + std::to_string(c.at("absent").get<int>());
 }
 
 TEST_F(TwoRuns, EveryFormClassifiesAgainstEitherBaselineForm) {
   std::vector<std::string> const expected = {
-      "absent src/a.c:10 M2012",     "absent src/b.c:8 M6001",     "absent src/old.c:4 M2301",
-      "new src/a.c:12 M5020",        "new src/a.c:40 M2012",       "new src/new.c:4 M2301",
-      "unchanged lib/c.c:2 M3010",   "unchanged src/a.c:25 M3101", "unchanged src/a.c:35 M2012",
-      "unchanged src/a.c:8 M2012",   "unchanged src/b.c:5 M5001"};
+      "absent src/a.c:10 M2012",   "absent src/b.c:8 M6001",     "absent src/old.c:4 M2301",
+      "new src/a.c:12 M5020",      "new src/a.c:40 M2012",       "new src/new.c:4 M2301",
+      "unchanged lib/c.c:2 M3010", "unchanged src/a.c:25 M3101", "unchanged src/a.c:35 M2012",
+      "unchanged src/a.c:8 M2012", "unchanged src/b.c:5 M5001"};
   for (std::string const& baselineForm : {"json", "sarif"}) {
     for (std::string const& form : {"text", "json", "sarif"}) {
       SCOPED_TRACE(form + " against a " + baselineForm + " baseline");
@@ -214,13 +217,21 @@ TEST_F(TwoRuns, StatisticsFollowTheFilters) {
   ASSERT_EQ(asJson.status, 0) << asJson.err;
   EXPECT_EQ(zoxtest::schemaViolation(asJson.out), "");
   json const statistics = json::parse(asJson.out).at("statistics");
-  EXPECT_EQ(statistics.at("rules")[0], (json{{"ruleId", "M2012"}, {"language", 0}, {"messageNumber", 2012},
-                                              {"text", "Local variable '%1' is never used."}, {"count", 3}}));
+  EXPECT_EQ(statistics.at("rules")[0], (json{{"ruleId", "M2012"},
+                                             {"language", 0},
+                                             {"messageNumber", 2012},
+                                             {"text", "Local variable '%1' is never used."},
+                                             {"count", 3}}));
   EXPECT_EQ(statistics.at("files"), (json::array({{{"path", "src/a.c"}, {"count", 5}},
                                                   {{"path", "src/b.c"}, {"count", 1}},
                                                   {{"path", "src/new.c"}, {"count", 1}}})));
-  EXPECT_EQ(statistics.at("states"), (json{{"active", 7}, {"suppressedByComment", 0}, {"suppressedByBaseline", 0},
-                                           {"hidden", 0}, {"new", 3}, {"unchanged", 4}, {"absent", 3}}));
+  EXPECT_EQ(statistics.at("states"), (json{{"active", 7},
+                                           {"suppressedByComment", 0},
+                                           {"suppressedByBaseline", 0},
+                                           {"hidden", 0},
+                                           {"new", 3},
+                                           {"unchanged", 4},
+                                           {"absent", 3}}));
   int levelTotal = 0;
   for (json const& level : statistics.at("levels")) levelTotal += level.at("count").get<int>();
   EXPECT_EQ(levelTotal, 7);
@@ -231,7 +242,8 @@ TEST_F(TwoRuns, StatisticsFollowTheFilters) {
 
   zoxtest::Run const asText = report(2, arguments);
   ASSERT_EQ(asText.status, 0) << asText.err;
-  EXPECT_NE(asText.out.find("Statistics by rule:\n  M2012: 3 (Local variable '%1' is never used.)\n"), std::string::npos)
+  EXPECT_NE(asText.out.find("Statistics by rule:\n  M2012: 3 (Local variable '%1' is never used.)\n"),
+            std::string::npos)
       << asText.out;
   EXPECT_NE(asText.out.find("Statistics by file (the 20 with the most diagnostics):\n  src/a.c: 5\n  src/b.c: 1\n"
                             "  src/new.c: 1\n"),
@@ -259,7 +271,8 @@ TEST_F(TwoRuns, DamagedOrForeignBaselinesAreUsageErrors) {
       {"text", "src/a.c:3:1: warning: x\n", "is damaged: not well-formed JSON"},
       {"truncated", report1.substr(0, report1.size() / 2), "is damaged: not well-formed JSON"},
       {"trailing", report1 + "{}", "is damaged: not well-formed JSON"},
-      {"other tool", R"({"formatVersion": 2, "tool": {"name": "other"}, "files": []})", "is not a report of zox (its tool is 'other')"},
+      {"other tool", R"({"formatVersion": 2, "tool": {"name": "other"}, "files": []})",
+       "is not a report of zox (its tool is 'other')"},
       {"other version", R"({"formatVersion": 1, "tool": {"name": "zox"}, "files": []})", "has format version 1"},
       {"foreign sarif", foreignSarif, "is not a report of zox (its tool is 'other')"},
       {"two runs", R"({"version": "2.1.0", "runs": [{}, {}]})", "is not a SARIF 2.1.0 log of one run"},
@@ -306,10 +319,10 @@ TEST_F(TwoRuns, SourcesFromACompilationDatabase) {
   EXPECT_EQ(sources, (std::vector<std::string>{root2 + "/src/a.c", root2 + "/lib/c.c", root2 + "/src/b.c",
                                                root2 + "/src/new.c"}));
 
-  zoxtest::Run const run = runZox("report --format json --output-dir " + quote(out(2)) + " --msg-file " +
-                                      quote(kMsgFile) + " --compile-commands " + quote(file) + " --baseline " +
-                                      quote(baseline("json")),
-                                  root2);
+  zoxtest::Run const run =
+      runZox("report --format json --output-dir " + quote(out(2)) + " --msg-file " + quote(kMsgFile) +
+                 " --compile-commands " + quote(file) + " --baseline " + quote(baseline("json")),
+             root2);
   ASSERT_EQ(run.status, 0) << run.err;
   json const doc = json::parse(run.out);
   EXPECT_EQ(doc.at("summary").at("sources"), 4);
@@ -343,7 +356,8 @@ TEST(ZoxCompileCommandsTest, MalformedDatabasesNameTheEntry) {
     EXPECT_FALSE(zox::readCompileCommands(file, sources, error));
     EXPECT_EQ(error, "the compilation database '" + file + "' " + c.message);
   }
-  zoxtest::Run const run = runZox("report --compile-commands " + quote(temp.file("compile_commands.json")), temp.path());
+  zoxtest::Run const run =
+      runZox("report --compile-commands " + quote(temp.file("compile_commands.json")), temp.path());
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("zox: the compilation database"), std::string::npos) << run.err;
 }
@@ -355,12 +369,12 @@ TEST(ZoxFiltersTest, GlobsMatchWholeSourceRootRelativePaths) {
     bool matches;
   };
   Case const cases[] = {
-      {"src/a.c", "src/a.c", true},      {"src/*.c", "src/a.c", true},        {"src/*.c", "src/x/a.c", false},
-      {"*.c", "src/a.c", false},         {"**/*.c", "a.c", true},             {"**/*.c", "src/x/a.c", true},
-      {"src/**", "src/x/y.h", true},     {"src/**", "srcs/a.c", false},       {"src/**/a.c", "src/a.c", true},
+      {"src/a.c", "src/a.c", true},        {"src/*.c", "src/a.c", true},      {"src/*.c", "src/x/a.c", false},
+      {"*.c", "src/a.c", false},           {"**/*.c", "a.c", true},           {"**/*.c", "src/x/a.c", true},
+      {"src/**", "src/x/y.h", true},       {"src/**", "srcs/a.c", false},     {"src/**/a.c", "src/a.c", true},
       {"src/**/a.c", "src/x/y/a.c", true}, {"src/**/a.c", "src/xa.c", false}, {"s?c/a.c", "src/a.c", true},
-      {"s?c/a.c", "s/c/a.c", false},     {"**", "/abs/path.c", true},         {"", "", true},
-      {"a*b*c*d", "aXbXcXdX", false},    {"lib/c.c", "lib/c.cpp", false},
+      {"s?c/a.c", "s/c/a.c", false},       {"**", "/abs/path.c", true},       {"", "", true},
+      {"a*b*c*d", "aXbXcXdX", false},      {"lib/c.c", "lib/c.cpp", false},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.path);
@@ -370,8 +384,12 @@ TEST(ZoxFiltersTest, GlobsMatchWholeSourceRootRelativePaths) {
 
 TEST(ZoxFiltersTest, NormalisedPaths) {
   std::pair<char const*, char const*> const cases[] = {
-      {"/p/./src//a.c", "/p/src/a.c"}, {"/p/src/../lib/c.c", "/p/lib/c.c"}, {"/../a", "/a"},
-      {"../x/./y/..", "../x"},         {"a/..", "."},                       {"/", "/"},
+      {"/p/./src//a.c", "/p/src/a.c"},
+      {"/p/src/../lib/c.c", "/p/lib/c.c"},
+      {"/../a", "/a"},
+      {"../x/./y/..", "../x"},
+      {"a/..", "."},
+      {"/", "/"},
   };
   for (auto const& c : cases) EXPECT_EQ(zox::normalisePath(c.first), c.second) << c.first;
 }

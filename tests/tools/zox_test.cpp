@@ -15,10 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <rapidjson/document.h>
-#include <rapidjson/schema.h>
-#include <rapidjson/stringbuffer.h>
-
 #include "location/U_Location.h"
 #include "message/M_Diagnostic.h"
 #include "message/M_IOFormat.h"
@@ -26,6 +22,7 @@
 #include "support/TestSupport.h"
 #include "text/QL_String.h"
 #include "util/U_Filename.h"
+#include "ZoxTestSupport.h"
 
 namespace {
 
@@ -76,21 +73,7 @@ json const& fileDiagnostics(json const& doc, std::string const& path) {
   return none;
 }
 
-// Checks a JSON report against the schema in the repository; returns the first violation, empty when it conforms.
-std::string schemaViolation(std::string const& report) {
-  rapidjson::Document schemaDocument;
-  schemaDocument.Parse(velktest::readFile(std::string(VELK_SOURCE_DIR) + "/tools/zox/zox-report.schema.json").c_str());
-  if (schemaDocument.HasParseError()) return "the schema does not parse";
-  rapidjson::SchemaDocument schema(schemaDocument);
-  rapidjson::Document document;
-  document.Parse(report.c_str());
-  if (document.HasParseError()) return "the report does not parse";
-  rapidjson::SchemaValidator validator(schema);
-  if (document.Accept(validator)) return "";
-  rapidjson::StringBuffer where;
-  validator.GetInvalidDocumentPointer().StringifyUriFragment(where);
-  return std::string("violates '") + validator.GetInvalidSchemaKeyword() + "' at " + where.GetString();
-}
+using zoxtest::schemaViolation;
 
 json const* findRecord(json const& records, int number, int line) {
   for (json const& r : records) {

@@ -1,15 +1,10 @@
 // Reading a baseline report with RapidJSON's streaming reader (see Baseline.h).
 #include "Baseline.h"
 
-#include <rapidjson/error/en.h>
-#include <rapidjson/filereadstream.h>
 #include <rapidjson/reader.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <cerrno>
-#include <cstring>
 #include <tuple>
 
 #include "JsonPath.h"
@@ -205,32 +200,19 @@ bool parseRuleId(std::string const& id, int runLanguage, int& language, int& num
 }
 
 bool Baseline::read(std::string const& file, int runLanguage, std::string& error) {
-  std::FILE* const stream = std::fopen(file.c_str(), "rb");
-  if (!stream) {
-    error = "cannot open the baseline '" + file + "': " + std::strerror(errno);
-    return false;
-  }
-  char buffer[1 << 16];
-  rapidjson::FileReadStream input(stream, buffer, sizeof buffer);
   Collector collector(runLanguage);
-  rapidjson::Reader reader;
-  rapidjson::ParseResult const result =
-      reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(input, collector);
-  bool const readError = std::ferror(stream) != 0;
-  std::fclose(stream);
   std::string const name = "the baseline '" + file + "'";
-  if (readError) {
-    error = "cannot read " + name;
-    return false;
-  }
-  if (!collector.error.empty()) {
-    error = name + " is not a report of zox: " + collector.error;
-    return false;
-  }
-  if (result.IsError()) {
-    error = name + " is damaged: not well-formed JSON (" + rapidjson::GetParseError_En(result.Code()) +
-            " at byte " + std::to_string(result.Offset()) + ")";
-    return false;
+  switch (readJsonFile(file, name, collector, error)) {
+    case JsonFileStatus::kOk:
+      break;
+    case JsonFileStatus::kUnreadable:
+      return false;
+    case JsonFileStatus::kRefused:
+      error = name + " is not a report of zox: " + collector.error;
+      return false;
+    case JsonFileStatus::kNotWellFormed:
+      error = name + " is damaged: not well-formed JSON (" + error + ")";
+      return false;
   }
   if (collector.sawFormatVersion && !collector.sawRuns) {
     if (collector.toolName != "zox") {

@@ -1,13 +1,8 @@
 // Reading a compilation database (see CompileCommands.h).
 #include "CompileCommands.h"
 
-#include <rapidjson/error/en.h>
-#include <rapidjson/filereadstream.h>
 #include <rapidjson/reader.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <unordered_set>
 
 #include "JsonPath.h"
@@ -159,32 +154,21 @@ std::string normalisePath(std::string const& path) {
 
 bool readCompileCommands(std::string const& database, std::vector<std::string>& sources, std::string& error) {
   std::string const name = "the compilation database '" + database + "'";
-  std::FILE* const stream = std::fopen(database.c_str(), "rb");
-  if (!stream) {
-    error = "cannot open " + name + ": " + std::strerror(errno);
-    return false;
-  }
-  char buffer[1 << 16];
-  rapidjson::FileReadStream input(stream, buffer, sizeof buffer);
   EntryReader entries;
   std::size_t const slash = database.rfind('/');
   entries.databaseDirectory = slash == std::string::npos ? "." : slash == 0 ? "/" : database.substr(0, slash);
-  rapidjson::Reader reader;
-  rapidjson::ParseResult const result = reader.Parse<rapidjson::kParseIterativeFlag>(input, entries);
-  bool const readError = std::ferror(stream) != 0;
-  std::fclose(stream);
-  if (readError) {
-    error = "cannot read " + name;
-    return false;
-  }
-  if (!entries.error.empty()) {
-    error = name + " is malformed: " + entries.error;
-    return false;
-  }
-  if (result.IsError()) {
-    error = name + " is malformed: not well-formed JSON (" + rapidjson::GetParseError_En(result.Code()) +
-            " at byte " + std::to_string(result.Offset()) + ", in entry " + std::to_string(entries.entries + 1) + ")";
-    return false;
+  switch (readJsonFile(database, name, entries, error)) {
+    case JsonFileStatus::kOk:
+      break;
+    case JsonFileStatus::kUnreadable:
+      return false;
+    case JsonFileStatus::kRefused:
+      error = name + " is malformed: " + entries.error;
+      return false;
+    case JsonFileStatus::kNotWellFormed:
+      error = name + " is malformed: not well-formed JSON (" + error + ", in entry " +
+              std::to_string(entries.entries + 1) + ")";
+      return false;
   }
   std::unordered_set<std::string> seen(sources.begin(), sources.end());
   for (std::string const& file : entries.files) {

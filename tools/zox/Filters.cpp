@@ -62,10 +62,9 @@ bool RuleSet::parse(std::string const& list, std::string& error) {
     std::size_t const dash = item.find('-');
     int first = 0;
     int last = 0;
-    bool ok = dash == std::string::npos
-                  ? parseNumber(item, first) && parseNumber(item, last)
-                  : parseNumber(item.substr(0, dash), first) && parseNumber(item.substr(dash + 1), last) &&
-                        first <= last;
+    bool ok = dash == std::string::npos ? parseNumber(item, first) && parseNumber(item, last)
+                                        : parseNumber(item.substr(0, dash), first) &&
+                                              parseNumber(item.substr(dash + 1), last) && first <= last;
     if (!ok) {
       error = "'" + item + "' in '" + list + "' is not a message number or a range FIRST-LAST (e.g. 2012,3000-3999)";
       return false;

@@ -2,10 +2,18 @@
 // element ("/runs/#/results/#/ruleId"). A RapidJSON reader handler calls element() before every value, open() at
 // the start of an object or array, key() for a member name and close() at its end; path() is then the path of the
 // value being read. Nesting deeper than the limit is refused by open(), so no input makes the stack grow past it.
+// readJsonFile() runs such a handler over a file with a fixed-size read buffer.
 #ifndef VELK_TOOLS_ZOX_JSONPATH_H
 #define VELK_TOOLS_ZOX_JSONPATH_H
 
+#include <rapidjson/error/en.h>
+#include <rapidjson/filereadstream.h>
+#include <rapidjson/reader.h>
+
+#include <cerrno>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,6 +60,41 @@ class JsonPath {
   std::vector<Frame> m_frames;
   std::string m_path;
 };
+
+enum class JsonFileStatus {
+  kOk,
+  kUnreadable,     // the file cannot be opened or read; error says so, naming it by name
+  kRefused,        // the handler returned false (it keeps its own reason)
+  kNotWellFormed,  // error: the parser's reason and the byte offset, "Invalid value. at byte 0"
+};
+
+// Parses file with RapidJSON's reader (iteratively, so nesting does not recurse; UTF-8 validated) into handler;
+// name is how messages call the file ("the baseline 'x.json'").
+template <typename Handler>
+JsonFileStatus readJsonFile(std::string const& file, std::string const& name, Handler& handler, std::string& error) {
+  std::FILE* const stream = std::fopen(file.c_str(), "rb");
+  if (!stream) {
+    error = "cannot open " + name + ": " + std::strerror(errno);
+    return JsonFileStatus::kUnreadable;
+  }
+  char buffer[1 << 16];
+  rapidjson::FileReadStream input(stream, buffer, sizeof buffer);
+  rapidjson::Reader reader;
+  rapidjson::ParseResult const result =
+      reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(input, handler);
+  bool const readError = std::ferror(stream) != 0;
+  std::fclose(stream);
+  if (readError) {
+    error = "cannot read " + name;
+    return JsonFileStatus::kUnreadable;
+  }
+  if (result.Code() == rapidjson::kParseErrorTermination) return JsonFileStatus::kRefused;
+  if (result.IsError()) {
+    error = std::string(rapidjson::GetParseError_En(result.Code())) + " at byte " + std::to_string(result.Offset());
+    return JsonFileStatus::kNotWellFormed;
+  }
+  return JsonFileStatus::kOk;
+}
 
 }  // namespace zox
 

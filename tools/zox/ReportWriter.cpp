@@ -150,18 +150,7 @@ class JsonFormWriter : public FormWriter {
       for (BaselineRecord const* absent : selection->absent()) absentRecord(*absent);
       m_w.EndArray();
       m_w.Key("comparison");
-      m_w.StartObject();
-      jsonMember(m_w, "baseline", m_settings.baselineFile);
-      m_w.Key("newOnly");
-      m_w.Bool(selection->newOnly());
-      std::pair<char const*, int> const counts[] = {{"new", selection->counts().fresh},
-                                                    {"unchanged", selection->counts().unchanged},
-                                                    {"absent", selection->counts().absent}};
-      for (auto const& count : counts) {
-        m_w.Key(count.first);
-        m_w.Int(count.second);
-      }
-      m_w.EndObject();
+      writeComparison(m_w, *selection, m_settings.baselineFile);
     }
     if (selection && selection->statistics()) {
       m_w.Key("statistics");

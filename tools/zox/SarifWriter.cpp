@@ -225,18 +225,7 @@ class SarifFormWriter : public FormWriter {
     m_w.StartObject();
     if (selection.comparing()) {
       m_w.Key("comparison");
-      m_w.StartObject();
-      jsonMember(m_w, "baseline", m_settings.baselineFile);
-      m_w.Key("newOnly");
-      m_w.Bool(selection.newOnly());
-      std::pair<char const*, int> const counts[] = {{"new", selection.counts().fresh},
-                                                    {"unchanged", selection.counts().unchanged},
-                                                    {"absent", selection.counts().absent}};
-      for (auto const& count : counts) {
-        m_w.Key(count.first);
-        m_w.Int(count.second);
-      }
-      m_w.EndObject();
+      writeComparison(m_w, selection, m_settings.baselineFile);
     }
     if (selection.statistics()) {
       m_w.Key("statistics");

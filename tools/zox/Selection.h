@@ -14,6 +14,7 @@
 
 #include "Baseline.h"
 #include "Filters.h"
+#include "JsonOutput.h"
 #include "MessageCatalog.h"
 #include "Report.h"
 #include "Statistics.h"
@@ -56,6 +57,23 @@ class Selection {
   ComparisonCounts m_counts;
   std::vector<BaselineRecord const*> m_absent;
 };
+
+// The "comparison" object of the JSON form and the SARIF property bag: {"baseline", "newOnly", "new", "unchanged",
+// "absent"}.
+template <typename Writer>
+void writeComparison(Writer& w, Selection const& selection, std::string const& baselineFile) {
+  w.StartObject();
+  jsonMember(w, "baseline", baselineFile);
+  w.Key("newOnly");
+  w.Bool(selection.newOnly());
+  w.Key("new");
+  w.Int(selection.counts().fresh);
+  w.Key("unchanged");
+  w.Int(selection.counts().unchanged);
+  w.Key("absent");
+  w.Int(selection.counts().absent);
+  w.EndObject();
+}
 
 }  // namespace zox
 

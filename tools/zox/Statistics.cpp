@@ -34,8 +34,8 @@ std::vector<Statistics::RuleCount> Statistics::rules(MessageCatalog& catalog) co
   for (auto const& entry : m_rules) {
     int const language = entry.first.first;
     int const number = entry.first.second;
-    result.push_back({ruleId(language, number, m_runLanguage), language, number, catalog.lookup(number).text,
-                      entry.second});
+    result.push_back(
+        {ruleId(language, number, m_runLanguage), language, number, catalog.lookup(number).text, entry.second});
   }
   std::stable_sort(result.begin(), result.end(), [](RuleCount const& a, RuleCount const& b) {
     return a.count != b.count ? a.count > b.count : a.ruleId < b.ruleId;
@@ -51,10 +51,9 @@ std::vector<Statistics::LevelCount> Statistics::levels() const {
 
 std::vector<std::pair<std::string, int>> Statistics::topFiles() const {
   std::vector<std::pair<std::string, int>> result(m_files.begin(), m_files.end());
-  std::stable_sort(result.begin(), result.end(),
-                   [](std::pair<std::string, int> const& a, std::pair<std::string, int> const& b) {
-                     return a.second > b.second;
-                   });
+  std::stable_sort(
+      result.begin(), result.end(),
+      [](std::pair<std::string, int> const& a, std::pair<std::string, int> const& b) { return a.second > b.second; });
   if (result.size() > kTopFiles) result.resize(kTopFiles);
   return result;
 }
@@ -84,8 +83,8 @@ void Statistics::writeText(OutputSink& out, MessageCatalog& catalog) const {
   out << "Statistics by file (the " << static_cast<int>(kTopFiles) << " with the most diagnostics):\n";
   for (auto const& file : topFiles()) out << "  " << singleLine(file.first) << ": " << file.second << '\n';
   // The states in words, in the order of states().
-  static char const* const kStateWords[] = {"active",   "suppressed by comment", "suppressed by baseline", "hidden",
-                                            "new",      "unchanged",             "absent"};
+  static char const* const kStateWords[] = {
+      "active", "suppressed by comment", "suppressed by baseline", "hidden", "new", "unchanged", "absent"};
   out << "Statistics by state:";
   char const* separator = " ";
   std::size_t index = 0;

@@ -1,7 +1,7 @@
-// Statistics: counts over the top-level diagnostics a report holds (after its filters and --new-only): per rule, per level, per
-// file (the kTopFiles largest are shown) and per state. The states are those of the summary (active, suppressed by
-// comment, suppressed by baseline entry, hidden) and, when a baseline is compared, new, unchanged and absent; absent
-// diagnostics are counted only there, as they are not part of the run.
+// Statistics: counts over the top-level diagnostics a report holds (after its filters and --new-only): per rule, per
+// level, per file (the kTopFiles largest are shown) and per state. The states are those of the summary (active,
+// suppressed by comment, suppressed by baseline entry, hidden) and, when a baseline is compared, new, unchanged and
+// absent; absent diagnostics are counted only there, as they are not part of the run.
 //
 // Forms: text lines (writeText) and a JSON object (writeJson, for the JSON form's "statistics" and the SARIF run's
 // property bag):
@@ -114,7 +114,7 @@ class Statistics {
  private:
   int m_runLanguage;
   bool m_comparing = false;
-  std::map<std::pair<int, int>, int> m_rules;            // (language, number)
+  std::map<std::pair<int, int>, int> m_rules;           // (language, number)
   std::map<std::pair<int, std::string>, int> m_levels;  // (level, name)
   std::map<std::string, int> m_files;
   int m_active = 0;

@@ -1,7 +1,7 @@
-// Helpers of the comparison tests of zox: running zox as a process, writing error files of a project with the
+// Helpers of the tests of zox: running zox as a process, writing error files of a project with the
 // library's writer, and checking a JSON report against the schema in the repository.
-#ifndef VELK_TESTS_TOOLS_ZOXCOMPARESUPPORT_H
-#define VELK_TESTS_TOOLS_ZOXCOMPARESUPPORT_H
+#ifndef VELK_TESTS_TOOLS_ZOXTESTSUPPORT_H
+#define VELK_TESTS_TOOLS_ZOXTESTSUPPORT_H
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
@@ -54,12 +54,13 @@ struct Diagnostic {
 inline void writeErrorFile(std::string const& root, std::string const& out, std::string const& source,
                            std::vector<Diagnostic> const& diagnostics) {
   std::string const path = root + "/" + source;
-  U_BPtr<M_OutputRavedi> writer =
-      M_OutputRavedi::create(M_formErrFilename(QL_String::createUTF8(out.c_str()), QL_String::createUTF8(path.c_str())));
+  U_BPtr<M_OutputRavedi> writer = M_OutputRavedi::create(
+      M_formErrFilename(QL_String::createUTF8(out.c_str()), QL_String::createUTF8(path.c_str())));
   ASSERT_TRUE(writer.isSet());
   writer->writeSessionStart();
   for (Diagnostic const& d : diagnostics) {
-    U_BPtr<M_Diagnostic> record(new M_Diagnostic(d.number, U_Location(U_Filename(path.c_str(), path.c_str()), d.line, 1)));
+    U_BPtr<M_Diagnostic> record(
+        new M_Diagnostic(d.number, U_Location(U_Filename(path.c_str(), path.c_str()), d.line, 1)));
     for (std::string const& p : d.parameters) record->addParameter(U_String(p.c_str()));
     writer->writeDiagnostic(*record);
   }
