@@ -4,6 +4,7 @@
 #include <rapidjson/reader.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <tuple>
 
@@ -52,7 +53,9 @@ std::string uriToPath(std::string const& uri) {
 // Follows the document as a path of member names and collects the records of either form.
 class Collector : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Collector> {
  public:
-  explicit Collector(int runLanguage) : m_runLanguage(runLanguage) {}
+  // With wanted null, only the fingerprints of the records are kept (in fingerprints); else the whole records whose
+  // index (counted over the records of the run) is wanted (in records).
+  Collector(int runLanguage, std::vector<char> const* wanted) : m_runLanguage(runLanguage), m_wanted(wanted) {}
 
   bool Default() {
     m_path.element();
@@ -74,6 +77,7 @@ class Collector : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Collect
   bool EndObject(rapidjson::SizeType) { return close(); }
   bool EndArray(rapidjson::SizeType) { return close(); }
 
+  std::vector<std::uint64_t> fingerprints;
   std::vector<BaselineRecord> records;
   std::string error;
   bool sawFormatVersion = false;
@@ -116,15 +120,20 @@ class Collector : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Collect
 
   bool finishRecord() {
     if (m_absent) return true;
+    std::size_t const index = m_count++;
     if (!isFingerprint(m_record.fingerprint)) {
-      error = "diagnostic " + std::to_string(records.size() + 1) + " has no fingerprint of zox";
+      error = "diagnostic " + std::to_string(index + 1) + " has no fingerprint of zox";
       return false;
     }
     if (!parseRuleId(m_record.ruleId, m_runLanguage, m_record.language, m_record.messageNumber)) {
-      error = "diagnostic " + std::to_string(records.size() + 1) + " has no rule id of zox";
+      error = "diagnostic " + std::to_string(index + 1) + " has no rule id of zox";
       return false;
     }
-    records.push_back(std::move(m_record));
+    if (!m_wanted) {
+      fingerprints.push_back(std::strtoull(m_record.fingerprint.c_str(), nullptr, 16));
+    } else if (index < m_wanted->size() && (*m_wanted)[index]) {
+      records.push_back(std::move(m_record));
+    }
     return true;
   }
 
@@ -176,6 +185,8 @@ class Collector : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Collect
   }
 
   int m_runLanguage;
+  std::vector<char> const* m_wanted;
+  std::size_t m_count = 0;
   JsonPath m_path{kMaxDepth};
   bool m_inRecord = false;
   std::size_t m_recordBase = 0;
@@ -200,7 +211,7 @@ bool parseRuleId(std::string const& id, int runLanguage, int& language, int& num
 }
 
 bool Baseline::read(std::string const& file, int runLanguage, std::string& error) {
-  Collector collector(runLanguage);
+  Collector collector(runLanguage, nullptr);
   std::string const name = "the baseline '" + file + "'";
   switch (readJsonFile(file, name, collector, error)) {
     case JsonFileStatus::kOk:
@@ -237,30 +248,49 @@ bool Baseline::read(std::string const& file, int runLanguage, std::string& error
     return false;
   }
 
-  m_records = std::move(collector.records);
-  m_matched.assign(m_records.size(), 0);
-  m_byFingerprint.clear();
-  for (std::size_t i = m_records.size(); i-- > 0;) m_byFingerprint[m_records[i].fingerprint].push_back(i);
+  m_file = file;
+  m_runLanguage = runLanguage;
+  m_entries.clear();
+  m_entries.reserve(collector.fingerprints.size());
+  for (std::size_t i = 0; i < collector.fingerprints.size(); ++i) {
+    m_entries.emplace_back(collector.fingerprints[i], static_cast<std::uint32_t>(i));
+  }
+  std::sort(m_entries.begin(), m_entries.end());
+  m_matched.assign(m_entries.size(), 0);
   return true;
 }
 
 bool Baseline::match(std::string const& fingerprint) {
-  auto const found = m_byFingerprint.find(fingerprint);
-  if (found == m_byFingerprint.end() || found->second.empty()) return false;
-  m_matched[found->second.back()] = 1;
-  found->second.pop_back();
-  return true;
+  if (!isFingerprint(fingerprint)) return false;
+  std::pair<std::uint64_t, std::uint32_t> const first(std::strtoull(fingerprint.c_str(), nullptr, 16), 0);
+  for (auto entry = std::lower_bound(m_entries.begin(), m_entries.end(), first);
+       entry != m_entries.end() && entry->first == first.first; ++entry) {
+    if (!m_matched[entry->second]) {
+      m_matched[entry->second] = 1;
+      return true;
+    }
+  }
+  return false;
 }
 
-std::vector<BaselineRecord const*> Baseline::unmatched() const {
-  std::vector<BaselineRecord const*> result;
-  for (std::size_t i = 0; i < m_records.size(); ++i) {
-    if (!m_matched[i]) result.push_back(&m_records[i]);
+std::vector<BaselineRecord> const& Baseline::unmatched(std::string& error) {
+  m_unmatched.clear();
+  if (std::find(m_matched.begin(), m_matched.end(), 0) == m_matched.end()) return m_unmatched;
+  std::vector<char> wanted(m_matched.size());
+  for (std::size_t i = 0; i < wanted.size(); ++i) wanted[i] = !m_matched[i];
+  // The file was checked by read(); reading it again fails only when it changed in between.
+  Collector collector(m_runLanguage, &wanted);
+  std::string const name = "the baseline '" + m_file + "'";
+  if (readJsonFile(m_file, name, collector, error) != JsonFileStatus::kOk ||
+      collector.records.size() != static_cast<std::size_t>(std::count(wanted.begin(), wanted.end(), 1))) {
+    error = name + " changed while it was read";
+    return m_unmatched;
   }
-  std::stable_sort(result.begin(), result.end(), [](BaselineRecord const* a, BaselineRecord const* b) {
-    return std::tie(a->path, a->line, a->column, a->ruleId) < std::tie(b->path, b->line, b->column, b->ruleId);
+  m_unmatched = std::move(collector.records);
+  std::stable_sort(m_unmatched.begin(), m_unmatched.end(), [](BaselineRecord const& a, BaselineRecord const& b) {
+    return std::tie(a.path, a.line, a.column, a.ruleId) < std::tie(b.path, b.line, b.column, b.ruleId);
   });
-  return result;
+  return m_unmatched;
 }
 
 }  // namespace zox

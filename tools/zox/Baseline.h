@@ -1,21 +1,24 @@
 // Baseline: an earlier report of zox (its JSON or SARIF form) against which the current diagnostics are compared.
 //
-// read() takes the top-level diagnostics of the file with a streaming reader (no document tree; the memory held is
-// the kept fields of its records): from JSON their "fingerprint", "ruleId", "fileName", "line", "column", "message"
-// and "severity"; from SARIF the same from each result (partialFingerprints["zoxDiagnostic/v1"], the first
-// location, message text, level). Results of a comparison report that were already absent there (JSON "absent",
-// SARIF baselineState "absent") are not part of that run and are skipped. A file that is not well-formed JSON, is
-// neither form, was written by another tool, or has a record without a fingerprint is refused with a reason: an
-// empty comparison would call every diagnostic new.
+// read() checks the whole file with a streaming reader (no document tree) and keeps only the fingerprint of each
+// top-level diagnostic (16 bytes a diagnostic). From JSON it reads each record's "fingerprint", "ruleId",
+// "fileName", "line", "column", "message" and "severity"; from SARIF the same from each result
+// (partialFingerprints["zoxDiagnostic/v1"], the first location, message text, level). Results of a comparison
+// report that were already absent there (JSON "absent", SARIF baselineState "absent") are not part of that run and
+// are skipped. A file that is not well-formed JSON, is neither form, was written by another tool, or has a record
+// without a fingerprint or rule id of zox is refused with a reason: an empty comparison would call every
+// diagnostic new.
 //
 // match() classifies a current diagnostic by its fingerprint. The fingerprint already holds the occurrence of equal
 // diagnostics in a file, so each baseline record matches at most one current diagnostic: two equal diagnostics now
-// against one before give one unchanged and one new. The records never matched are the absent (fixed) ones.
+// against one before give one unchanged and one new. The records never matched are the absent (fixed) ones;
+// unmatched() reads the file a second time to take their fields, so only they are held in full.
 #ifndef VELK_TOOLS_ZOX_BASELINE_H
 #define VELK_TOOLS_ZOX_BASELINE_H
 
 #include <string>
-#include <unordered_map>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace zox {
@@ -41,15 +44,18 @@ class Baseline {
   // True when a not yet matched record has this fingerprint; that record is then matched.
   bool match(std::string const& fingerprint);
 
-  // The records never matched, ordered by path, line, column and rule id.
-  std::vector<BaselineRecord const*> unmatched() const;
+  // The records never matched, ordered by path, line, column and rule id. When the file cannot be read again (it
+  // changed since read()), the result is empty and error says so.
+  std::vector<BaselineRecord> const& unmatched(std::string& error);
 
-  std::size_t size() const { return m_records.size(); }
+  std::size_t size() const { return m_entries.size(); }
 
  private:
-  std::vector<BaselineRecord> m_records;
-  std::vector<char> m_matched;
-  std::unordered_map<std::string, std::vector<std::size_t>> m_byFingerprint;  // unmatched indices, last first
+  std::string m_file;
+  int m_runLanguage = 0;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> m_entries;  // (fingerprint, record index), sorted
+  std::vector<char> m_matched;                                      // per record index
+  std::vector<BaselineRecord> m_unmatched;
 };
 
 // The message number and language of a rule id "M<number>[-L<language>]"; false when it is not one.

@@ -52,11 +52,11 @@ void Selection::prepare(FileReport& file) {
 void Selection::finish() {
   if (!m_baseline) return;
   m_absent.clear();
-  for (BaselineRecord const* record : m_baseline->unmatched()) {
-    if (!m_filters.selectsPath(record->path)) continue;
-    if (!m_filters.selectsMessage(record->messageNumber, m_catalog.lookup(record->messageNumber).level)) continue;
+  for (BaselineRecord const& record : m_baseline->unmatched(m_error)) {
+    if (!m_filters.selectsPath(record.path)) continue;
+    if (!m_filters.selectsMessage(record.messageNumber, m_catalog.lookup(record.messageNumber).level)) continue;
     ++m_counts.absent;
-    if (!m_newOnly) m_absent.push_back(record);
+    if (!m_newOnly) m_absent.push_back(&record);
   }
   if (m_statistics && !m_newOnly) m_statistics->addAbsent(m_counts.absent);
 }

@@ -35,8 +35,10 @@ class Selection {
 
   // The preparer of Report::setPreparer.
   void prepare(FileReport& file);
-  // Called once after the last file.
+  // Called once after the last file. When the absent diagnostics cannot be taken from the baseline, error() says
+  // why (the comparison is then incomplete).
   void finish();
+  std::string const& error() const { return m_error; }
 
   bool comparing() const { return m_baseline != nullptr; }
   bool newOnly() const { return m_newOnly; }
@@ -56,6 +58,7 @@ class Selection {
   std::unique_ptr<Statistics> m_statistics;
   ComparisonCounts m_counts;
   std::vector<BaselineRecord const*> m_absent;
+  std::string m_error;
 };
 
 // The "comparison" object of the JSON form and the SARIF property bag: {"baseline", "newOnly", "new", "unchanged",

@@ -258,6 +258,10 @@ int runReport(ReportArguments args) {
     complain("cannot write the report: " + out.error());
     return kExitOutput;
   }
+  if (!selection.error().empty()) {
+    complain("the absent diagnostics are incomplete: " + selection.error());
+    return kExitOutput;
+  }
 
   if (gateReached) return kExitGate;
   if (!report.failures().empty()) return kExitLoad;
