@@ -3,27 +3,27 @@
 //   velk_consumer OUTPUT_DIR SOURCE...
 //
 // Adds every source file's error file from OUTPUT_DIR, aggregates, and prints one line per diagnostic of every file
-// that has any ("file:line:column: message N [parameters]", suppressed and hidden ones marked), sub-diagnostics
-// indented, then the totals. Exit status 0, 1 when an error file is unusable, 2 for a usage error.
+// that has any ("file:line:column: level N: text", suppressed and hidden ones marked), sub-diagnostics indented,
+// then the totals. The texts come from the product's message file (found through ZOCPPBIN); without one the lines
+// show the message number and the parameters. Exit status 0, 1 when an error file is unusable, 2 for a usage error.
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "api/ZOX.h"
+#include "api/ZOXMessageText.h"
 
 namespace {
 
 using VELK::ZOXAPI::ZOXDiagnostic;
 
-void print(ZOXDiagnostic const& d, int depth) {
-  std::cout << std::string(2 * depth, ' ') << d.fileName << ':' << d.line << ':' << d.column << ": message "
-            << d.messageNumber;
-  std::string joined;
-  for (std::string const& p : d.parameters) joined += (joined.empty() ? "" : ", ") + p;
-  if (!joined.empty()) std::cout << " [" << joined << ']';
+void print(ZOXDiagnostic const& d, VELK::ZOXAPI::ZOXMessageCatalog const& messages, int depth) {
+  std::cout << std::string(2 * depth, ' ') << d.fileName << ':' << d.line << ':' << d.column << ": "
+            << (messages.empty() ? "message" : messages.levelName(d)) << ' ' << d.messageNumber << ": "
+            << messages.text(d);
   if (d.flags != 0) std::cout << " (inactive, flags " << d.flags << ')';
   std::cout << '\n';
-  for (ZOXDiagnostic const* sub : d.subDiagnostics) print(*sub, depth + 1);
+  for (ZOXDiagnostic const* sub : d.subDiagnostics) print(*sub, messages, depth + 1);
 }
 
 }  // namespace
@@ -43,13 +43,17 @@ int main(int argc, char** argv) {
   }
   zox.aggregate();
 
+  VELK::ZOXAPI::ZOXMessageCatalog messages;
+  std::string reason;
+  if (!messages.loadProductFile(&reason)) std::cerr << "velk_consumer: no message texts: " << reason << '\n';
+
   std::vector<std::string> files;
   zox.getAllFiles(&files);
   int active = 0;
   for (std::string const& file : files) {
     std::vector<ZOXDiagnostic*> records;
     zox.getDiagnostics(file, &records);
-    for (ZOXDiagnostic const* d : records) print(*d, 0);
+    for (ZOXDiagnostic const* d : records) print(*d, messages, 0);
     VELK::ZOXAPI::ZOXDeleteDiagnostics(records);
     active += zox.getActiveCount(file);
   }

@@ -30,10 +30,17 @@ function(expect_in text)
   endforeach()
 endfunction()
 
-# What the consumer prints for the example project (the full listing is checked by zox's own tests).
-function(check_consumer_output out)
-  expect_in("${out}" "main.cpp:12:7: message 2012" "shapes.cpp:5:23: message 6001"
-            "legacy.c:7:1: message 1001" "  " "5 files, 13 diagnostics, 10 active")
+# What the consumer prints for the example project (the full listing is checked by zox's own tests): with the
+# product's message texts when ZOCPPBIN names the example's configuration, else numbers and parameters.
+function(check_consumer_output out with_texts)
+  if(with_texts)
+    expect_in("${out}" "main.cpp:12:7: warning 2012: Local variable 'scratch' is never used.\n"
+              "shapes.cpp:5:23: error 6001: Division by zero: 'whole' is 0 on this path.\n"
+              "  /" "(inactive, flags 1)")
+  else()
+    expect_in("${out}" "main.cpp:12:7: message 2012: Unknown error [scratch]\n")
+  endif()
+  expect_in("${out}" "5 files, 13 diagnostics, 10 active")
 endfunction()
 
 file(REMOVE_RECURSE ${work})
@@ -61,8 +68,9 @@ elseif(STEP STREQUAL "cmake_consumer")
   run(out ${work} ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/consumer -B ${work} -DCMAKE_PREFIX_PATH=${STAGE}
       -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
   run(out ${work} ${CMAKE_COMMAND} --build ${work})
+  set(ENV{ZOCPPBIN} ${SOURCE_DIR}/examples/config)
   run(out ${project_dir} ${work}/velk_consumer ${EXAMPLE_OUT} ${sources})
-  check_consumer_output("${out}")
+  check_consumer_output("${out}" TRUE)
 elseif(STEP STREQUAL "pkgconfig_consumer")
   set(ENV{PKG_CONFIG_PATH} ${STAGE}/lib/pkgconfig)
   run(flags ${work} ${PKG_CONFIG} --cflags --libs velkcommon)
@@ -70,8 +78,9 @@ elseif(STEP STREQUAL "pkgconfig_consumer")
   separate_arguments(flags UNIX_COMMAND "${flags}")
   run(out ${work} ${CXX} -std=c++17 -o ${work}/velk_consumer ${SOURCE_DIR}/examples/consumer/main.cpp ${flags}
       -Wl,-rpath,${STAGE}/lib)
+  unset(ENV{ZOCPPBIN})
   run(out ${project_dir} ${work}/velk_consumer ${EXAMPLE_OUT} ${sources})
-  check_consumer_output("${out}")
+  check_consumer_output("${out}" FALSE)
 elseif(STEP STREQUAL "installed_tools")
   # A copy of the prefix somewhere else: the executables find the library through their relative run path.
   string(RANDOM LENGTH 8 tag)
