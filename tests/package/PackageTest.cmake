@@ -3,7 +3,8 @@
 #   cmake_consumer      configures and builds examples/consumer against STAGE with find_package and runs it
 #   pkgconfig_consumer  compiles examples/consumer/main.cpp in one line with pkg-config's flags and runs it
 #   installed_tools     runs the installed zox and start-up check from a copy of STAGE elsewhere (relative run path)
-# Inputs: BUILD_DIR, SOURCE_DIR, STAGE, CXX, BUILD_TYPE, EXAMPLE_OUT, PKG_CONFIG.
+#   installed_python    imports the installed velk module from a copy of STAGE and reads the example with it
+# Inputs: BUILD_DIR, SOURCE_DIR, STAGE, CXX, BUILD_TYPE, EXAMPLE_OUT, PKG_CONFIG, PYTHON, PYTHON_SITE.
 cmake_minimum_required(VERSION 3.25)
 
 set(project_dir ${SOURCE_DIR}/examples/project)
@@ -104,6 +105,23 @@ elseif(STEP STREQUAL "installed_tools")
   if(NOT check_rc EQUAL 10 OR NOT settings_at EQUAL 0)
     message(FATAL_ERROR "installed start-up check failed (${check_rc}):\n${check_out}\n${check_err}")
   endif()
+elseif(STEP STREQUAL "installed_python")
+  string(RANDOM LENGTH 8 tag)
+  set(prefix /tmp/velk-prefix-${tag})
+  file(COPY ${STAGE}/ DESTINATION ${prefix})
+  set(ENV{LD_LIBRARY_PATH} "")
+  set(ENV{PYTHONPATH} ${prefix}/${PYTHON_SITE})
+  execute_process(COMMAND ${PYTHON} -c "import velk
+r = velk.Results()
+for s in ['src/main.cpp', 'src/shapes.cpp', 'src/legacy.c']: r.add(s, '${EXAMPLE_OUT}')
+r.aggregate()
+print(velk.__file__, r.diagnostic_total())"
+                  WORKING_DIRECTORY ${project_dir} RESULT_VARIABLE py_rc OUTPUT_VARIABLE py_out ERROR_VARIABLE py_err)
+  file(REMOVE_RECURSE ${prefix})
+  if(NOT py_rc EQUAL 0)
+    message(FATAL_ERROR "installed velk module failed (${py_rc}):\n${py_out}\n${py_err}")
+  endif()
+  expect_in("${py_out}" "${prefix}/${PYTHON_SITE}/velk." " 13\n")
 else()
   message(FATAL_ERROR "unknown STEP '${STEP}'")
 endif()
