@@ -55,3 +55,16 @@ string(REGEX REPLACE "/$" "" VELK_PC_PREFIX_FROM_PCDIR "${VELK_PC_PREFIX_FROM_PC
 string(REPLACE ";" " " VELK_PC_LIBS_EXTRA "${VELK_CONSUMER_LINK_FLAGS}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/velkcommon.pc.in ${PROJECT_BINARY_DIR}/velkcommon.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/velkcommon.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# API reference of the public client headers (target docs; not part of the default build).
+find_package(Doxygen QUIET)
+if(DOXYGEN_FOUND)
+  set(VELK_DOCS_DIR ${PROJECT_BINARY_DIR}/docs)
+  configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${VELK_DOCS_DIR}/Doxyfile @ONLY)
+  add_custom_target(docs
+                    COMMAND ${CMAKE_COMMAND} -E rm -f ${VELK_DOCS_DIR}/warnings.log
+                    COMMAND ${DOXYGEN_EXECUTABLE} ${VELK_DOCS_DIR}/Doxyfile
+                    WORKING_DIRECTORY ${VELK_DOCS_DIR}
+                    COMMENT "API reference in ${VELK_DOCS_DIR}/html/index.html"
+                    VERBATIM)
+endif()

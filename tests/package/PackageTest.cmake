@@ -4,6 +4,7 @@
 #   pkgconfig_consumer  compiles examples/consumer/main.cpp in one line with pkg-config's flags and runs it
 #   installed_tools     runs the installed zox and start-up check from a copy of STAGE elsewhere (relative run path)
 #   installed_python    imports the installed velk module from a copy of STAGE and reads the example with it
+#   api_reference       builds the docs target and requires an empty warning log
 # Inputs: BUILD_DIR, SOURCE_DIR, STAGE, CXX, BUILD_TYPE, EXAMPLE_OUT, PKG_CONFIG, PYTHON, PYTHON_SITE.
 cmake_minimum_required(VERSION 3.25)
 
@@ -122,6 +123,15 @@ print(velk.__file__, r.diagnostic_total())"
     message(FATAL_ERROR "installed velk module failed (${py_rc}):\n${py_out}\n${py_err}")
   endif()
   expect_in("${py_out}" "${prefix}/${PYTHON_SITE}/velk." " 13\n")
+elseif(STEP STREQUAL "api_reference")
+  run(out ${BUILD_DIR} ${CMAKE_COMMAND} --build ${BUILD_DIR} --target docs)
+  file(READ ${BUILD_DIR}/docs/warnings.log warnings)
+  if(NOT warnings STREQUAL "")
+    message(FATAL_ERROR "the API reference has warnings:\n${warnings}")
+  endif()
+  if(NOT EXISTS ${BUILD_DIR}/docs/html/classVELK_1_1ZOXAPI_1_1ZOXMessageCatalog.html)
+    message(FATAL_ERROR "no page for ZOXMessageCatalog in ${BUILD_DIR}/docs/html")
+  endif()
 else()
   message(FATAL_ERROR "unknown STEP '${STEP}'")
 endif()
