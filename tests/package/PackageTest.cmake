@@ -1,7 +1,8 @@
 # One step of the package tests (cmake -P), chosen by STEP:
 #   install             installs the build tree into STAGE (emptied first) and checks the layout
 #   cmake_consumer      configures and builds examples/consumer against STAGE with find_package and runs it
-#   pkgconfig_consumer  compiles examples/consumer/main.cpp in one line with pkg-config's flags and runs it
+#   pkgconfig_consumer  compiles examples/consumer/main.cpp in one line with pkg-config's flags and runs it, and
+#                       compiles every installed header with those flags alone
 #   installed_tools     runs the installed zox and start-up check from a copy of STAGE elsewhere (relative run path)
 #   installed_python    imports the installed velk module from a copy of STAGE and reads the example with it
 #   api_reference       builds the docs target and requires an empty warning log
@@ -80,6 +81,14 @@ elseif(STEP STREQUAL "pkgconfig_consumer")
   separate_arguments(flags UNIX_COMMAND "${flags}")
   run(out ${work} ${CXX} -std=c++17 -o ${work}/velk_consumer ${SOURCE_DIR}/examples/consumer/main.cpp ${flags}
       -Wl,-rpath,${STAGE}/lib)
+  # Every installed header compiles with nothing but the package's flags (Qt's headers included).
+  file(GLOB_RECURSE headers RELATIVE ${STAGE}/include/velkcommon ${STAGE}/include/velkcommon/*.h)
+  set(all_headers "")
+  foreach(h IN LISTS headers)
+    string(APPEND all_headers "#include \"${h}\"\n")
+  endforeach()
+  file(WRITE ${work}/all_headers.cpp "${all_headers}")
+  run(out ${work} ${CXX} -std=c++17 -fsyntax-only ${work}/all_headers.cpp ${flags})
   unset(ENV{ZOCPPBIN})
   run(out ${project_dir} ${work}/velk_consumer ${EXAMPLE_OUT} ${sources})
   check_consumer_output("${out}" FALSE)
