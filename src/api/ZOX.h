@@ -36,14 +36,14 @@ enum ZOXDiagnosticFlags : unsigned int {
 // every record reachable through subDiagnostics (the record does not delete its sub-records: use
 // ZOXDeleteDiagnostic or ZOXDeleteDiagnostics).
 struct ZOXDiagnostic {
-  ZOXSourceLanguage language = ZOX_LANGUAGE_0;
+  ZOXSourceLanguage language = ZOX_LANGUAGE_0;  // from the band of the loaded message number
   std::string fileName;  // absolute path of the diagnostic's file; empty when it has no location
-  int line = 0;
-  int column = 0;
+  int line = 0;    // of the diagnostic's location; 0 when it has none
+  int column = 0;  // of the diagnostic's location; 0 when it has none
   int messageNumber = 0;  // within its language
-  std::vector<std::string> parameters;
+  std::vector<std::string> parameters;  // one text per parameter, in order; "<subdiags>" for a sub-diagnostic list
   unsigned int flags = 0;  // ZOXDiagnosticFlags; 0 means active
-  std::vector<ZOXDiagnostic*> subDiagnostics;
+  std::vector<ZOXDiagnostic*> subDiagnostics;  // the sub-diagnostic lists' entries, then the location's history
 };
 
 // Deletes a record and, depth first, all its sub-records. Null is allowed.
@@ -89,9 +89,13 @@ class ZOX {
   // Every file that has diagnostics located in it (headers included). 0, or 1 for a null out.
   int getAllFiles(std::vector<std::string>* out);
 
+  // Number of diagnostics of all files as of the last aggregate().
   int getDiagnosticTotal();
+  // True when the file has syntax errors (getErrorDiagnosticCount is not 0).
   bool hasErrorDiagnostics(std::string const& file);
+  // Number of the file's syntax errors as of the last aggregate().
   int getErrorDiagnosticCount(std::string const& file);
+  // Number of diagnostics located in the file as of the last aggregate(), suppressed and hidden ones included.
   int getDiagnosticCount(std::string const& file);
   // Number of the file's diagnostics whose flags are 0.
   int getActiveCount(std::string const& file);
