@@ -22,7 +22,7 @@ void R_ReaderUtilData::resetData() {
   // Cleared in time proportional to what the session claimed: a table much larger than that is given back, so
   // that many small sessions after a large one do not each sweep the large table.
   if (m_ClaimedCount != 0) {
-    if (m_Claimed.size() > 8 * m_ClaimedCount + 64)
+    if (m_Claimed.size() > 8 * m_ClaimedCount + 256)
       std::vector<std::uint32_t>().swap(m_Claimed);
     else
       std::fill(m_Claimed.begin(), m_Claimed.end(), 0u);
@@ -30,47 +30,16 @@ void R_ReaderUtilData::resetData() {
   }
 }
 
-namespace {
-
-std::uint32_t positionFingerprint(void const* data, int line, int column) {
-  std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(data)) * 0x9e3779b97f4a7c15ull;
-  h ^= (static_cast<std::uint64_t>(static_cast<std::uint32_t>(line)) << 32) | static_cast<std::uint32_t>(column);
-  // splitmix64's finaliser: every input bit reaches the upper half, which the fingerprint keeps.
-  h ^= h >> 30;
-  h *= 0xbf58476d1ce4e5b9ull;
-  h ^= h >> 27;
-  h *= 0x94d049bb133111ebull;
-  h ^= h >> 31;
-  std::uint32_t const f = static_cast<std::uint32_t>(h >> 32);
-  return f != 0 ? f : 1;
-}
-
-}  // namespace
-
 void R_ReaderUtilData::growClaimed() {
   std::vector<std::uint32_t> old;
   old.swap(m_Claimed);
-  m_Claimed.assign(old.empty() ? 64 : 2 * old.size(), 0u);
+  m_Claimed.assign(old.empty() ? 256 : 2 * old.size(), 0u);
   std::size_t const mask = m_Claimed.size() - 1;
   for (std::uint32_t f : old) {
     if (f == 0) continue;
     std::size_t i = f & mask;
     while (m_Claimed[i] != 0) i = (i + 1) & mask;
     m_Claimed[i] = f;
-  }
-}
-
-bool R_ReaderUtilData::claimSharedPosition(void const* data, int line, int column) {
-  if (2 * (m_ClaimedCount + 1) > m_Claimed.size()) growClaimed();
-  std::uint32_t const f = positionFingerprint(data, line, column);
-  std::size_t const mask = m_Claimed.size() - 1;
-  for (std::size_t i = f & mask;; i = (i + 1) & mask) {
-    if (m_Claimed[i] == f) return false;
-    if (m_Claimed[i] == 0) {
-      m_Claimed[i] = f;
-      ++m_ClaimedCount;
-      return true;
-    }
   }
 }
 

@@ -103,7 +103,24 @@ class R_ReaderUtilData : public R_ReaderData {
   // (isSameMemory false) even at one position; sharing the data object as well would make them one, so the second
   // gets a data object of its own. Positions are remembered by a 32-bit fingerprint: a fingerprint collision only
   // costs a data object.
-  bool claimSharedPosition(void const* data, int line, int column);
+  bool claimSharedPosition(void const* data, int line, int column) {
+    if (2 * (m_ClaimedCount + 1) > m_Claimed.size()) growClaimed();
+    // One multiplication mixes every bit of the pair into the upper half of the product, which is kept.
+    std::uint64_t const key = reinterpret_cast<std::uintptr_t>(data) ^
+                              ((static_cast<std::uint64_t>(static_cast<std::uint32_t>(line)) << 32) |
+                               static_cast<std::uint32_t>(column));
+    std::uint32_t f = static_cast<std::uint32_t>((key * 0x9e3779b97f4a7c15ull) >> 32);
+    if (f == 0) f = 1;
+    std::size_t const mask = m_Claimed.size() - 1;
+    for (std::size_t i = f & mask;; i = (i + 1) & mask) {
+      if (m_Claimed[i] == f) return false;
+      if (m_Claimed[i] == 0) {
+        m_Claimed[i] = f;
+        ++m_ClaimedCount;
+        return true;
+      }
+    }
+  }
 
   // Depth of the nested values (locations, message lists) being read right now; see R_NestingGuard.
   int nestingDepth = 0;
