@@ -86,8 +86,7 @@ class ZOXTest : public ErrorFilesTest {
  protected:
   void SetUp() override {
     ErrorFilesTest::SetUp();
-    zox.reset(new ZOX());
-    zox->resetAllContainers();
+    zox.reset(new ZOX());  // a new session: nothing of an earlier test remains
   }
   void TearDown() override { zox.reset(); }
 
@@ -449,4 +448,29 @@ TEST_F(ErrorFilesTest, RecordsFollowTheLanguageOfEachLoad) {
     }
     EXPECT_EQ(languages, c.projectLanguages);
   }
+}
+
+// resetAllContainers drops what add() loaded and the records it stored; the suppression model keeps its records
+// until the next aggregate(), and the main source files stay registered.
+TEST_F(ZOXTest, ResetAllContainersDropsTheLoadedProjectOnly) {
+  std::string const a = src("a.c");
+  writeErrorFile("a.c", {diag(U_Location(file(a), 11, 2), 100)},
+                 {record(1, U_Location(file(a), 10, 0), U_Location(file(a), 12, 0), "100")});
+  ASSERT_EQ(zox->add(a, out, ZOX_LANGUAGE_0), 0);
+  zox->aggregate();
+  auto* manager = M_DiagnosticManager::getInstance();
+  zox->resetAllContainers();
+  EXPECT_TRUE(manager->history().empty());
+  EXPECT_EQ(manager->collection().groupCount(), 0u);
+  EXPECT_EQ(zox->getDiagnosticCount(a), 0);
+  EXPECT_TRUE(manager->suppression().isSuppressed(diag(U_Location(file(a), 11, 2), 10100)));
+  EXPECT_TRUE(C_isMainSourceFile(M_DiagnosticManager::convertToFilename(a)));
+
+  // Loaded again, the file's records are stored again.
+  ASSERT_EQ(zox->add(a, out, ZOX_LANGUAGE_0), 0);
+  EXPECT_EQ(manager->history().size(), 1u);
+  zox->aggregate();
+  Records r;
+  zox->getDiagnostics(a, &r.v);
+  EXPECT_EQ(lineFlags(r.v), (std::vector<std::pair<int, unsigned>>{{11, ZOX_SUPPRESSED_BY_COMMENT}}));
 }
