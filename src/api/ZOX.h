@@ -63,7 +63,7 @@ enum ZOXResult {
 // the current session (everything loaded, the suppression records of the loaded error files, the main-source-file
 // registrations), so the next session starts from nothing.
 //
-// Threads: the library is single-threaded by design.
+// Threads: the library is single-threaded.
 // - Allowed: separate processes, each with its own state; within one process, one thread at a time using the
 //   library, through any ZOX objects, with the hand-over between threads synchronised (a mutex held for the whole
 //   session, or joining the thread that used it before).
