@@ -3,7 +3,7 @@
 // A results client adds the analysed source files one by one (each has an error file in an output directory),
 // calls aggregate(), and then asks per source or header file for diagnostics, counts and syntax errors. ZOX holds
 // no state: every ZOX object forwards to one process-wide manager, and constructing or destroying a ZOX clears
-// what was loaded. The interface is for one thread at a time.
+// what was loaded. The library is for one thread at a time (see the class comment of ZOX).
 //
 // This header is all a client needs; it uses nothing but the standard library.
 #ifndef VELK_API_ZOX_H
@@ -59,6 +59,20 @@ enum ZOXResult {
   ZOX_TU_ERROR_FILE_UNUSABLE = 2  // getErrorDiagnostics, getCLIDiagnostics: as code 1 of add
 };
 
+// The results facade. All ZOX objects of a process share one state: constructing or destroying any of them ends
+// the current session (everything loaded, the suppression records of the loaded error files, the main-source-file
+// registrations), so the next session starts from nothing.
+//
+// Threads: the library is single-threaded.
+// - Allowed: separate processes, each with its own state; within one process, one thread at a time using the
+//   library, through any ZOX objects, with the hand-over between threads synchronised (a mutex held for the whole
+//   session, or joining the thread that used it before).
+// - Not allowed: two threads in the library at the same time, even with separate ZOX objects and unrelated files.
+//   Interned strings and file names, the identifier table, the suppression history and model, the collections,
+//   the option set, the message texts and the memory pools are process-wide, all but the pools unguarded, and
+//   shared objects count references with plain integers: concurrent use corrupts them (crashes, use-after-free).
+//   Locking each call is not enough either: a second thread's ZOX constructor clears the first thread's session.
+// - The records a query returned are plain data owned by the caller: any thread may read and delete them.
 class ZOX {
  public:
   // Both clear the shared state (everything loaded so far).
