@@ -66,9 +66,17 @@ void BM_ZoxReport(benchmark::State& state, char const* form) {
   }
   std::string const output = project.root + "/report." + form;
   std::string const msgFile = std::string(VELK_SOURCE_DIR) + "/examples/config/duver.msg";
-  char const* const arguments[] = {"zox",          "report",        "--output-dir",  project.outputDirectory.c_str(),
-                                   "--msg-file",   msgFile.c_str(), "--format",      form,
-                                   "--sources-from", list.c_str(),  nullptr};
+  char const* const arguments[] = {"zox",
+                                   "report",
+                                   "--output-dir",
+                                   project.outputDirectory.c_str(),
+                                   "--msg-file",
+                                   msgFile.c_str(),
+                                   "--format",
+                                   form,
+                                   "--sources-from",
+                                   list.c_str(),
+                                   nullptr};
   ProcessRun run;
   for (auto _ : state) {
     run = runZox(project.root, output, arguments);

@@ -76,12 +76,19 @@ void Report::forEachFile(std::function<bool(FileReport const&)> const& visit) {
   for (std::string const& path : m_paths) {
     FileReport file;
     file.path = path;
-    m_zox.getDiagnostics(path, &file.diagnostics);
     // The records are deleted however the visit ends.
     struct Owner {
       std::vector<ZOXDiagnostic*>& records;
       ~Owner() { VELK::ZOXAPI::ZOXDeleteDiagnostics(records); }
     } const owner{file.diagnostics};
+    try {
+      m_zox.getDiagnostics(path, &file.diagnostics);
+      file.syntaxErrors = m_zox.getErrorDiagnosticCount(path);
+    } catch (std::exception const& e) {
+      // The output goes on with the other files, so that it stays complete and well formed.
+      m_queryFailures.push_back(e.what());
+      continue;
+    }
     file.diagnostics.erase(std::remove(file.diagnostics.begin(), file.diagnostics.end(), nullptr),
                            file.diagnostics.end());
     std::stable_sort(file.diagnostics.begin(), file.diagnostics.end(),
@@ -92,7 +99,6 @@ void Report::forEachFile(std::function<bool(FileReport const&)> const& visit) {
                      });
     // Diagnostics without a location are listed under an empty path, which the per-file queries cannot reach.
     if (path.empty() && file.diagnostics.empty()) continue;
-    file.syntaxErrors = m_zox.getErrorDiagnosticCount(path);
     m_summary.syntaxErrors += file.syntaxErrors;
     ++m_summary.files;
     for (ZOXDiagnostic const* d : file.diagnostics) {

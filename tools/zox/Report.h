@@ -7,7 +7,9 @@
 // the pair is recorded as a name clash; the same source named twice is loaded once without a clash. forEachFile()
 // then takes the diagnostics of every file that has any (headers included) in path order, one file at a time:
 // within a file the records are ordered by line, column and message number, and they are deleted when the visitor
-// returns, so only one file's records are held at once. The summary is complete after forEachFile().
+// returns, so only one file's records are held at once. A file whose records cannot be retrieved (the results
+// interface raises an internal failure) is left out and its failure kept in queryFailures(). The summary is
+// complete after forEachFile().
 #ifndef VELK_TOOLS_ZOX_REPORT_H
 #define VELK_TOOLS_ZOX_REPORT_H
 
@@ -70,6 +72,7 @@ class Report {
 
   std::vector<LoadFailure> const& failures() const { return m_failures; }
   std::vector<NameClash> const& clashes() const { return m_clashes; }
+  std::vector<std::string> const& queryFailures() const { return m_queryFailures; }
   Summary const& summary() const { return m_summary; }
 
  private:
@@ -77,6 +80,7 @@ class Report {
   std::vector<std::string> m_paths;
   std::vector<LoadFailure> m_failures;
   std::vector<NameClash> m_clashes;
+  std::vector<std::string> m_queryFailures;
   Summary m_summary;
 };
 

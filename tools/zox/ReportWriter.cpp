@@ -36,9 +36,7 @@ class TextWriter : public FormWriter {
     }
   }
 
-  void end(Report const& report) override {
-    m_out << summaryLine(report.summary(), report.failures().size()) << "\n";
-  }
+  void end(Report const& report) override { m_out << summaryLine(report.summary(), report.failures().size()) << "\n"; }
 
  private:
   void record(ZOXDiagnostic const& d) {
@@ -201,10 +199,6 @@ std::vector<std::string> flagNames(unsigned int flags) {
     if (flags & (1u << bit)) names.push_back(kFlagNames[bit]);
   }
   return names;
-}
-
-std::string recordMessage(ZOXDiagnostic const& record, MessageCatalog& catalog) {
-  return formatMessageText(catalog.lookup(record.messageNumber).text, record.parameters);
 }
 
 std::string displayPath(std::string const& path, std::string const& root) {

@@ -324,11 +324,12 @@ class SarifFormWriter : public FormWriter {
   void ruleDescriptor(int language, int number) {
     MessageInfo const& info = m_catalog.lookup(number);
     std::string const shortText = sentence(description(info.text));
-    std::string const level = info.level == kUnknownLevel ? std::string("unknown level")
-                                                         : "level " + info.levelName + " (" +
-                                                               std::to_string(info.level) + ")";
-    std::string const fullText =
-        info.extraText.empty() ? sentence(description(info.text)) + " Reported at " + level + "." : sentence(info.extraText);
+    std::string const level = info.level == kUnknownLevel
+                                  ? std::string("unknown level")
+                                  : "level " + info.levelName + " (" + std::to_string(info.level) + ")";
+    std::string const fullText = info.extraText.empty()
+                                     ? sentence(description(info.text)) + " Reported at " + level + "."
+                                     : sentence(info.extraText);
     m_w.StartObject();
     jsonMember(m_w, "id", ruleId(language, number, m_settings.language));
     std::string name = info.levelName.empty() ? std::string("Message") : info.levelName;
@@ -344,8 +345,8 @@ class SarifFormWriter : public FormWriter {
     m_w.EndObject();
     m_w.Key("help");
     m_w.StartObject();
-    std::string help = "Message " + std::to_string(number) + " of language " + std::to_string(language) + ", " +
-                       level + ": " + shortText;
+    std::string help = "Message " + std::to_string(number) + " of language " + std::to_string(language) + ", " + level +
+                       ": " + shortText;
     if (!info.extraText.empty()) help += " " + sentence(info.extraText);
     jsonMember(m_w, "text", help);
     m_w.EndObject();

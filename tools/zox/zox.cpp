@@ -20,8 +20,8 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +31,7 @@
 #include "Report.h"
 #include "ReportWriter.h"
 #include "SarifWriter.h"
+#include "TextSafety.h"
 #include "options/C_ProductConfigs.h"
 
 namespace {
@@ -201,6 +202,8 @@ int runReport(ReportArguments args) {
     complain("cannot write the report: " + out.error());
     return kExitOutput;
   }
+  for (std::string const& failure : report.queryFailures()) complain("internal failure: " + zox::singleLine(failure));
+  if (!report.queryFailures().empty()) return kExitOutput;
 
   if (gateReached) return kExitGate;
   if (!report.failures().empty()) return kExitLoad;
