@@ -135,6 +135,8 @@ U_BPtr<M_ParamType> M_getSharedParamType(char const* text, std::size_t length);
 // qualified); "List={a,b,...}"; for a message list "MsgList={rep ; rep ...}" of the messages' representations when
 // expandMsgLists is true, else the empty text.
 U_String M_getParamAsString(C_Options& options, bool expandMsgLists, M_ParamType const& param);
+// The same text appended to out.
+void M_appendParamAsString(C_Options& options, bool expandMsgLists, M_ParamType const& param, U_String& out);
 // The same with the global options; message lists are expanded exactly when the global "debug" option holds
 // "expand-msg-lists" (asked once per process and remembered).
 U_String M_getParamAsString(M_ParamType const& param);
