@@ -141,11 +141,11 @@ class ParameterWriter : public M_ParamTypeNav {
 
 void writeDiagnostic(std::ostream& out, std::string const& label, M_Diagnostic const& d, int depth) {
   // Each nested message prints its own representation below, so this one leaves message lists out: the dump of a
-  // deep nesting stays linear in its size. Beyond the indentation limit the label carries the level.
+  // deep nesting stays linear in its size. Beyond the indentation limit the label carries the depth.
   U_String representation;
   d.appendRepresentation(C_CmdArgs::getGlobal().getOptions(), false, representation);
   out << indent(depth) << label;
-  if (depth > kMaxDepth) out << " (level " << depth << ")";
+  if (depth > kMaxDepth) out << " (depth " << depth << ")";
   out << ": " << representation << "\n";
   HistoryBudget budget;
   writeLocation(out, "location", d.location, depth + 1, budget);
