@@ -158,7 +158,14 @@ U_BPtr<M_ParamType> M_getSharedParamType(char const* text, std::size_t length) {
   SharedTextRegistry& registry = sharedStringParams();
   std::size_t const hash = textHash(text, length);
   if (M_ParamStringType* found = registry.find(text, length, hash)) return U_BPtr<M_ParamType>(found);
-  M_ParamStringType* param = new M_ParamStringType(U_String(text, length));
+  return M_getSharedParamType(U_String(text, length));
+}
+
+U_BPtr<M_ParamType> M_getSharedParamType(U_String&& text) {
+  SharedTextRegistry& registry = sharedStringParams();
+  std::size_t const hash = textHash(text.data(), text.size());
+  if (M_ParamStringType* found = registry.find(text.data(), text.size(), hash)) return U_BPtr<M_ParamType>(found);
+  M_ParamStringType* param = new M_ParamStringType(std::move(text));
   U_BPtr<M_ParamType> handle(param);
   registry.insert(param, hash);
   param->sharedHash = hash;

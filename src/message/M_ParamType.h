@@ -54,6 +54,7 @@ class M_ParamStringType : public M_ParamType {
 
  private:
   friend U_BPtr<M_ParamType> M_getSharedParamType(char const* text, std::size_t length);
+  friend U_BPtr<M_ParamType> M_getSharedParamType(U_String&& text);
   // The hash it is registered under with M_getSharedParamType (never 0), or 0 when it is not shared. The destructor
   // unregisters a shared parameter.
   std::size_t sharedHash = 0;
@@ -127,6 +128,8 @@ U_BPtr<M_ParamType> M_createParamType(M_DiagnosticMsgList list);
 // text must not be changed through a shared parameter). The registry holds no reference: a shared parameter is
 // deleted with its last handle, as any other.
 U_BPtr<M_ParamType> M_getSharedParamType(U_String const& text);
+// The same; a new parameter takes the text over instead of copying it (a large text is never held twice).
+U_BPtr<M_ParamType> M_getSharedParamType(U_String&& text);
 // The same for the length bytes at text (which need not end with a NUL), without making a string unless a new
 // parameter is created.
 U_BPtr<M_ParamType> M_getSharedParamType(char const* text, std::size_t length);

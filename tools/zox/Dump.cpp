@@ -45,7 +45,9 @@ struct HistoryBudget {
 };
 
 std::string quoted(std::string const& text) {
-  std::string out = "\"";
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
   for (unsigned char c : text) {
     if (c == '"' || c == '\\') {
       out += '\\';
@@ -58,7 +60,8 @@ std::string quoted(std::string const& text) {
       out += static_cast<char>(c);
     }
   }
-  return out + "\"";
+  out += '"';
+  return out;
 }
 
 std::string position(U_Location const& loc) {
@@ -142,11 +145,13 @@ class ParameterWriter : public M_ParamTypeNav {
 void writeDiagnostic(std::ostream& out, std::string const& label, M_Diagnostic const& d, int depth) {
   // Each nested message prints its own representation below, so this one leaves message lists out: the dump of a
   // deep nesting stays linear in its size. Beyond the indentation limit the label carries the depth.
-  U_String representation;
-  d.appendRepresentation(C_CmdArgs::getGlobal().getOptions(), false, representation);
   out << indent(depth) << label;
   if (depth > kMaxDepth) out << " (depth " << depth << ")";
-  out << ": " << representation << "\n";
+  {
+    U_String representation;
+    d.appendRepresentation(C_CmdArgs::getGlobal().getOptions(), false, representation);
+    out << ": " << representation << "\n";
+  }
   HistoryBudget budget;
   writeLocation(out, "location", d.location, depth + 1, budget);
   std::string flags;
