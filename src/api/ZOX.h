@@ -43,6 +43,10 @@ struct ZOXDiagnostic {
   int messageNumber = 0;  // within its language
   std::vector<std::string> parameters;
   unsigned int flags = 0;  // ZOXDiagnosticFlags; 0 means active
+  // The diagnostics of message-list parameters, then the location's history (called from, instantiated from,
+  // included from, expanded from), each with its own history nested. A history tree holds at most 256 records; a
+  // larger one (only shared history in a damaged file makes one) ends where it was cut with a record numbered 0
+  // without location whose one parameter is "<location history cut>".
   std::vector<ZOXDiagnostic*> subDiagnostics;
 };
 
