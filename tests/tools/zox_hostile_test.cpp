@@ -51,6 +51,9 @@ TEST(ZoxHostileTest, SpecialFilesAreRefusedWithoutBlocking) {
   std::string const fifo = dir.file("pipe");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::string const list = dir.write("list.txt", "good.c\n");
+  std::string manyNames;
+  for (int i = 0; i <= (1 << 22); ++i) manyNames += "x\n";
+  std::string const manyLines = dir.write("many.txt", manyNames);
   std::string const report = "report --output-dir " + quote(out) + " ";
 
   struct Case {
@@ -74,7 +77,10 @@ TEST(ZoxHostileTest, SpecialFilesAreRefusedWithoutBlocking) {
        "zox: cannot read the source list '/dev/zero': not a regular file", false},
       {report + "--sources-from " + quote(fifo), "/dev/null", 2,
        "zox: cannot read the source list '" + fifo + "': not a regular file", false},
-      {report + "--sources-from -", "/dev/zero", 2, "zox: cannot read the source list '-': more than 256 MiB", false},
+      {report + "--sources-from -", "/dev/zero", 2,
+       "zox: cannot read the source list '-': a line is longer than 64 KiB", false},
+      {report + "--sources-from -", manyLines, 2,
+       "zox: cannot read the source list '-': more than 4194304 sources", false},
       {report + "--sources-from -", list, 0, "", true},
   };
   for (Case const& c : cases) {

@@ -43,12 +43,15 @@ std::size_t const kProgressThreshold = 10;
 
 void complain(std::string const& text) { std::cerr << "zox: " << text << "\n"; }
 
-// Largest source list read (a million sources of 256-byte paths).
+// Bounds of a source list: its size (a million sources of 256-byte paths), the length of one line (far beyond any
+// path the system accepts) and the number of sources (so that endless short lines cannot fill the memory).
 std::size_t const kMaxSourceListBytes = std::size_t(256) << 20;
+std::size_t const kMaxSourceLineBytes = std::size_t(64) << 10;
+std::size_t const kMaxSources = std::size_t(1) << 22;
 
 // Reads one source path per line; blank lines and lines starting with '#' are skipped, "-" reads standard input.
 // A named list must be a regular file (a FIFO or a device is refused before it is opened); any list, standard input
-// included, may hold at most kMaxSourceListBytes bytes. On failure, reason says why.
+// included, is read within the bounds above. On failure, reason says why.
 bool readSourceList(std::string const& file, std::vector<std::string>& sources, std::string& reason) {
   std::filebuf named;
   std::istream in(&named);
@@ -83,12 +86,21 @@ bool readSourceList(std::string const& file, std::vector<std::string>& sources, 
     }
     char const* at = block;
     char const* const end = block + got;
-    while (char const* newline = static_cast<char const*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)))) {
-      line.append(at, newline);
+    while (at < end) {
+      char const* newline = static_cast<char const*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+      line.append(at, newline ? newline : end);
+      if (line.size() > kMaxSourceLineBytes) {
+        reason = "a line is longer than " + std::to_string(kMaxSourceLineBytes >> 10) + " KiB";
+        return false;
+      }
+      if (!newline) break;
       takeLine(line);
+      if (sources.size() > kMaxSources) {
+        reason = "more than " + std::to_string(kMaxSources) + " sources";
+        return false;
+      }
       at = newline + 1;
     }
-    line.append(at, end);
   }
   if (!line.empty()) takeLine(line);
   if (stream->bad()) {
