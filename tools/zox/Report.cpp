@@ -25,6 +25,7 @@ std::string describeUnusableErrorFile(std::string const& errorFile) {
   struct stat st;
   if (::stat(errorFile.c_str(), &st) != 0) return "missing";
   if (S_ISDIR(st.st_mode) || ::access(errorFile.c_str(), R_OK) != 0) return "not readable";
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
   return "damaged or of an unknown version";
 }
 
