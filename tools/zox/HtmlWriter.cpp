@@ -430,8 +430,11 @@ class HtmlWriter : public FormWriter {
   void steps(ZOXDiagnostic const& d) {
     std::size_t const start = m_buf.size();
     m_buf += "<ol class=\"steps\">";
-    if (!stepItems(d, 0)) m_buf.resize(start);
-    else m_buf += "</ol>";
+    if (stepItems(d, 0)) {
+      m_buf += "</ol>";
+    } else {
+      m_buf.resize(start);  // no sub-records: no list
+    }
   }
 
   bool stepItems(ZOXDiagnostic const& d, int depth) {
