@@ -9,6 +9,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QCryptographicHash>
+#include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -217,6 +218,40 @@ TEST(ZoxHtmlTest, PageIsSelfContainedEscapedAndAdmitsOnlyItsOwnScript) {
   EXPECT_FALSE(std::regex_search(html, std::regex("<[a-zA-Z][^<>]*\\s(src|srcset|data)=")));
   EXPECT_EQ(count(html, "<link"), 0);
   EXPECT_EQ(count(html, "://"), count(html, "xmlns=\"http://www.w3.org/2000/svg\""));
+}
+
+// Sources in another encoding are decoded when it is named; an unknown name is a usage error, and a page that cannot
+// be created an output failure.
+TEST(ZoxHtmlTest, SourceEncodingAndStatus) {
+  GeneratedProject const project;
+  std::string const path = project.source("src/latin.c", "char const* s = \"caf\xE9\";\n");
+  project.errors("src/latin.c", {{1, 1, 2012, {"s"}, {}, ""}});
+  std::string const page = project.dir.file("report.html");
+  struct Case {
+    std::string extra;
+    std::string output;
+    int status;
+    std::string line;  // the source line as shown; empty: no page
+  };
+  Case const cases[] = {
+      {"", page, 0, "char const* s = &quot;caf\xEF\xBF\xBD&quot;;"},
+      {"--source-encoding ISO-8859-1", page, 0, "char const* s = &quot;caf\xC3\xA9&quot;;"},
+      {"--source-encoding windows-1252", page, 0, "char const* s = &quot;caf\xC3\xA9&quot;;"},
+      {"--source-encoding UTF-8", page, 0, "char const* s = &quot;caf\xEF\xBF\xBD&quot;;"},
+      {"--source-encoding no-such-encoding", page, 2, ""},
+      {"", project.dir.path() + "/missing/report.html", 4, ""},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.extra + " " + c.output);
+    std::remove(page.c_str());
+    EXPECT_EQ(writeReport(project.out, project.root, quote(path), c.output, c.extra), c.status);
+    std::string const html = velktest::readFile(page);
+    if (c.line.empty()) {
+      EXPECT_EQ(html, "");
+    } else {
+      EXPECT_NE(html.find("<code>" + c.line + "</code>"), std::string::npos);
+    }
+  }
 }
 
 TEST(ZoxHtmlTest, EscapingOfTextsAndScriptData) {

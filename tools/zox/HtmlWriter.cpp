@@ -7,12 +7,14 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QTextCodec>
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -97,7 +99,9 @@ std::size_t incompleteTail(std::string const& text) {
 // Reads a file line by line through a fixed buffer; lines are cut after kHtmlLineLimit bytes.
 class SourceLines {
  public:
-  explicit SourceLines(std::string const& path) {
+  // codec: the encoding of the file, null for UTF-8.
+  SourceLines(std::string const& path, QTextCodec* codec) {
+    if (codec) m_decoder.reset(codec->makeDecoder());
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0) {
       m_error = std::strerror(errno);
@@ -138,7 +142,10 @@ class SourceLines {
       }
     }
     if (cut == 0 && !line.empty() && line.back() == '\r') line.pop_back();
-    if (cut > 0) {
+    if (m_decoder) {
+      // Decoded line by line with one decoder per file, so encodings with shift states carry over.
+      line = m_decoder->toUnicode(line.data(), static_cast<int>(line.size())).toUtf8().toStdString();
+    } else if (cut > 0) {
       std::size_t const tail = incompleteTail(line);
       line.resize(line.size() - tail);
       cut += tail;
@@ -161,6 +168,7 @@ class SourceLines {
   }
 
   int m_fd = -1;
+  std::unique_ptr<QTextDecoder> m_decoder;
   std::string m_error;
   std::string m_buffer;
   std::size_t m_pos = 0;
@@ -183,6 +191,7 @@ struct RuleEntry {
   char const* severity = "";
   std::string text;
   int reported = 0;
+  std::array<int, kStates> all{};  // every top-level diagnostic, shown or not, by state
 };
 
 struct Bar {
@@ -206,8 +215,8 @@ std::string shortLabel(std::string const& label, std::size_t max, bool keepEnd) 
 
 class HtmlWriter : public FormWriter {
  public:
-  HtmlWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings)
-      : m_out(out), m_catalog(catalog), m_settings(settings) {}
+  HtmlWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings, QTextCodec* codec)
+      : m_out(out), m_catalog(catalog), m_settings(settings), m_codec(codec) {}
 
   void begin(Report const& report) override {
     m_buf += "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
@@ -258,8 +267,7 @@ class HtmlWriter : public FormWriter {
     std::vector<ZOXDiagnostic const*> shown;
     for (ZOXDiagnostic const* d : file.diagnostics) {
       int const state = stateOf(d->flags);
-      MessageInfo const& info = m_catalog.lookup(d->messageNumber);
-      ++m_levels[{info.level, info.levelName}][static_cast<std::size_t>(state)];
+      ++m_rules[static_cast<std::size_t>(ruleIndex(*d))].all[static_cast<std::size_t>(state)];
       if (state == 0 || m_settings.showSuppressed) shown.push_back(d);
     }
     if (shown.empty()) return;
@@ -395,12 +403,12 @@ class HtmlWriter : public FormWriter {
   }
 
   int ruleIndex(ZOXDiagnostic const& d) {
-    std::string const id = ruleId(static_cast<int>(d.language), d.messageNumber, m_settings.language);
-    auto const found = m_ruleIds.emplace(id, static_cast<int>(m_rules.size()));
+    long long const key = static_cast<long long>(d.language) << 32 | static_cast<unsigned int>(d.messageNumber);
+    auto const found = m_ruleKeys.emplace(key, static_cast<int>(m_rules.size()));
     if (found.second) {
       MessageInfo const& info = m_catalog.lookup(d.messageNumber);
       RuleEntry rule;
-      rule.id = id;
+      rule.id = ruleId(static_cast<int>(d.language), d.messageNumber, m_settings.language);
       rule.levelName = info.levelName;
       rule.level = info.level;
       rule.severity = severityOf(info.level);
@@ -501,7 +509,7 @@ class HtmlWriter : public FormWriter {
       m_buf += "</div>\n";
       return;
     }
-    SourceLines source(sourcePath(path));
+    SourceLines source(sourcePath(path), m_codec);
     std::string code;
     std::size_t cut = 0;
     int line = 0;
@@ -618,9 +626,14 @@ class HtmlWriter : public FormWriter {
       m_buf += "</th>";
     }
     m_buf += "<th>all</th></tr></thead><tbody>";
+    std::map<std::pair<int, std::string>, std::array<int, kStates>> levels;
+    for (RuleEntry const& rule : m_rules) {
+      std::array<int, kStates>& counts = levels[{rule.level, rule.levelName}];
+      for (std::size_t state = 0; state < kStates; ++state) counts[state] += rule.all[state];
+    }
     std::array<int, kStates> columns{};
     // Highest level first.
-    for (auto it = m_levels.rbegin(); it != m_levels.rend(); ++it) {
+    for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
       m_buf += "<tr class=\"sev-";
       m_buf += severityOf(it->first.first);
       m_buf += "\"><th>";
@@ -724,12 +737,12 @@ class HtmlWriter : public FormWriter {
   OutputSink& m_out;
   MessageCatalog& m_catalog;
   WriterSettings const& m_settings;
+  QTextCodec* m_codec;  // of the sources; null for UTF-8
   std::string m_buf;
   std::unordered_map<std::string, int> m_fileIds;
   std::vector<FileEntry> m_files;
-  std::unordered_map<std::string, int> m_ruleIds;
+  std::unordered_map<long long, int> m_ruleKeys;  // language and message number
   std::vector<RuleEntry> m_rules;
-  std::map<std::pair<int, std::string>, std::array<int, kStates>> m_levels;  // all top-level diagnostics
   int m_nextId = 0;
 };
 
@@ -770,8 +783,16 @@ void appendScriptJsonString(std::string& out, std::string const& text) {
   out += '"';
 }
 
-std::unique_ptr<FormWriter> makeHtmlWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings) {
-  return std::unique_ptr<FormWriter>(new HtmlWriter(out, catalog, settings));
+bool knownSourceEncoding(std::string const& name) {
+  return name.empty() || QTextCodec::codecForName(QByteArray(name.c_str())) != nullptr;
+}
+
+std::unique_ptr<FormWriter> makeHtmlWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings,
+                                           std::string const& sourceEncoding) {
+  QTextCodec* codec = nullptr;
+  if (!sourceEncoding.empty()) codec = QTextCodec::codecForName(QByteArray(sourceEncoding.c_str()));
+  if (codec && codec->mibEnum() == 106) codec = nullptr;  // UTF-8 (MIB 106): the replacement rule of TextSafety.h
+  return std::unique_ptr<FormWriter>(new HtmlWriter(out, catalog, settings, codec));
 }
 
 }  // namespace zox

@@ -2,8 +2,9 @@
 // output directory through the results interface (ZOX) and reports their diagnostics as text, JSON, SARIF or HTML,
 // or dumps one error file record by record.
 //
-//   zox report [--output-dir DIR] [--language N] [--format text|json|sarif|html] [--output FILE] [--msg-file FILE]
-//              [--show-suppressed] [--fail-on-level N] [--source-root DIR] [--sources-from FILE] [SOURCE...]
+//   zox report [--output-dir DIR] [--language N] [--format text|json|sarif|html] [--output FILE]
+//              [--source-encoding NAME] [--msg-file FILE] [--show-suppressed] [--fail-on-level N]
+//              [--source-root DIR] [--sources-from FILE] [SOURCE...]
 //   zox dump ERRORFILE...
 //   zox --version
 //
@@ -109,6 +110,7 @@ struct ReportArguments {
   int language = 0;
   std::string format = "text";
   std::string output;  // empty: standard output
+  std::string sourceEncoding;
   std::string msgFile;
   bool showSuppressed = false;
   int failOnLevel = -1;
@@ -144,6 +146,11 @@ int runReport(ReportArguments args) {
   settings.sourceRoot = resolveDirectory(args.sourceRoot.empty() ? currentDirectory() : args.sourceRoot);
   if (settings.sourceRoot.empty()) {
     complain("source root '" + args.sourceRoot + "' does not exist or is not a directory");
+    return kExitUsage;
+  }
+
+  if (!zox::knownSourceEncoding(args.sourceEncoding)) {
+    complain("unknown source encoding '" + args.sourceEncoding + "'");
     return kExitUsage;
   }
 
@@ -201,7 +208,7 @@ int runReport(ReportArguments args) {
   } else if (args.format == "sarif") {
     writer = zox::makeSarifWriter(out, catalog, settings);
   } else if (args.format == "html") {
-    writer = zox::makeHtmlWriter(out, catalog, settings);
+    writer = zox::makeHtmlWriter(out, catalog, settings, args.sourceEncoding);
   } else {
     writer = zox::makeTextWriter(out, catalog, settings);
   }
@@ -269,6 +276,10 @@ int main(int argc, char** argv) {
       ->type_name("FORMAT");
   reportCommand->add_option("--output", report.output, "Write the report to FILE instead of standard output")
       ->type_name("FILE");
+  reportCommand
+      ->add_option("--source-encoding", report.sourceEncoding,
+                   "HTML output: the encoding of the source files, e.g. ISO-8859-1 or windows-1252 (default: UTF-8)")
+      ->type_name("NAME");
   reportCommand
       ->add_option("--msg-file", report.msgFile,
                    "Message file with the texts and levels (default: the analyser's message file in $ZOCPPBIN, "
