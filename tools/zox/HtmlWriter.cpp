@@ -213,6 +213,23 @@ std::string shortLabel(std::string const& label, std::size_t max, bool keepEnd) 
   return label.substr(0, starts[max - 1]) + "\xE2\x80\xA6";
 }
 
+// The indices of the (at most kChartBars) entries with most reported diagnostics, most first, equal counts by name.
+template <typename Entry, typename Name>
+std::vector<std::size_t> mostReported(std::vector<Entry> const& entries, Name name) {
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].reported > 0) order.push_back(i);
+  }
+  std::size_t const shown = std::min(order.size(), kChartBars);
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
+                    [&](std::size_t a, std::size_t b) {
+                      if (entries[a].reported != entries[b].reported) return entries[a].reported > entries[b].reported;
+                      return name(entries[a]) < name(entries[b]);
+                    });
+  order.resize(shown);
+  return order;
+}
+
 class HtmlWriter : public FormWriter {
  public:
   HtmlWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings, QTextCodec* codec)
@@ -276,7 +293,6 @@ class HtmlWriter : public FormWriter {
     std::string const shownPath = m_files[static_cast<std::size_t>(fid)].shown;
     std::string const sectionId = "f" + std::to_string(fid);
 
-    // The records' texts, formatted once for the index table and the source view.
     std::vector<Shown> records;
     records.reserve(shown.size());
     for (ZOXDiagnostic const* d : shown) {
@@ -296,29 +312,23 @@ class HtmlWriter : public FormWriter {
     m_buf += "</a></h3>\n<p class=\"meta\">";
     m_buf += std::to_string(shown.size()) + (shown.size() == 1 ? " diagnostic" : " diagnostics");
     if (file.syntaxErrors > 0) m_buf += ", " + std::to_string(file.syntaxErrors) + " syntax errors";
-    m_buf += "</p>\n<table class=\"index\"><thead><tr><th>Line</th><th>Column</th><th>Rule</th><th>Level</th>"
-             "<th>State</th><th>Message</th></tr></thead><tbody>\n";
-    for (Shown const& r : records) {
-      RuleEntry const& rule = m_rules[static_cast<std::size_t>(r.rule)];
-      m_buf += "<tr class=\"sev-";
-      m_buf += rule.severity;
-      m_buf += r.state ? " dim" : "";
-      m_buf += "\"><td><a href=\"#d" + std::to_string(r.id) + "\">" + std::to_string(r.d->line) + "</a></td><td>" +
-               std::to_string(r.d->column) + "</td><td>" + rule.id + "</td><td>";
-      text(rule.levelName);
-      m_buf += "</td><td>";
-      m_buf += kStateNames[r.state];
-      m_buf += "</td><td>" + r.message + "</td></tr>\n";
-      flushIfFull();
-    }
-    m_buf += "</tbody></table>\n";
+    m_buf += "</p>\n";
     sourceView(fid, records);
     m_buf += "</section>\n<script type=\"application/json\" class=\"zox-rows\">[";
     for (std::size_t i = 0; i < records.size(); ++i) {
       Shown const& r = records[i];
       if (i) m_buf += ',';
-      m_buf += '[' + std::to_string(fid) + ',' + std::to_string(r.d->line) + ',' + std::to_string(r.d->column) + ',' +
-               std::to_string(r.rule) + ',' + std::to_string(r.state) + ']';
+      m_buf += '[';
+      number(fid);
+      m_buf += ',';
+      number(r.d->line);
+      m_buf += ',';
+      number(r.d->column);
+      m_buf += ',';
+      number(r.rule);
+      m_buf += ',';
+      number(r.state);
+      m_buf += ']';
       flushIfFull();
     }
     m_buf += "]</script>\n";
@@ -367,6 +377,11 @@ class HtmlWriter : public FormWriter {
     if (m_buf.size() >= kChunk) flush();
   }
   void text(std::string const& t) { appendHtmlText(m_buf, t.data(), t.size()); }
+  void number(int n) {
+    char digits[16];
+    int const length = std::snprintf(digits, sizeof digits, "%d", n);
+    m_buf.append(digits, static_cast<std::size_t>(length));
+  }
   void term(char const* name, std::string const& value) {
     m_buf += "<dt>";
     m_buf += name;
@@ -419,19 +434,29 @@ class HtmlWriter : public FormWriter {
   }
 
   // The link to a record's place: its line in the file's source view, or the file's section when the source cannot
-  // be read or the record has no line.
-  void placeLink(ZOXDiagnostic const& d) {
+  // be read or the record has no line. Its text is LINE:COLUMN, after the path when withPath is set.
+  void placeLink(ZOXDiagnostic const& d, bool withPath = true) {
     if (d.fileName.empty()) {
       m_buf += "<span class=\"place\">(no location)</span>";
       return;
     }
     int const fid = fileId(d.fileName);
     m_files[static_cast<std::size_t>(fid)].referenced = true;
-    m_buf += "<a class=\"place\" href=\"#f" + std::to_string(fid);
-    if (d.line > 0 && readable(fid)) m_buf += "-L" + std::to_string(d.line);
+    m_buf += "<a class=\"place\" href=\"#f";
+    number(fid);
+    if (d.line > 0 && readable(fid)) {
+      m_buf += "-L";
+      number(d.line);
+    }
     m_buf += "\">";
-    text(m_files[static_cast<std::size_t>(fid)].shown);
-    m_buf += ':' + std::to_string(d.line) + ':' + std::to_string(d.column) + "</a>";
+    if (withPath) {
+      text(m_files[static_cast<std::size_t>(fid)].shown);
+      m_buf += ':';
+    }
+    number(d.line);
+    m_buf += ':';
+    number(d.column);
+    m_buf += "</a>";
   }
 
   // The sub-records of d, depth first, as one numbered list; the nesting shows as indentation.
@@ -450,7 +475,9 @@ class HtmlWriter : public FormWriter {
     for (ZOXDiagnostic const* sub : d.subDiagnostics) {
       if (!sub) continue;
       any = true;
-      m_buf += "<li class=\"depth" + std::to_string(std::min(depth, 4)) + "\">";
+      m_buf += "<li class=\"depth";
+      number(std::min(depth, 4));
+      m_buf += "\">";
       placeLink(*sub);
       m_buf += " <span class=\"msg\">";
       text(formatMessageText(m_catalog.lookup(sub->messageNumber).text, sub->parameters));
@@ -465,7 +492,9 @@ class HtmlWriter : public FormWriter {
     m_buf += "<div class=\"dg sev-";
     m_buf += rule.severity;
     m_buf += r.state ? " dim" : "";
-    m_buf += "\" id=\"d" + std::to_string(r.id) + "\"><div class=\"hd\"><span class=\"sev\">";
+    m_buf += "\" id=\"d";
+    number(r.id);
+    m_buf += "\"><div class=\"hd\"><span class=\"sev\">";
     m_buf += rule.severity;
     m_buf += "</span> <span class=\"msg\">" + r.message + "</span> <span class=\"rule\">" + rule.id +
              "</span> <span class=\"lvl\">";
@@ -477,7 +506,7 @@ class HtmlWriter : public FormWriter {
       m_buf += "</span>";
     }
     m_buf += ' ';
-    placeLink(*r.d);
+    placeLink(*r.d, false);
     m_buf += "</div>";
     steps(*r.d);
     m_buf += "</div>\n";
@@ -485,9 +514,13 @@ class HtmlWriter : public FormWriter {
   }
 
   void lineRow(std::string const& sectionId, int line, std::string const& code, std::size_t cut, bool missing) {
-    std::string const id = sectionId + "-L" + std::to_string(line);
-    m_buf += "<div class=\"ln\" id=\"" + id + "\"><a href=\"#" + id + "\">" + std::to_string(line) + "</a><code" +
-             (missing ? " class=\"gone\">" : ">");
+    m_buf += "<div class=\"ln\" id=\"" + sectionId + "-L";
+    number(line);
+    m_buf += "\"><a href=\"#" + sectionId + "-L";
+    number(line);
+    m_buf += "\">";
+    number(line);
+    m_buf += missing ? "</a><code class=\"gone\">" : "</a><code>";
     text(code);
     if (cut > 0) m_buf += "<span class=\"cut\">\xE2\x80\xA6 " + std::to_string(cut) + " more bytes</span>";
     m_buf += "</code></div>\n";
@@ -667,41 +700,23 @@ class HtmlWriter : public FormWriter {
     }
     barChart("chart-levels", "Reported diagnostics per level", bars);
 
-    std::vector<std::size_t> order;
-    for (std::size_t i = 0; i < m_rules.size(); ++i) {
-      if (m_rules[i].reported > 0) order.push_back(i);
-    }
-    std::size_t shownBars = std::min(order.size(), kChartBars);
-    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shownBars), order.end(),
-                      [&](std::size_t a, std::size_t b) {
-                        if (m_rules[a].reported != m_rules[b].reported) return m_rules[a].reported > m_rules[b].reported;
-                        return m_rules[a].id < m_rules[b].id;
-                      });
+    std::vector<std::size_t> order = mostReported(m_rules, [](RuleEntry const& rule) { return rule.id; });
     bars.clear();
-    for (std::size_t i = 0; i < shownBars; ++i) {
-      RuleEntry const& rule = m_rules[order[i]];
+    for (std::size_t i : order) {
+      RuleEntry const& rule = m_rules[i];
       bars.push_back({rule.id + " " + rule.levelName, rule.id + " (" + rule.levelName + ") " + rule.text, "",
                       std::string("sev-") + rule.severity, rule.reported});
     }
-    barChart("chart-rules", "The " + std::to_string(shownBars) + " most frequent rules", bars);
+    barChart("chart-rules", "The " + std::to_string(order.size()) + " most frequent rules", bars);
 
-    order.clear();
-    for (std::size_t i = 0; i < m_files.size(); ++i) {
-      if (m_files[i].reported > 0) order.push_back(i);
-    }
-    shownBars = std::min(order.size(), kChartBars);
-    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shownBars), order.end(),
-                      [&](std::size_t a, std::size_t b) {
-                        if (m_files[a].reported != m_files[b].reported) return m_files[a].reported > m_files[b].reported;
-                        return m_files[a].shown < m_files[b].shown;
-                      });
+    order = mostReported(m_files, [](FileEntry const& entry) { return entry.shown; });
     bars.clear();
-    for (std::size_t i = 0; i < shownBars; ++i) {
-      FileEntry const& entry = m_files[order[i]];
+    for (std::size_t i : order) {
+      FileEntry const& entry = m_files[i];
       std::string const name = entry.shown.empty() ? std::string("(no location)") : validUtf8(entry.shown);
-      bars.push_back({shortLabel(name, 40, true), name, "#f" + std::to_string(order[i]), "file", entry.reported});
+      bars.push_back({shortLabel(name, 40, true), name, "#f" + std::to_string(i), "file", entry.reported});
     }
-    barChart("chart-files", "The " + std::to_string(shownBars) + " files with most diagnostics", bars);
+    barChart("chart-files", "The " + std::to_string(order.size()) + " files with most diagnostics", bars);
     m_buf += "</div>\n</section>\n";
     flush();
   }

@@ -15,8 +15,8 @@
 //     hundreds of thousands of rows stay responsive. It is drawn by the page's script from the data blocks; the
 //     initial filter, sort and page can be given in the page's query string (?file=&rule=&level=&state=&sort=
 //     [-]file|line|rule|level|state&page=&size=). Without scripts the same records are readable in the file
-//     sections, where each file starts with a table of its diagnostics.
-//   One section per file with diagnostics (id "f<N>"), in path order: the table of its diagnostics, then its
+//     sections, below their lines.
+//   One section per file with diagnostics (id "f<N>"), in path order: the number of its diagnostics, then its
 //     source with line numbers (line L has id "f<N>-L<L>"), each diagnostic (id "d<K>", K counting the reported
 //     diagnostics from 0 in report order) right below its line with its text, and its sub-records (call, include,
 //     macro-expansion and instantiation chains, sub-message lists) as numbered steps that link to their lines.
