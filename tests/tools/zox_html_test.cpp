@@ -5,6 +5,7 @@
 // the page with scripts off. The browser tests are skipped when Chromium is not installed (scripts/deps.sh
 // installs it).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <QtCore/QByteArray>
@@ -46,8 +47,8 @@ int shell(std::string const& command) {
 
 // Writes the HTML report of sources (shell words) into page; returns zox's exit status.
 int writeReport(std::string const& outputDir, std::string const& sourceRoot, std::string const& sources,
-                std::string const& page, std::string const& extra = "") {
-  return shell("cd " + quote(sourceRoot) + " && " + quote(kZox) + " report --format html --output " + quote(page) +
+                std::string const& page, std::string const& extra = "", std::string const& prefix = "") {
+  return shell("cd " + quote(sourceRoot) + " && " + prefix + quote(kZox) + " report --format html --output " + quote(page) +
                " --output-dir " + quote(outputDir) + " --msg-file " + quote(kMsgFile) + " " + extra + " " + sources +
                " 2>/dev/null");
 }
@@ -252,6 +253,20 @@ TEST(ZoxHtmlTest, SourceEncodingAndStatus) {
       EXPECT_NE(html.find("<code>" + c.line + "</code>"), std::string::npos);
     }
   }
+}
+
+// A FIFO in place of a source is not opened for reading (it would block the report forever): its section says why
+// and still lists the diagnostics.
+TEST(ZoxHtmlTest, ASourceThatIsAFifoIsNotRead) {
+  GeneratedProject const project;
+  std::string const path = project.source("src/pipe.c", "");
+  std::remove(path.c_str());
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  project.errors("src/pipe.c", {{1, 1, 2012, {"s"}, {}, ""}});
+  std::string const page = project.dir.file("report.html");
+  EXPECT_EQ(writeReport(project.out, project.root, quote(path), page, "", "timeout 60 "), 0);
+  std::string const html = velktest::readFile(page);
+  EXPECT_NE(html.find("cannot be read (it is not a regular file)"), std::string::npos);
 }
 
 TEST(ZoxHtmlTest, EscapingOfTextsAndScriptData) {

@@ -21,6 +21,7 @@
 
 #include "MessageText.h"
 #include "TextSafety.h"
+#include "text/U_FileInput.h"
 
 #ifndef ZOX_VERSION
 #define ZOX_VERSION "0.0.0"
@@ -102,13 +103,16 @@ class SourceLines {
   // codec: the encoding of the file, null for UTF-8.
   SourceLines(std::string const& path, QTextCodec* codec) {
     if (codec) m_decoder.reset(codec->makeDecoder());
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0) {
-      m_error = std::strerror(errno);
-      return;
-    }
-    struct stat st;
-    if (::fstat(m_fd, &st) == 0 && S_ISDIR(st.st_mode)) m_error = "it is a directory";
+    // Only a regular file is read, and it is opened without blocking: a FIFO or a device in place of a source
+    // must not stop the report.
+    U_FileInputStatus status = U_FileInputStatus::kOpened;
+    std::uint64_t size = 0;
+    m_fd = U_openRegularFileDescriptor(U_String(path), U_noSizeLimit, &status, &size);
+    if (m_fd >= 0) return;
+    if (status == U_FileInputStatus::kMissing)
+      m_error = std::strerror(ENOENT);
+    else
+      m_error = std::string("it is ") + U_describeFileInputStatus(status);
   }
   ~SourceLines() {
     if (m_fd >= 0) ::close(m_fd);
