@@ -60,6 +60,16 @@ bool readSourceList(std::string const& file, std::vector<std::string>& sources) 
   return !stream->bad();
 }
 
+// Whether the last component of path (one trailing slash dropped) names a file: it is not empty (as for "" and "/"),
+// "." or "..". Only such a name has an error file in the output directory.
+bool hasFileName(std::string const& path) {
+  std::string name = path;
+  if (name.size() > 1 && name.back() == '/') name.pop_back();
+  std::string::size_type slash = name.rfind('/');
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  return !name.empty() && name != "." && name != "..";
+}
+
 bool isDirectory(std::string const& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -90,6 +100,12 @@ int runReport(ReportArguments args) {
   if (args.sources.empty()) {
     complain("no source files given (name them or use --sources-from FILE)");
     return kExitUsage;
+  }
+  for (std::string const& source : args.sources) {
+    if (!hasFileName(source)) {
+      complain("'" + source + "' is not a source file name: it names no file, so it has no error file");
+      return kExitUsage;
+    }
   }
 
   VELK::ZOXAPI::ZOX zox;
@@ -164,6 +180,13 @@ int runDump(std::vector<std::string> const& files) {
       complain("cannot read error file '" + file + "': " + reason);
       status = kExitLoad;
     }
+    if (!std::cout) break;
+  }
+  // A closed or full standard output loses the dump: that is a failure, as for the report.
+  std::cout.flush();
+  if (!std::cout) {
+    complain("cannot write the dump");
+    return kExitUsage;
   }
   return status;
 }
