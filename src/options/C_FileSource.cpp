@@ -51,6 +51,15 @@ bool C_CmdArgParser::isReadingFile(QL_String const& realPath) const {
   return false;
 }
 
+std::vector<QL_String> C_CmdArgParser::readingFiles() const {
+  std::vector<QL_String> files;
+  for (U_BPtr<C_ArgsSource> const& source : m_sources) {
+    C_FileSource const* file = dynamic_cast<C_FileSource const*>(source.pointer());
+    if (file && !file->getFileName().empty()) files.push_back(file->getFileName());
+  }
+  return files;
+}
+
 void C_CmdArgStreamBuffer::openViaFile(QL_String const& name) {
   m_parser->push(U_BPtr<C_ArgsSource>(new C_FileSource(name)));
 }
