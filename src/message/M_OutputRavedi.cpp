@@ -76,8 +76,8 @@ M_OutputRavedi::~M_OutputRavedi() { delete m_writer; }
 namespace {
 
 // The replacement file for errorFile; throws M_BadFileOpenException when it cannot be made.
-R_ReplacingFile* openReplacement(QL_String const& errorFile) {
-  std::unique_ptr<R_ReplacingFile> file = R_ReplacingFile::open(errorFile.getSystem().str());
+R_ReplacingFile* openReplacement(QL_String const& errorFile, bool durable) {
+  std::unique_ptr<R_ReplacingFile> file = R_ReplacingFile::open(errorFile.getSystem().str(), durable);
   if (!file) throw M_BadFileOpenException(errorFile.getLocale8Bit());
   return file.release();
 }
@@ -89,15 +89,15 @@ void writeHeader(R_Writer& writer) {
 
 }  // namespace
 
-U_BPtr<M_OutputRavedi> M_OutputRavedi::create(QL_String const& errorFile) {
-  U_BPtr<M_OutputRavedi> output(new M_OutputRavedi(openReplacement(errorFile), errorFile.getLocale8Bit()));
+U_BPtr<M_OutputRavedi> M_OutputRavedi::create(QL_String const& errorFile, bool durable) {
+  U_BPtr<M_OutputRavedi> output(new M_OutputRavedi(openReplacement(errorFile, durable), errorFile.getLocale8Bit()));
   writeHeader(*output->m_writer);
   output->writeSessionStart();
   return output;
 }
 
-U_BPtr<M_OutputRavedi> M_OutputRavedi::append(QL_String const& errorFile) {
-  U_BPtr<M_OutputRavedi> output(new M_OutputRavedi(openReplacement(errorFile), errorFile.getLocale8Bit()));
+U_BPtr<M_OutputRavedi> M_OutputRavedi::append(QL_String const& errorFile, bool durable) {
+  U_BPtr<M_OutputRavedi> output(new M_OutputRavedi(openReplacement(errorFile, durable), errorFile.getLocale8Bit()));
   R_Writer& writer = *output->m_writer;
   bool empty = true;
   if (output->m_file->replacesExisting()) {

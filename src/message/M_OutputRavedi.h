@@ -33,13 +33,15 @@
 
 class M_OutputRavedi : public U_Ref {
  public:
-  // Starts a new file for errorFile with the header and a session; close() puts it in errorFile's place.
-  static U_BPtr<M_OutputRavedi> create(QL_String const& errorFile);
+  // Starts a new file for errorFile with the header and a session; close() puts it in errorFile's place. With
+  // durable false, close() does not wait for the disk (see R_ReplacingFile::open): for bulk output that can be
+  // made again, where a synchronisation per file would dominate the time.
+  static U_BPtr<M_OutputRavedi> create(QL_String const& errorFile, bool durable = true);
   // Starts a new file for errorFile as a copy of its current content, then a session; a missing or empty file
   // gets the header first. Throws M_BadVersionForAppendException when the file holds another version id (or fewer
   // than 4 bytes), and the reading error when a file of this version does not read to its end. close() puts the
   // new file in errorFile's place.
-  static U_BPtr<M_OutputRavedi> append(QL_String const& errorFile);
+  static U_BPtr<M_OutputRavedi> append(QL_String const& errorFile, bool durable = true);
 
   // Without an earlier close(), discards what was written: the file named stays as it was.
   ~M_OutputRavedi() override;

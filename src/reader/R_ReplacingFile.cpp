@@ -53,7 +53,7 @@ void syncDirectoryOf(std::string const& path) {
 
 }  // namespace
 
-std::unique_ptr<R_ReplacingFile> R_ReplacingFile::open(std::string const& requested) {
+std::unique_ptr<R_ReplacingFile> R_ReplacingFile::open(std::string const& requested, bool durable) {
   if (requested.empty()) {
     errno = ENOENT;
     return nullptr;
@@ -72,7 +72,7 @@ std::unique_ptr<R_ReplacingFile> R_ReplacingFile::open(std::string const& reques
     if (fd < 0 && errno == EINTR) continue;
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return nullptr;
-    std::unique_ptr<R_ReplacingFile> file(new R_ReplacingFile(fd, target, temporary, exists));
+    std::unique_ptr<R_ReplacingFile> file(new R_ReplacingFile(fd, target, temporary, exists, durable));
     // The replacement keeps the permissions of the file it replaces.
     if (exists && ::fchmod(fd, status.st_mode & 07777) != 0) {
       int error = errno;
@@ -86,11 +86,13 @@ std::unique_ptr<R_ReplacingFile> R_ReplacingFile::open(std::string const& reques
   return nullptr;
 }
 
-R_ReplacingFile::R_ReplacingFile(int fd, std::string target, std::string temporary, bool replacesExisting)
+R_ReplacingFile::R_ReplacingFile(int fd, std::string target, std::string temporary, bool replacesExisting,
+                                 bool durable)
     : m_fd(fd),
       m_target(std::move(target)),
       m_temporary(std::move(temporary)),
       m_replacesExisting(replacesExisting),
+      m_durable(durable),
       m_failed(false),
       m_errno(0),
       m_buffer(kBufferSize) {
@@ -154,7 +156,7 @@ bool R_ReplacingFile::commit() {
   }
   bool ok = writeBuffered();
   // Some file systems cannot synchronise (EINVAL); their data is as safe as they make it.
-  if (ok && ::fsync(m_fd) != 0 && errno != EINVAL) {
+  if (ok && m_durable && ::fsync(m_fd) != 0 && errno != EINVAL) {
     ok = false;
     m_errno = errno;
   }
@@ -178,7 +180,7 @@ bool R_ReplacingFile::commit() {
   }
   m_temporary.clear();
   setp(nullptr, nullptr);
-  syncDirectoryOf(m_target);
+  if (m_durable) syncDirectoryOf(m_target);
   return true;
 }
 

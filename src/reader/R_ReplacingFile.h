@@ -22,7 +22,9 @@ class R_ReplacingFile : public std::streambuf {
  public:
   // Creates the temporary file for target (a path in the system's byte form). Returns null when that is not
   // possible, with errno telling why (EISDIR or EINVAL for a target that exists but is not a regular file).
-  static std::unique_ptr<R_ReplacingFile> open(std::string const& target);
+  // With durable false, commit() skips the synchronisation: the target is still replaced only by a complete file,
+  // but a system crash soon after may lose the new content (for bulk output that can be made again).
+  static std::unique_ptr<R_ReplacingFile> open(std::string const& target, bool durable = true);
 
   // Discards the temporary file unless committed.
   ~R_ReplacingFile() override;
@@ -47,7 +49,7 @@ class R_ReplacingFile : public std::streambuf {
   int sync() override;
 
  private:
-  R_ReplacingFile(int fd, std::string target, std::string temporary, bool replacesExisting);
+  R_ReplacingFile(int fd, std::string target, std::string temporary, bool replacesExisting, bool durable);
   // Writes the put area out; false (and the buffer failed for good) when the system refused bytes.
   bool writeBuffered();
   bool writeAll(char const* data, std::size_t n);
@@ -57,6 +59,7 @@ class R_ReplacingFile : public std::streambuf {
   std::string m_target;
   std::string m_temporary;
   bool m_replacesExisting;
+  bool m_durable;
   bool m_failed;
   int m_errno;
   std::vector<char> m_buffer;

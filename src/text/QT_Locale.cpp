@@ -117,6 +117,11 @@ QTextCodec* QT_Locale::codecForLocale() {
 
 void QT_Locale::resetCodecForLocale() { m_codec_for_locale = nullptr; }
 
+bool QT_Locale::isUtf8(QTextCodec* codec) {
+  int const kUtf8Mib = 106;  // the IANA number of UTF-8, which Qt uses
+  return codec != nullptr && codec->mibEnum() == kUtf8Mib;
+}
+
 QTextCodec* QT_Locale::codecForLocaleName(std::string const& name) {
   if (!name.empty()) {
     if (QTextCodec* codec = QTextCodec::codecForName(QByteArray(name.c_str()))) return codec;
@@ -166,11 +171,6 @@ U_String QT_Locale::codecToUtf8(QTextCodec* codec, std::string const& bytes) {
 
 namespace {
 
-// Qt's number for UTF-8.
-int const kUtf8Mib = 106;
-
-bool isUtf8(QTextCodec* codec) { return codec->mibEnum() == kUtf8Mib; }
-
 // Whether text is well-formed UTF-8 (no stray, overlong or surrogate sequences).
 bool isValidUtf8(std::string const& text) {
   std::size_t i = 0;
@@ -208,7 +208,7 @@ bool isValidUtf8(std::string const& text) {
 // the system unchanged again, which is what a file name needs.
 U_String decodeExactly(QTextCodec* codec, std::string const& bytes) {
   std::string const text(bytes.c_str());  // up to the first NUL
-  if (codec == nullptr || isUtf8(codec)) return U_String(text);
+  if (codec == nullptr || QT_Locale::isUtf8(codec)) return U_String(text);
   QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
   QString decoded = codec->toUnicode(text.data(), static_cast<int>(text.size()), &state);
   if (state.invalidChars != 0 || state.remainingChars != 0) return U_String(text);

@@ -27,6 +27,8 @@ class QT_Locale {
   static QTextCodec* codecForLocale();
   // Forgets the cached locale codec.
   static void resetCodecForLocale();
+  // Whether codec is Qt's UTF-8 codec (false for null).
+  static bool isUtf8(QTextCodec* codec);
 
   // The codec for a locale name: Qt's codec of that name or alias; else the locale-name table (case-insensitive);
   // else "ja_JP" gives EUC-JP and "Ja_JP" Shift-JIS; else a ".UTF-8"/".UTF8" suffix gives UTF-8 and a ".EUC" suffix

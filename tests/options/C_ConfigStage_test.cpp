@@ -11,6 +11,7 @@
 #include "options/C_Options.h"
 #include "options/C_OrphanHandler.h"
 #include "text/QL_FileStat.h"
+#include "text/QT_Locale.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -89,6 +90,17 @@ TEST_F(ConfigStageTest, ConfigurationFileVariants) {
     EXPECT_EQ(r.sources, c.sources);
     EXPECT_EQ(r.exception, "");
   }
+}
+
+// Under a UTF-8 locale the words of a via file keep their bytes: a Latin-1 file name stays the name of its file.
+TEST_F(ConfigStageTest, ViaFileWordsKeepTheirBytes) {
+  velktest::EnvGuard lang("LANG", "C.UTF-8");
+  QT_Locale::resetCodecForLocale();
+  m_dir.write("names.via", "caf\xE9.c caf\xC3\xA9.c\n");
+  m_dir.write("marked.via", "\xEF\xBB\xBFm\xC3\xA9.c\n");  // a UTF-8 byte-order mark is dropped
+  Result r = run({"-via", "@names.via", "-via", "@marked.via"});
+  EXPECT_EQ(r.sources, (Words{"caf\xE9.c", "caf\xC3\xA9.c", "m\xC3\xA9.c"}));
+  QT_Locale::resetCodecForLocale();
 }
 
 TEST_F(ConfigStageTest, ViaFilesAreReadWhereTheyAreNamed) {
