@@ -2,10 +2,8 @@
 // the file system byte for byte, sources that name no file are refused, unreachable error files say why, and a dump
 // whose output is lost fails.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "message/M_IOFormat.h"
@@ -18,28 +16,15 @@ namespace {
 std::string const kZox = VELK_ZOX_EXE;
 std::string const kMsgFile = std::string(VELK_SOURCE_DIR) + "/examples/config/duver.msg";
 
-struct ZoxRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using ZoxRun = velktest::CommandRun;
 
 std::string quote(std::string const& s) { return "'" + s + "'"; }
 
-// Runs zox with arguments (shell words) in dir under the environment assignments env. Standard output goes to a
-// file unless output gives another redirection.
+// Runs zox with arguments (shell words) in dir under the environment assignments and options env. Standard output
+// is collected unless output gives another redirection.
 ZoxRun runZox(std::string const& dir, std::string const& env, std::string const& arguments,
-           std::string const& output = "") {
-  velktest::TempDir temp;
-  std::string const command = "cd " + quote(dir) + " && env " + env + " " + quote(kZox) + " " + arguments + " " +
-                              (output.empty() ? ">" + quote(temp.file("out")) : output) + " 2>" +
-                              quote(temp.file("err"));
-  int const raw = std::system(command.c_str());
-  ZoxRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = velktest::readFile(temp.file("out"));
-  run.err = velktest::readFile(temp.file("err"));
-  return run;
+              std::string const& output = "") {
+  return velktest::runCommand("cd " + quote(dir) + " && env " + env + " " + quote(kZox) + " " + arguments, output);
 }
 
 // Writes the error file of source (in the directory dir) into out: one diagnostic 2012 at line 12.
