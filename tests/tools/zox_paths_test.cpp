@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
-#include "message/M_IOFormat.h"
 #include "message/M_OutputRavedi.h"
 #include "message/M_ParamType.h"
 #include "support/TestSupport.h"
@@ -27,15 +27,16 @@ ZoxRun runZox(std::string const& dir, std::string const& env, std::string const&
   return velktest::runCommand("cd " + quote(dir) + " && env " + env + " " + quote(kZox) + " " + arguments, output);
 }
 
-// Writes the error file of source (in the directory dir) into out: one diagnostic 2012 at line 12.
+// Writes the error file of source (in the directory dir) into out as out/<source>.err, its name made here byte by
+// byte: one diagnostic 2012 at line 12.
 void writeErrorFile(std::string const& dir, std::string const& source, std::string const& out) {
-  QL_String const errorFile = M_formErrFilename(QL_String::createSystem(U_String(out)),
-                                                QL_String::createSystem(U_String(source)));
-  U_BPtr<M_OutputRavedi> writer = M_OutputRavedi::create(errorFile);
+  std::string const written = out + "/written.tmp";
+  U_BPtr<M_OutputRavedi> writer = M_OutputRavedi::create(QL_String::createUTF8(written));
   M_Diagnostic d(2012, U_Location(U_Filename(U_String(dir + "/" + source), U_String(source)), 12, 7));
   d.addParameter(M_createParamType(U_String("scratch")));
   writer->writeDiagnostic(d);
   writer->close();
+  ASSERT_EQ(std::rename(written.c_str(), (out + "/" + source + ".err").c_str()), 0);
 }
 
 std::string localeEnv(char const* locale) {
