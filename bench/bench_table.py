@@ -4,7 +4,8 @@
 Benchmark names are Group/variant/n. A run labelled "floor" or "peer" (state.SetLabel) is the reference of the other
 variants of its group at the same n: the table shows each subject's time per item as a multiple of the floor's and
 the peer's (below 1 means faster). Times are CPU times, which the other load of a shared machine disturbs less than
-wall-clock times. User counters other than the rates appear in the last column. Of repeated runs
+wall-clock times, except for benchmarks that time a child process themselves (manual time): their time is the
+child's wall time, marked "(wall)". User counters other than the rates appear in the last column. Of repeated runs
 (--benchmark_repetitions) the median is shown.
 """
 import json
@@ -94,7 +95,8 @@ def main(paths):
         label = b.get("label", "")
         unit = b.get("time_unit", "ns")
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[unit]
-        cpu_ms = b["cpu_time"] * scale
+        manual = "manual_time" in b["name"]
+        cpu_ms = (b["real_time"] if manual else b["cpu_time"]) * scale
         ns = per_item_ns(b)
         ratios = []
         for ref in ("floor", "peer"):
@@ -109,7 +111,7 @@ def main(paths):
                 continue
             others.append("%s=%s" % (k, fmt(v, 4)))
         name = group + ("/" + variant if variant else "") + (" (%s)" % label if label else "")
-        rows.append([name, human(n), fmt(cpu_ms), fmt(ns), fmt(b.get("items_per_second", 0) / 1e6, 3) + "M"
+        rows.append([name, human(n), fmt(cpu_ms) + (" (wall)" if manual else ""), fmt(ns), fmt(b.get("items_per_second", 0) / 1e6, 3) + "M"
                      if b.get("items_per_second") else "", fmt(mbs / 1e6) if mbs else "", ratios[0], ratios[1],
                      " ".join(others)])
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]

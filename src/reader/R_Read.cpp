@@ -162,10 +162,17 @@ U_Location R_readLocation(R_Reader& reader) {
       data.plainData = U_getLocationData(file);
       data.plainFile = file;
     }
-    location = U_Location(data.plainData, line, column);
+    if (data.claimSharedPosition(data.plainData.getHandle(), line, column))
+      location = U_Location(data.plainData, line, column);
+    else
+      location = U_Location(file, line, column);
   } else if ((flags & U_LOCPROP_ALL) == U_LOCPROP_INCL) {
     // Only an include location: the locations of a header reached the same way share one data object.
-    location = U_Location(data.includedData(file, inclLocation), line, column);
+    U_BPtr<U_LocationData> const shared = data.includedData(file, inclLocation);
+    if (data.claimSharedPosition(shared.getHandle(), line, column))
+      location = U_Location(shared, line, column);
+    else
+      location = U_Location(inclLocation, file, line, column);
   } else {
     location = U_Location(inclLocation, file, line, column, history);
   }

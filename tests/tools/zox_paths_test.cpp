@@ -67,7 +67,10 @@ TEST(ZoxPathsTest, NamesOutsideTheLocaleEncodingFindTheirErrorFiles) {
       ZoxRun const run = runZox(project.path(), env, report + sources);
       EXPECT_EQ(run.status, 0) << run.err;
       EXPECT_EQ(run.err, "");
-      EXPECT_NE(run.out.find(c.source + ":12:7: warning 2012: "), std::string::npos) << run.out;
+      // The text form shows the name escaped for a terminal; what matters is that the error file was found.
+      EXPECT_NE(run.out.find(":12:7: warning: Local variable 'scratch' is never used."), std::string::npos)
+          << run.out;
+      EXPECT_NE(run.out.find("Summary: 1 file, 1 diagnostic"), std::string::npos) << run.out;
     }
     ZoxRun const dump = runZox(project.path(), env, "dump " + quote("out/" + c.source + ".err"));
     EXPECT_EQ(dump.status, 0) << dump.err;
@@ -123,8 +126,8 @@ TEST(ZoxPathsTest, ALostDumpFails) {
   for (std::string const output : {">&-", ">/dev/full"}) {
     SCOPED_TRACE(output);
     ZoxRun const run = runZox(project.path(), "", "dump out/a.c.err", output);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("zox: cannot write the dump\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.status, 4);
+    EXPECT_NE(run.err.find("zox: cannot write the dump: "), std::string::npos) << run.err;
   }
 }
 

@@ -3,17 +3,36 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <exception>
 
 #include "message/M_MessageTextInfo.h"
 #include "options/C_Options.h"
+#include "options/C_Product.h"
+#include "options/C_ProductConfigs.h"
 #include "text/QL_String.h"
 
 namespace zox {
 
+namespace {
+
+// How to supply message texts; ends the warning about missing texts.
+char const* const kHowToSupplyTexts =
+    "name a message file with --msg-file FILE, or set ZOCPPBIN (C++) or ZOCBIN (C) to the analyser's binary "
+    "directory";
+
+std::string trimmed(std::string text) {
+  while (!text.empty() && (text.front() == '\n' || text.front() == ' ')) text.erase(text.begin());
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+}  // namespace
+
 bool MessageCatalog::load(std::string const& msgFile, std::string& error, std::string& warning) {
   m_cache.clear();
   m_fileName.clear();
+  m_available = false;
   bool const standard = static_cast<bool>(C_getArgStandard());
   if (!msgFile.empty()) {
     if (::access(msgFile.c_str(), R_OK) != 0) {
@@ -22,23 +41,41 @@ bool MessageCatalog::load(std::string const& msgFile, std::string& error, std::s
     }
     M_setMessageTextTable(QL_String::createSystem(U_String(msgFile)), QL_String(), standard);
     m_fileName = msgFile;
-    if (M_getMaxMessageNumber() == 0) warning = "message file '" + msgFile + "' holds no message entries";
-    return true;
-  }
-  try {
-    M_MessageTextTable const& table = M_getMessageTextTable(standard);
-    m_fileName = table.mainFile.getUTF8();
-    if (table.messages.empty()) {
-      warning =
-          "no message texts: the product's message file '" + m_fileName + "' is missing or empty (use --msg-file FILE)";
+    m_available = M_getMaxMessageNumber() != 0;
+    if (!m_available) {
+      warning = "message texts and levels are unknown: the message file '" + msgFile + "' holds no message entries";
     }
-  } catch (std::exception const& e) {
-    // The product configuration cannot locate its files (typically the binary-directory variable is unset).
-    std::string reason = e.what();
-    while (!reason.empty() && (reason.front() == '\n')) reason.erase(reason.begin());
-    while (!reason.empty() && (reason.back() == '\n')) reason.pop_back();
-    warning = "no message texts (" + reason + "; use --msg-file FILE)";
-    m_fileName.clear();
+  } else {
+    std::string reason;
+    try {
+      M_MessageTextTable const& table = M_getMessageTextTable(standard);
+      m_fileName = table.mainFile.getUTF8();
+      m_available = !table.messages.empty();
+      reason = "the message file '" + m_fileName + "' is missing or empty";
+    } catch (std::exception const& e) {
+      // The product configuration cannot locate its files (typically the binary-directory variable is unset).
+      reason = trimmed(e.what());
+      if (reason.rfind("ERROR: ", 0) == 0) reason.erase(0, 7);
+    }
+    if (!m_available) {
+      // The C product's message file, through its own binary-directory variable.
+      char const* const cBin = std::getenv("ZOCBIN");
+      if (cBin && *cBin) {
+        try {
+          std::string const cFile = C_ProductConfigs::getMessageFilename(C_Product("ruv")).getUTF8();
+          if (::access(cFile.c_str(), R_OK) == 0) {
+            M_setMessageTextTable(QL_String::createSystem(U_String(cFile)), QL_String(), standard);
+            m_fileName = cFile;
+            m_available = M_getMaxMessageNumber() != 0;
+          }
+        } catch (std::exception const&) {
+        }
+      }
+    }
+    if (!m_available) {
+      m_fileName.clear();
+      warning = "message texts and levels are unknown (" + reason + "); " + kHowToSupplyTexts;
+    }
   }
   return true;
 }
@@ -47,6 +84,13 @@ MessageInfo const& MessageCatalog::lookup(int messageNumber) {
   auto found = m_cache.find(messageNumber);
   if (found != m_cache.end()) return found->second;
   MessageInfo info;
+  if (!m_available) {
+    info.text = "(text unknown)";
+    info.levelName = "unknown";
+    info.levelDescription = "unknown";
+    info.level = kUnknownLevel;
+    return m_cache.emplace(messageNumber, info).first->second;
+  }
   try {
     M_MessageTextTable const& table = M_getMessageTextTable();
     info.known = table.messages.count(messageNumber) != 0;

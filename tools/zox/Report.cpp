@@ -8,19 +8,15 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <ostream>
 
 #include "message/M_IOFormat.h"
 #include "text/QL_String.h"
 
-using VELK::ZOXAPI::ZOX;
 using VELK::ZOXAPI::ZOXDiagnostic;
 
 namespace zox {
-
-Report::~Report() {
-  for (FileReport& file : m_files) VELK::ZOXAPI::ZOXDeleteDiagnostics(file.diagnostics);
-}
 
 std::string errorFileFor(std::string const& outputDir, std::string const& source) {
   return M_formErrFilename(QL_String::createSystem(U_String(outputDir)), QL_String::createSystem(U_String(source)))
@@ -40,10 +36,11 @@ std::string describeUnusableErrorFile(std::string const& errorFile) {
   return "damaged or of an unknown version";
 }
 
-void Report::load(ZOX& zox, std::vector<std::string> const& sources, std::string const& outputDir,
+void Report::load(std::vector<std::string> const& sources, std::string const& outputDir,
                   VELK::ZOXAPI::ZOXSourceLanguage language, std::ostream* progress) {
   m_summary = Summary();
   m_summary.sources = static_cast<int>(sources.size());
+  std::map<std::string, std::string> sourceOfErrorFile;
   std::size_t done = 0;
   // The progress line is rewritten about 200 times over the whole load, and for the last file.
   std::size_t const step = sources.size() / 200 + 1;
@@ -51,12 +48,22 @@ void Report::load(ZOX& zox, std::vector<std::string> const& sources, std::string
     ++done;
     if (progress && (done % step == 0 || done == sources.size()))
       *progress << "\rzox: loading error files " << done << "/" << sources.size() << std::flush;
+    std::string const errorFile = errorFileFor(outputDir, source);
+    auto const earlier = sourceOfErrorFile.emplace(errorFile, source);
+    if (!earlier.second) {
+      // Loading the file again would report its diagnostics twice.
+      if (earlier.first->second != source) m_clashes.push_back({errorFile, earlier.first->second, source});
+      bool const loaded = std::none_of(m_failures.begin(), m_failures.end(),
+                                       [&](LoadFailure const& f) { return f.errorFile == errorFile; });
+      if (loaded) ++m_summary.loaded;
+      continue;
+    }
     int result = VELK::ZOXAPI::ZOX_ERROR_FILE_UNUSABLE;
     std::string failure;
     try {
       // The results interface takes UTF-8; the names given are in the system's encoding.
-      result = zox.add(QL_String::createSystem(U_String(source)).getUTF8(),
-                       QL_String::createSystem(U_String(outputDir)).getUTF8(), language);
+      result = m_zox.add(QL_String::createSystem(U_String(source)).getUTF8(),
+                         QL_String::createSystem(U_String(outputDir)).getUTF8(), language);
     } catch (std::exception const& e) {
       failure = e.what();
     }
@@ -64,20 +71,36 @@ void Report::load(ZOX& zox, std::vector<std::string> const& sources, std::string
       ++m_summary.loaded;
       continue;
     }
-    std::string const errorFile = errorFileFor(outputDir, source);
     m_failures.push_back({source, errorFile, failure.empty() ? describeUnusableErrorFile(errorFile) : failure});
   }
   if (progress) *progress << "\r\033[K" << std::flush;
-  zox.aggregate();
+  m_zox.aggregate();
 
-  std::vector<std::string> paths;
-  zox.getAllFiles(&paths);
-  std::sort(paths.begin(), paths.end());
-  paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-  for (std::string const& path : paths) {
+  m_paths.clear();
+  m_zox.getAllFiles(&m_paths);
+  std::sort(m_paths.begin(), m_paths.end());
+  m_paths.erase(std::unique(m_paths.begin(), m_paths.end()), m_paths.end());
+}
+
+void Report::forEachFile(std::function<bool(FileReport const&)> const& visit) {
+  for (std::string const& path : m_paths) {
     FileReport file;
     file.path = path;
-    zox.getDiagnostics(path, &file.diagnostics);
+    // The records are deleted however the visit ends.
+    struct Owner {
+      std::vector<ZOXDiagnostic*>& records;
+      ~Owner() { VELK::ZOXAPI::ZOXDeleteDiagnostics(records); }
+    } const owner{file.diagnostics};
+    try {
+      m_zox.getDiagnostics(path, &file.diagnostics);
+      file.syntaxErrors = m_zox.getErrorDiagnosticCount(path);
+    } catch (std::exception const& e) {
+      // The output goes on with the other files, so that it stays complete and well formed.
+      m_queryFailures.push_back(e.what());
+      continue;
+    }
+    file.diagnostics.erase(std::remove(file.diagnostics.begin(), file.diagnostics.end(), nullptr),
+                           file.diagnostics.end());
     std::stable_sort(file.diagnostics.begin(), file.diagnostics.end(),
                      [](ZOXDiagnostic const* a, ZOXDiagnostic const* b) {
                        if (a->line != b->line) return a->line < b->line;
@@ -86,8 +109,8 @@ void Report::load(ZOX& zox, std::vector<std::string> const& sources, std::string
                      });
     // Diagnostics without a location are listed under an empty path, which the per-file queries cannot reach.
     if (path.empty() && file.diagnostics.empty()) continue;
-    file.syntaxErrors = zox.getErrorDiagnosticCount(path);
     m_summary.syntaxErrors += file.syntaxErrors;
+    ++m_summary.files;
     for (ZOXDiagnostic const* d : file.diagnostics) {
       ++m_summary.diagnostics;
       if (d->flags == 0) {
@@ -100,9 +123,8 @@ void Report::load(ZOX& zox, std::vector<std::string> const& sources, std::string
         ++m_summary.hidden;
       }
     }
-    m_files.push_back(std::move(file));
+    if (!visit(file)) return;
   }
-  m_summary.files = static_cast<int>(m_files.size());
 }
 
 }  // namespace zox

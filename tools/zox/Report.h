@@ -1,13 +1,19 @@
-// Report: the diagnostics of a set of analysed source files, loaded through the results interface (ZOX) and kept as
-// client records for the output writers.
+// Report: the diagnostics of a set of analysed source files, loaded through the results interface (ZOX) and handed
+// to the output writers file by file as client records.
 //
 // load() adds every source file's error file from the output directory (one that cannot be used is recorded as a
-// failure and the others are still loaded), aggregates, and takes the diagnostics of every file that has any
-// (headers included) in path order; within a file the records are ordered by line, column and message number. The
-// report owns the records and deletes them with itself.
+// failure and the others are still loaded) and aggregates. Two source files whose error files have the same name
+// (the naming rule keeps only the base name) share one error file: it is loaded once, for the first of them, and
+// the pair is recorded as a name clash; the same source named twice is loaded once without a clash. forEachFile()
+// then takes the diagnostics of every file that has any (headers included) in path order, one file at a time:
+// within a file the records are ordered by line, column and message number, and they are deleted when the visitor
+// returns, so only one file's records are held at once. A file whose records cannot be retrieved (the results
+// interface raises an internal failure) is left out and its failure kept in queryFailures(). The summary is
+// complete after forEachFile().
 #ifndef VELK_TOOLS_ZOX_REPORT_H
 #define VELK_TOOLS_ZOX_REPORT_H
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -18,7 +24,7 @@ namespace zox {
 
 struct FileReport {
   std::string path;  // the file name as the results interface gives it (absolute as the analyser wrote it)
-  std::vector<VELK::ZOXAPI::ZOXDiagnostic*> diagnostics;  // owned by the Report
+  std::vector<VELK::ZOXAPI::ZOXDiagnostic*> diagnostics;  // owned by the Report, valid during the visit only
   int syntaxErrors = 0;  // hard errors kept for the translation unit whose main file this is
 };
 
@@ -27,6 +33,13 @@ struct LoadFailure {
   std::string source;
   std::string errorFile;
   std::string reason;
+};
+
+// A source file whose error file is the one of an earlier source file (loaded once, for that one).
+struct NameClash {
+  std::string errorFile;
+  std::string loadedFor;  // the source the error file was loaded for
+  std::string source;     // the source that maps to the same error file
 };
 
 // Counts over the top-level diagnostics. Every diagnostic is counted in exactly one of active, suppressedByComment,
@@ -45,23 +58,29 @@ struct Summary {
 
 class Report {
  public:
-  Report() = default;
-  ~Report();
+  explicit Report(VELK::ZOXAPI::ZOX& zox) : m_zox(zox) {}
   Report(Report const&) = delete;
   Report& operator=(Report const&) = delete;
 
-  // Loads the error files of sources from outputDir with the given source language through zox. When progress is
-  // not null, a progress line is kept up to date on it (carriage return, no line feed; cleared at the end).
-  void load(VELK::ZOXAPI::ZOX& zox, std::vector<std::string> const& sources, std::string const& outputDir,
+  // Loads the error files of sources from outputDir with the given source language. When progress is not null, a
+  // progress line is kept up to date on it (carriage return, no line feed; cleared at the end).
+  void load(std::vector<std::string> const& sources, std::string const& outputDir,
             VELK::ZOXAPI::ZOXSourceLanguage language, std::ostream* progress);
 
-  std::vector<FileReport> const& files() const { return m_files; }
+  // Calls visit for every file with diagnostics, in path order (see above); stops early when visit returns false.
+  void forEachFile(std::function<bool(FileReport const&)> const& visit);
+
   std::vector<LoadFailure> const& failures() const { return m_failures; }
+  std::vector<NameClash> const& clashes() const { return m_clashes; }
+  std::vector<std::string> const& queryFailures() const { return m_queryFailures; }
   Summary const& summary() const { return m_summary; }
 
  private:
-  std::vector<FileReport> m_files;
+  VELK::ZOXAPI::ZOX& m_zox;
+  std::vector<std::string> m_paths;
   std::vector<LoadFailure> m_failures;
+  std::vector<NameClash> m_clashes;
+  std::vector<std::string> m_queryFailures;
   Summary m_summary;
 };
 

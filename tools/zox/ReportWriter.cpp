@@ -1,10 +1,16 @@
-// The text and JSON forms of a report (see ReportWriter.h).
+// The text and JSON forms of a report and the shared pieces (see ReportWriter.h).
 #include "ReportWriter.h"
 
-#include <ostream>
-#include <sstream>
+#include <cstdio>
 
+#include "JsonOutput.h"
 #include "MessageText.h"
+#include "TextSafety.h"
+#include "util/U_Hash.h"
+
+#ifndef ZOX_VERSION
+#define ZOX_VERSION "0.0.0"
+#endif
 
 using VELK::ZOXAPI::ZOXDiagnostic;
 
@@ -16,48 +22,174 @@ char const* const kFlagNames[] = {"suppressed-by-comment", "pragma-hidden", "sup
 char const* const kFlagMarks[] = {"[suppressed by comment]", "[hidden by pragma]", "[suppressed by baseline]",
                                   "[hidden in macro expansion]"};
 
-std::string position(ZOXDiagnostic const& d, std::string const& base) {
-  if (d.fileName.empty()) return "<no location>";
-  std::ostringstream out;
-  out << displayPath(d.fileName, base) << ":" << d.line << ":" << d.column;
-  return out.str();
-}
+class TextWriter : public FormWriter {
+ public:
+  TextWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings)
+      : m_out(out), m_catalog(catalog), m_settings(settings) {}
 
-void writeRecord(std::ostream& out, ZOXDiagnostic const& d, int depth, MessageCatalog& catalog,
-                 WriterSettings const& settings) {
-  MessageInfo const& info = catalog.lookup(d.messageNumber);
-  out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << position(d, settings.baseDirectory) << ": "
-      << info.levelName << " " << d.messageNumber << ": " << formatMessageText(info.text, d.parameters);
-  for (int bit = 0; bit < 4; ++bit) {
-    if (d.flags & (1u << bit)) out << " " << kFlagMarks[bit];
-  }
-  out << "\n";
-  for (ZOXDiagnostic const* sub : d.subDiagnostics) {
-    if (sub) writeRecord(out, *sub, depth + 1, catalog, settings);
-  }
-}
+  void begin(Report const&) override {}
 
-nlohmann::ordered_json recordToJson(ZOXDiagnostic const& d, MessageCatalog& catalog) {
-  MessageInfo const& info = catalog.lookup(d.messageNumber);
-  nlohmann::ordered_json j;
-  j["language"] = static_cast<int>(d.language);
-  j["fileName"] = d.fileName;
-  j["line"] = d.line;
-  j["column"] = d.column;
-  j["messageNumber"] = d.messageNumber;
-  j["parameters"] = d.parameters;
-  j["flags"] = d.flags;
-  j["levelName"] = info.levelName;
-  j["level"] = info.level;
-  j["message"] = formatMessageText(info.text, d.parameters);
-  j["suppression"] = flagNames(d.flags);
-  nlohmann::ordered_json subs = nlohmann::ordered_json::array();
-  for (ZOXDiagnostic const* sub : d.subDiagnostics) {
-    if (sub) subs.push_back(recordToJson(*sub, catalog));
+  void file(FileReport const& file) override {
+    for (ZOXDiagnostic const* d : file.diagnostics) {
+      if (d->flags != 0 && !m_settings.showSuppressed) continue;
+      record(*d);
+    }
   }
-  j["subDiagnostics"] = std::move(subs);
-  return j;
-}
+
+  void end(Report const& report) override { m_out << summaryLine(report.summary(), report.failures().size()) << "\n"; }
+
+ private:
+  void record(ZOXDiagnostic const& d) {
+    MessageInfo const& info = m_catalog.lookup(d.messageNumber);
+    if (d.fileName.empty()) {
+      m_out << "<no location>";
+    } else {
+      m_out << singleLine(displayPath(d.fileName, m_settings.sourceRoot)) << ':' << d.line << ':' << d.column;
+    }
+    m_out << ": " << severityOf(info.level) << ": " << singleLine(formatMessageText(info.text, d.parameters)) << " ["
+          << singleLine(info.levelName) << ' ' << d.messageNumber << ']';
+    for (int bit = 0; bit < 4; ++bit) {
+      if (d.flags & (1u << bit)) m_out << ' ' << kFlagMarks[bit];
+    }
+    m_out << '\n';
+    for (ZOXDiagnostic const* sub : d.subDiagnostics) {
+      if (sub) record(*sub);
+    }
+  }
+
+  OutputSink& m_out;
+  MessageCatalog& m_catalog;
+  WriterSettings const& m_settings;
+};
+
+class JsonFormWriter : public FormWriter {
+ public:
+  JsonFormWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings)
+      : m_out(out), m_w(out), m_catalog(catalog), m_settings(settings) {
+    m_w.SetIndent(' ', 2);
+  }
+
+  void begin(Report const& report) override {
+    m_w.StartObject();
+    m_w.Key("formatVersion");
+    m_w.Int(kJsonFormatVersion);
+    m_w.Key("tool");
+    m_w.StartObject();
+    jsonMember(m_w, "name", "zox");
+    jsonMember(m_w, "version", ZOX_VERSION);
+    m_w.EndObject();
+    jsonMember(m_w, "sourceRoot", m_settings.sourceRoot);
+    jsonMember(m_w, "outputDirectory", m_settings.outputDirectory);
+    m_w.Key("language");
+    m_w.Int(m_settings.language);
+    jsonMember(m_w, "messageFile", m_catalog.fileName());
+    m_w.Key("messageTexts");
+    m_w.Bool(m_catalog.available());
+    m_w.Key("warnings");
+    m_w.StartArray();
+    for (std::string const& warning : m_settings.warnings) jsonString(m_w, warning);
+    m_w.EndArray();
+    m_w.Key("failures");
+    m_w.StartArray();
+    for (LoadFailure const& failure : report.failures()) {
+      m_w.StartObject();
+      jsonMember(m_w, "source", failure.source);
+      jsonMember(m_w, "errorFile", failure.errorFile);
+      jsonMember(m_w, "reason", failure.reason);
+      m_w.EndObject();
+    }
+    m_w.EndArray();
+    m_w.Key("files");
+    m_w.StartArray();
+  }
+
+  void file(FileReport const& file) override {
+    std::string const shownPath = displayPath(file.path, m_settings.sourceRoot);
+    m_w.StartObject();
+    jsonMember(m_w, "path", shownPath);
+    m_w.Key("syntaxErrors");
+    m_w.Int(file.syntaxErrors);
+    m_w.Key("diagnostics");
+    m_w.StartArray();
+    Fingerprints fingerprints;
+    for (ZOXDiagnostic const* d : file.diagnostics) record(*d, &fingerprints, shownPath);
+    m_w.EndArray();
+    m_w.EndObject();
+  }
+
+  void end(Report const& report) override {
+    m_w.EndArray();
+    Summary const& s = report.summary();
+    m_w.Key("summary");
+    m_w.StartObject();
+    std::pair<char const*, int> const counts[] = {{"sources", s.sources},
+                                                  {"loaded", s.loaded},
+                                                  {"files", s.files},
+                                                  {"diagnostics", s.diagnostics},
+                                                  {"active", s.active},
+                                                  {"suppressedByComment", s.suppressedByComment},
+                                                  {"suppressedByBaseline", s.suppressedByBaseline},
+                                                  {"hidden", s.hidden},
+                                                  {"syntaxErrors", s.syntaxErrors}};
+    for (auto const& count : counts) {
+      m_w.Key(count.first);
+      m_w.Int(count.second);
+    }
+    m_w.EndObject();
+    m_w.EndObject();
+    m_out << '\n';
+  }
+
+ private:
+  // fingerprints is null for sub-records.
+  void record(ZOXDiagnostic const& d, Fingerprints* fingerprints, std::string const& shownPath) {
+    MessageInfo const& info = m_catalog.lookup(d.messageNumber);
+    std::string const rule = ruleId(static_cast<int>(d.language), d.messageNumber, m_settings.language);
+    m_w.StartObject();
+    jsonMember(m_w, "ruleId", rule);
+    if (fingerprints) jsonMember(m_w, "fingerprint", fingerprints->next(shownPath, rule, d.parameters));
+    m_w.Key("language");
+    m_w.Int(static_cast<int>(d.language));
+    jsonMember(m_w, "fileName", displayPath(d.fileName, m_settings.sourceRoot));
+    m_w.Key("line");
+    m_w.Int(d.line);
+    m_w.Key("column");
+    m_w.Int(d.column);
+    m_w.Key("messageNumber");
+    m_w.Int(d.messageNumber);
+    m_w.Key("parameters");
+    m_w.StartArray();
+    for (std::string const& p : d.parameters) jsonString(m_w, p);
+    m_w.EndArray();
+    m_w.Key("flags");
+    m_w.Uint(d.flags);
+    jsonMember(m_w, "levelName", info.levelName);
+    m_w.Key("level");
+    if (info.level == kUnknownLevel) {
+      m_w.Null();
+    } else {
+      m_w.Int(info.level);
+    }
+    jsonMember(m_w, "severity", severityOf(info.level));
+    jsonMember(m_w, "message", formatMessageText(info.text, d.parameters));
+    m_w.Key("suppression");
+    m_w.StartArray();
+    for (std::string const& name : flagNames(d.flags)) jsonString(m_w, name);
+    m_w.EndArray();
+    m_w.Key("subDiagnostics");
+    m_w.StartArray();
+    for (ZOXDiagnostic const* sub : d.subDiagnostics) {
+      if (sub) record(*sub, nullptr, shownPath);
+    }
+    m_w.EndArray();
+    m_w.EndObject();
+  }
+
+  OutputSink& m_out;
+  JsonWriter m_w;
+  MessageCatalog& m_catalog;
+  WriterSettings const& m_settings;
+};
 
 }  // namespace
 
@@ -69,16 +201,39 @@ std::vector<std::string> flagNames(unsigned int flags) {
   return names;
 }
 
-std::string recordMessage(ZOXDiagnostic const& record, MessageCatalog& catalog) {
-  return formatMessageText(catalog.lookup(record.messageNumber).text, record.parameters);
+std::string displayPath(std::string const& path, std::string const& root) {
+  if (root.empty() || path.size() <= root.size() + 1) return path;
+  if (path.compare(0, root.size(), root) != 0) return path;
+  if (root.back() == '/') return path.substr(root.size());
+  if (path[root.size()] != '/') return path;
+  return path.substr(root.size() + 1);
 }
 
-std::string displayPath(std::string const& path, std::string const& base) {
-  if (base.empty() || path.size() <= base.size() + 1) return path;
-  if (path.compare(0, base.size(), base) != 0) return path;
-  if (base.back() == '/') return path.substr(base.size());
-  if (path[base.size()] != '/') return path;
-  return path.substr(base.size() + 1);
+char const* severityOf(int level) {
+  if (level == kUnknownLevel) return "warning";
+  if (level >= 7) return "error";
+  if (level >= 4) return "warning";
+  return "note";
+}
+
+std::string ruleId(int language, int number, int runLanguage) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "M%04d", number);
+  std::string id = buffer;
+  if (language != runLanguage) id += "-L" + std::to_string(language);
+  return id;
+}
+
+std::string Fingerprints::next(std::string const& shownPath, std::string const& rule,
+                               std::vector<std::string> const& parameters) {
+  std::string key = shownPath + '\n' + rule + '\n';
+  for (std::string const& p : parameters) key += p + '\x1f';
+  int const occurrence = m_occurrences[key]++;
+  key += '\n' + std::to_string(occurrence);
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "%016llx",
+                static_cast<unsigned long long>(U_getStringFNV64a(key.data(), key.size())));
+  return buffer;
 }
 
 std::string summaryLine(Summary const& s, std::size_t failures) {
@@ -97,51 +252,12 @@ std::string summaryLine(Summary const& s, std::size_t failures) {
   return line;
 }
 
-void writeText(std::ostream& out, Report const& report, MessageCatalog& catalog, WriterSettings const& settings) {
-  for (FileReport const& file : report.files()) {
-    for (ZOXDiagnostic const* d : file.diagnostics) {
-      if (!d || (d->flags != 0 && !settings.showSuppressed)) continue;
-      writeRecord(out, *d, 0, catalog, settings);
-    }
-  }
-  out << summaryLine(report.summary(), report.failures().size()) << "\n";
+std::unique_ptr<FormWriter> makeTextWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings) {
+  return std::unique_ptr<FormWriter>(new TextWriter(out, catalog, settings));
 }
 
-nlohmann::ordered_json reportToJson(Report const& report, MessageCatalog& catalog, WriterSettings const& settings) {
-  nlohmann::ordered_json doc;
-  doc["tool"] = "zox";
-  doc["outputDirectory"] = settings.outputDirectory;
-  doc["language"] = settings.language;
-  doc["messageFile"] = catalog.fileName();
-  nlohmann::ordered_json files = nlohmann::ordered_json::array();
-  for (FileReport const& file : report.files()) {
-    nlohmann::ordered_json f;
-    f["path"] = file.path;
-    f["syntaxErrors"] = file.syntaxErrors;
-    nlohmann::ordered_json diagnostics = nlohmann::ordered_json::array();
-    for (ZOXDiagnostic const* d : file.diagnostics) {
-      if (d) diagnostics.push_back(recordToJson(*d, catalog));
-    }
-    f["diagnostics"] = std::move(diagnostics);
-    files.push_back(std::move(f));
-  }
-  doc["files"] = std::move(files);
-  nlohmann::ordered_json failures = nlohmann::ordered_json::array();
-  for (LoadFailure const& failure : report.failures()) {
-    failures.push_back({{"source", failure.source}, {"errorFile", failure.errorFile}, {"reason", failure.reason}});
-  }
-  doc["failures"] = std::move(failures);
-  Summary const& s = report.summary();
-  doc["summary"] = {{"sources", s.sources},
-                    {"loaded", s.loaded},
-                    {"files", s.files},
-                    {"diagnostics", s.diagnostics},
-                    {"active", s.active},
-                    {"suppressedByComment", s.suppressedByComment},
-                    {"suppressedByBaseline", s.suppressedByBaseline},
-                    {"hidden", s.hidden},
-                    {"syntaxErrors", s.syntaxErrors}};
-  return doc;
+std::unique_ptr<FormWriter> makeJsonWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings) {
+  return std::unique_ptr<FormWriter>(new JsonFormWriter(out, catalog, settings));
 }
 
 }  // namespace zox

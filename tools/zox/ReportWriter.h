@@ -1,52 +1,95 @@
-// ReportWriter: the text and JSON forms of a report.
+// ReportWriter: the output forms of a report (text, JSON, SARIF) and the pieces they share: where paths are shown
+// from, severities, rule ids and fingerprints. Every form is written as the report is visited, file by file, into
+// an OutputSink; no form builds a tree of the whole report. Every text of every form goes through the replacement
+// rule of TextSafety.h first.
 //
-// Text: one line per diagnostic, "path:line:column: <level name> <number>: <message>", its sub-diagnostics
-// (include, macro, instantiation and call chains, sub-message lists) indented by two blanks per level beneath it,
-// then a closing summary line. Suppressed and hidden diagnostics are left out unless showSuppressed is set; they are
-// then marked at the end of their line ("[suppressed by comment]", "[suppressed by baseline]", "[hidden by
-// pragma]", "[hidden in macro expansion]"). Paths below the display base directory are shown relative to it.
+// Text: one line per record, "FILE:LINE:COL: SEVERITY: MESSAGE [LEVELNAME NUMBER]", the form that editors' and CI
+// problem matchers read. SEVERITY is error, warning or note (the bands of severityOf), LEVELNAME and NUMBER are the
+// message's own level name and number. A top-level record is followed by its sub-records (include, macro,
+// instantiation and call chains, sub-message lists), depth first, each on a line of its own in the same form. A
+// record without a location shows "<no location>" for FILE:LINE:COL. Suppressed and hidden diagnostics are left out
+// unless showSuppressed is set; they are then marked at the end of their line ("[suppressed by comment]",
+// "[suppressed by baseline]", "[hidden by pragma]", "[hidden in macro expansion]"). A closing summary line ends the
+// report. Control characters and line breaks in any text are escaped, so a record never spans two lines.
 //
-// JSON: one document {"tool", "outputDirectory", "language", "messageFile", "files": [{"path", "syntaxErrors",
-// "diagnostics": [record...]}], "failures": [...], "summary": {...}}; a record carries every field of the client
-// record ("language", "fileName", "line", "column", "messageNumber", "parameters", "flags", "subDiagnostics") and,
-// derived from the message file, "levelName", "level", "message" (the formatted text) and "suppression" (the flag
-// names). JSON always holds every diagnostic, suppressed or not.
+// JSON (format version kJsonFormatVersion, described by the JSON Schema tools/zox/zox-report.schema.json): one
+// document {"formatVersion", "tool": {"name", "version"}, "sourceRoot", "outputDirectory", "language",
+// "messageFile", "messageTexts", "warnings", "failures": [{"source", "errorFile", "reason"}], "files": [{"path",
+// "syntaxErrors", "diagnostics": [record...]}], "summary": {...}}. A record carries the fields of the client record
+// ("language", "fileName", "line", "column", "messageNumber", "parameters", "flags", "subDiagnostics") and, derived
+// from them, "ruleId", "levelName", "level" (null when levels are unknown), "severity", "message" (the formatted
+// text) and "suppression" (the flag names); top-level records also carry "fingerprint". JSON always holds every
+// diagnostic, suppressed or not.
+//
+// Paths: a path below the source root is shown relative to it in every form; others are shown as they are.
+//
+// Identity: the rule id of a message is "M" and its number with at least four digits, with "-L<language>" when its
+// language differs from the run's --language. The fingerprint of a top-level diagnostic is 16 hex digits of a hash
+// of its shown path, rule id, parameters and its occurrence among equal (path, rule, parameters) diagnostics of the
+// file in report order. It does not depend on the working directory or the line, so it stays when lines move or
+// the project is checked out elsewhere (with the same source root).
 #ifndef VELK_TOOLS_ZOX_REPORTWRITER_H
 #define VELK_TOOLS_ZOX_REPORTWRITER_H
 
-#include <iosfwd>
-#include <nlohmann/json.hpp>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "MessageCatalog.h"
+#include "OutputSink.h"
 #include "Report.h"
 
 namespace zox {
 
+int const kJsonFormatVersion = 2;
+
 struct WriterSettings {
-  std::string baseDirectory;  // paths below it are shown relative to it (text) or as relative URIs (SARIF)
+  std::string sourceRoot;  // absolute, without a trailing slash unless it is "/"
   std::string outputDirectory;
   int language = 0;
   bool showSuppressed = false;
+  std::vector<std::string> warnings;  // configuration warnings the run gave (shown in JSON and SARIF)
 };
 
 // The names of the set flag bits: "suppressed-by-comment", "pragma-hidden", "suppressed-by-baseline",
 // "macro-hidden", in bit order.
 std::vector<std::string> flagNames(unsigned int flags);
 
-// The message of one record: its text from the catalog with the parameters placed or listed (MessageText.h).
-std::string recordMessage(VELK::ZOXAPI::ZOXDiagnostic const& record, MessageCatalog& catalog);
+// path relative to root when it lies below root, else path unchanged.
+std::string displayPath(std::string const& path, std::string const& root);
 
-// path relative to base when it lies below base, else path unchanged.
-std::string displayPath(std::string const& path, std::string const& base);
+// The severity band of a message level: "error" from 7 (and the undefined level 99), "warning" from 4, "note"
+// below; "warning" when levels are unknown (kUnknownLevel). SARIF levels use the same bands.
+char const* severityOf(int level);
 
-void writeText(std::ostream& out, Report const& report, MessageCatalog& catalog, WriterSettings const& settings);
+// The rule id of a message (see above).
+std::string ruleId(int language, int number, int runLanguage);
+
+// Fingerprints of the top-level diagnostics of one file (see above); a new object per file.
+class Fingerprints {
+ public:
+  std::string next(std::string const& shownPath, std::string const& rule, std::vector<std::string> const& parameters);
+
+ private:
+  std::map<std::string, int> m_occurrences;
+};
 
 // The summary line that closes the text form (without a line feed).
 std::string summaryLine(Summary const& summary, std::size_t failures);
 
-nlohmann::ordered_json reportToJson(Report const& report, MessageCatalog& catalog, WriterSettings const& settings);
+// One output form. begin() is called after the report is loaded, file() for every file with diagnostics in order,
+// end() when the summary is complete.
+class FormWriter {
+ public:
+  virtual ~FormWriter() = default;
+  virtual void begin(Report const& report) = 0;
+  virtual void file(FileReport const& file) = 0;
+  virtual void end(Report const& report) = 0;
+};
+
+std::unique_ptr<FormWriter> makeTextWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings);
+std::unique_ptr<FormWriter> makeJsonWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings);
 
 }  // namespace zox
 

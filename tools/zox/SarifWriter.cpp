@@ -1,28 +1,35 @@
 // The SARIF form of a report (see SarifWriter.h).
 #include "SarifWriter.h"
 
-#include <cstdio>
+#include <cctype>
 #include <map>
 #include <utility>
+#include <vector>
 
+#include "JsonOutput.h"
 #include "MessageText.h"
-#include "util/U_Hash.h"
 
 #ifndef ZOX_VERSION
 #define ZOX_VERSION "0.0.0"
 #endif
 #ifndef ZOX_INFORMATION_URI
-#define ZOX_INFORMATION_URI "file:///usr/share/doc/velkcommon/README.md"
+#define ZOX_INFORMATION_URI ""
 #endif
 
 using VELK::ZOXAPI::ZOXDiagnostic;
-using json = nlohmann::ordered_json;
 
 namespace zox {
 
 namespace {
 
 char const* const kSourceRoot = "SRCROOT";
+
+// The sub-record of a call chain: "called from here", a message of the location model (language 4).
+int const kCalledFromMessage = 1570;
+
+bool isCallStep(ZOXDiagnostic const& d) {
+  return d.messageNumber == kCalledFromMessage && d.language == VELK::ZOXAPI::ZOX_LANGUAGE_4;
+}
 
 // SARIF viewers expect messages to end with a period.
 std::string sentence(std::string text) {
@@ -33,80 +40,342 @@ std::string sentence(std::string text) {
   return text;
 }
 
-std::string ruleId(int language, int number, int runLanguage) {
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "M%04d", number);
-  std::string id = buffer;
-  if (language != runLanguage) id += "-L" + std::to_string(language);
-  return id;
-}
-
-std::string hex64(unsigned long value) {
-  char buffer[24];
-  std::snprintf(buffer, sizeof buffer, "%016lx", value);
-  return buffer;
-}
-
-// The artifact location of a path: relative to SRCROOT when below the base directory (or relative already).
-json artifactLocation(std::string const& path, std::string const& base) {
-  std::string const shown = displayPath(path, base);
-  json location;
-  if (!shown.empty() && shown.front() != '/') {
-    location["uri"] = pathToUri(shown);
-    location["uriBaseId"] = kSourceRoot;
-  } else {
-    location["uri"] = pathToUri(shown);
+// A message text for descriptions: "%N" placeholders shown as "…", "%%" as "%".
+std::string description(std::string const& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size()) {
+      if (text[i + 1] == '%') {
+        out += '%';
+        ++i;
+        continue;
+      }
+      std::size_t j = i + 1;
+      while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+      if (j > i + 1) {
+        out += "\xE2\x80\xA6";
+        i = j - 1;
+        continue;
+      }
+    }
+    out += text[i];
   }
-  return location;
+  return out;
 }
 
-json physicalLocation(ZOXDiagnostic const& d, std::string const& base) {
-  json physical;
-  physical["artifactLocation"] = artifactLocation(d.fileName, base);
-  if (d.line >= 1) {
-    json region;
-    region["startLine"] = d.line;
-    if (d.column >= 1) region["startColumn"] = d.column;
-    physical["region"] = std::move(region);
+class SarifFormWriter : public FormWriter {
+ public:
+  SarifFormWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings)
+      : m_out(out), m_w(out), m_catalog(catalog), m_settings(settings) {}
+
+  void begin(Report const& report) override {
+    m_w.StartObject();
+    jsonMember(m_w, "$schema", "https://json.schemastore.org/sarif-2.1.0.json");
+    jsonMember(m_w, "version", "2.1.0");
+    m_w.Key("runs");
+    m_w.StartArray();
+    m_w.StartObject();
+    m_w.Key("automationDetails");
+    m_w.StartObject();
+    jsonMember(m_w, "id", "zox/language-" + std::to_string(m_settings.language) + "/");
+    m_w.EndObject();
+    invocation(report);
+    m_w.Key("originalUriBaseIds");
+    m_w.StartObject();
+    m_w.Key(kSourceRoot);
+    m_w.StartObject();
+    jsonMember(m_w, "uri", rootUri());
+    m_w.EndObject();
+    m_w.EndObject();
+    jsonMember(m_w, "columnKind", "unicodeCodePoints");
+    m_w.Key("results");
+    m_w.StartArray();
   }
-  return physical;
-}
 
-void addRelated(json& related, ZOXDiagnostic const& d, int depth, MessageCatalog& catalog,
-                WriterSettings const& settings) {
-  for (ZOXDiagnostic const* sub : d.subDiagnostics) {
-    if (!sub) continue;
-    MessageInfo const& info = catalog.lookup(sub->messageNumber);
-    json location;
-    location["id"] = static_cast<int>(related.size()) + 1;
-    if (!sub->fileName.empty()) location["physicalLocation"] = physicalLocation(*sub, settings.baseDirectory);
-    location["message"] = {{"text", sentence(info.levelName + " " + std::to_string(sub->messageNumber) + ": " +
-                                             formatMessageText(info.text, sub->parameters))}};
-    location["properties"] = {{"nestingLevel", depth}};
-    related.push_back(std::move(location));
-    addRelated(related, *sub, depth + 1, catalog, settings);
+  void file(FileReport const& file) override {
+    std::string const shownPath = displayPath(file.path, m_settings.sourceRoot);
+    Fingerprints fingerprints;
+    for (ZOXDiagnostic const* d : file.diagnostics) result(*d, fingerprints, shownPath);
   }
-}
 
-json suppressions(unsigned int flags) {
-  json list = json::array();
-  auto add = [&list](char const* kind, char const* justification) {
-    list.push_back({{"kind", kind}, {"status", "accepted"}, {"justification", justification}});
-  };
-  if (flags & VELK::ZOXAPI::ZOX_SUPPRESSED_BY_COMMENT) add("inSource", "Suppressed by a comment region.");
-  if (flags & VELK::ZOXAPI::ZOX_PRAGMA_HIDDEN) add("inSource", "Hidden by a pragma.");
-  if (flags & VELK::ZOXAPI::ZOX_SUPPRESSED_BY_BASELINE) add("external", "Suppressed by a baseline entry.");
-  if (flags & VELK::ZOXAPI::ZOX_MACRO_HIDDEN) add("inSource", "Hidden in a macro expansion.");
-  return list;
-}
+  void end(Report const&) override {
+    m_w.EndArray();  // results
+    tool();
+    m_w.EndObject();  // run
+    m_w.EndArray();
+    m_w.EndObject();
+    m_out << '\n';
+  }
+
+ private:
+  // The source root as a directory URI (ending in "/").
+  std::string rootUri() const {
+    std::string root = m_settings.sourceRoot;
+    if (root.empty() || root.back() != '/') root += '/';
+    return pathToUri(root);
+  }
+
+  void invocation(Report const& report) {
+    m_w.Key("invocations");
+    m_w.StartArray();
+    m_w.StartObject();
+    m_w.Key("executionSuccessful");
+    m_w.Bool(report.failures().empty());
+    m_w.Key("workingDirectory");
+    m_w.StartObject();
+    jsonMember(m_w, "uri", rootUri());
+    m_w.EndObject();
+    if (!report.failures().empty()) {
+      m_w.Key("toolExecutionNotifications");
+      m_w.StartArray();
+      for (LoadFailure const& failure : report.failures()) {
+        notification("error", "Cannot load the error file '" + failure.errorFile + "' of '" + failure.source +
+                                  "': " + failure.reason);
+      }
+      m_w.EndArray();
+    }
+    if (!m_settings.warnings.empty()) {
+      m_w.Key("toolConfigurationNotifications");
+      m_w.StartArray();
+      for (std::string const& warning : m_settings.warnings) notification("warning", warning);
+      m_w.EndArray();
+    }
+    m_w.EndObject();
+    m_w.EndArray();
+  }
+
+  void notification(char const* level, std::string const& text) {
+    m_w.StartObject();
+    jsonMember(m_w, "level", level);
+    m_w.Key("message");
+    m_w.StartObject();
+    jsonMember(m_w, "text", sentence(text));
+    m_w.EndObject();
+    m_w.EndObject();
+  }
+
+  void message(std::string const& text) {
+    m_w.Key("message");
+    m_w.StartObject();
+    jsonMember(m_w, "text", sentence(text));
+    m_w.EndObject();
+  }
+
+  void physicalLocation(ZOXDiagnostic const& d) {
+    std::string const shown = displayPath(d.fileName, m_settings.sourceRoot);
+    m_w.Key("physicalLocation");
+    m_w.StartObject();
+    m_w.Key("artifactLocation");
+    m_w.StartObject();
+    jsonMember(m_w, "uri", pathToUri(shown));
+    if (!shown.empty() && shown.front() != '/') jsonMember(m_w, "uriBaseId", kSourceRoot);
+    m_w.EndObject();
+    if (d.line >= 1) {
+      m_w.Key("region");
+      m_w.StartObject();
+      m_w.Key("startLine");
+      m_w.Int(d.line);
+      if (d.column >= 1) {
+        m_w.Key("startColumn");
+        m_w.Int(d.column);
+      }
+      m_w.EndObject();
+    }
+    m_w.EndObject();
+  }
+
+  // The text of a sub-record: its level name and number, then its message.
+  std::string subText(ZOXDiagnostic const& d) {
+    MessageInfo const& info = m_catalog.lookup(d.messageNumber);
+    return info.levelName + " " + std::to_string(d.messageNumber) + ": " + formatMessageText(info.text, d.parameters);
+  }
+
+  // Splits the sub-records of d, depth first, into the call chain (innermost call first) and the others.
+  void splitSubRecords(ZOXDiagnostic const& d, int depth, std::vector<ZOXDiagnostic const*>& calls,
+                       std::vector<std::pair<ZOXDiagnostic const*, int>>& related) {
+    for (ZOXDiagnostic const* sub : d.subDiagnostics) {
+      if (!sub) continue;
+      if (isCallStep(*sub) && !sub->fileName.empty()) {
+        calls.push_back(sub);
+        splitSubRecords(*sub, depth, calls, related);
+      } else {
+        related.emplace_back(sub, depth);
+        splitSubRecords(*sub, depth + 1, calls, related);
+      }
+    }
+  }
+
+  void result(ZOXDiagnostic const& d, Fingerprints& fingerprints, std::string const& shownPath) {
+    MessageInfo const& info = m_catalog.lookup(d.messageNumber);
+    std::pair<int, int> const key(static_cast<int>(d.language), d.messageNumber);
+    auto const rule = m_ruleIndex.emplace(key, static_cast<int>(m_rules.size()));
+    if (rule.second) m_rules.push_back(key);
+    std::string const id = ruleId(key.first, key.second, m_settings.language);
+    std::string const text = formatMessageText(info.text, d.parameters);
+
+    m_w.StartObject();
+    jsonMember(m_w, "ruleId", id);
+    m_w.Key("ruleIndex");
+    m_w.Int(rule.first->second);
+    jsonMember(m_w, "level", severityOf(info.level));
+    message(text);
+    // A diagnostic without a position gets no location at all (an empty array is only noise to viewers).
+    if (!d.fileName.empty()) {
+      m_w.Key("locations");
+      m_w.StartArray();
+      m_w.StartObject();
+      physicalLocation(d);
+      m_w.EndObject();
+      m_w.EndArray();
+    }
+
+    std::vector<ZOXDiagnostic const*> calls;
+    std::vector<std::pair<ZOXDiagnostic const*, int>> related;
+    splitSubRecords(d, 1, calls, related);
+    if (!calls.empty() && !d.fileName.empty()) {
+      m_w.Key("codeFlows");
+      m_w.StartArray();
+      m_w.StartObject();
+      m_w.Key("threadFlows");
+      m_w.StartArray();
+      m_w.StartObject();
+      m_w.Key("locations");
+      m_w.StartArray();
+      for (auto call = calls.rbegin(); call != calls.rend(); ++call) threadFlowLocation(**call, subText(**call));
+      threadFlowLocation(d, text);
+      m_w.EndArray();
+      m_w.EndObject();
+      m_w.EndArray();
+      m_w.EndObject();
+      m_w.EndArray();
+    }
+    if (!related.empty()) {
+      m_w.Key("relatedLocations");
+      m_w.StartArray();
+      int nextId = 1;
+      for (auto const& entry : related) {
+        m_w.StartObject();
+        m_w.Key("id");
+        m_w.Int(nextId++);
+        if (!entry.first->fileName.empty()) physicalLocation(*entry.first);
+        message(subText(*entry.first));
+        m_w.Key("properties");
+        m_w.StartObject();
+        m_w.Key("nestingLevel");
+        m_w.Int(entry.second);
+        m_w.EndObject();
+        m_w.EndObject();
+      }
+      m_w.EndArray();
+    }
+    suppressions(d.flags);
+    m_w.Key("partialFingerprints");
+    m_w.StartObject();
+    jsonMember(m_w, "zoxDiagnostic/v1", fingerprints.next(shownPath, id, d.parameters));
+    m_w.EndObject();
+    m_w.EndObject();
+  }
+
+  void threadFlowLocation(ZOXDiagnostic const& d, std::string const& text) {
+    m_w.StartObject();
+    m_w.Key("location");
+    m_w.StartObject();
+    physicalLocation(d);
+    message(text);
+    m_w.EndObject();
+    m_w.EndObject();
+  }
+
+  void suppressions(unsigned int flags) {
+    if (flags == 0) return;
+    m_w.Key("suppressions");
+    m_w.StartArray();
+    auto add = [this](char const* kind, char const* justification) {
+      m_w.StartObject();
+      jsonMember(m_w, "kind", kind);
+      jsonMember(m_w, "status", "accepted");
+      jsonMember(m_w, "justification", justification);
+      m_w.EndObject();
+    };
+    if (flags & VELK::ZOXAPI::ZOX_SUPPRESSED_BY_COMMENT) add("inSource", "Suppressed by a comment region.");
+    if (flags & VELK::ZOXAPI::ZOX_PRAGMA_HIDDEN) add("inSource", "Hidden by a pragma.");
+    if (flags & VELK::ZOXAPI::ZOX_SUPPRESSED_BY_BASELINE) add("external", "Suppressed by a baseline entry.");
+    if (flags & VELK::ZOXAPI::ZOX_MACRO_HIDDEN) add("inSource", "Hidden in a macro expansion.");
+    m_w.EndArray();
+  }
+
+  void tool() {
+    m_w.Key("tool");
+    m_w.StartObject();
+    m_w.Key("driver");
+    m_w.StartObject();
+    jsonMember(m_w, "name", "zox");
+    jsonMember(m_w, "version", ZOX_VERSION);
+    jsonMember(m_w, "semanticVersion", ZOX_VERSION);
+    if (*ZOX_INFORMATION_URI) jsonMember(m_w, "informationUri", ZOX_INFORMATION_URI);
+    m_w.Key("rules");
+    m_w.StartArray();
+    for (std::pair<int, int> const& key : m_rules) ruleDescriptor(key.first, key.second);
+    m_w.EndArray();
+    m_w.EndObject();
+    m_w.EndObject();
+  }
+
+  void ruleDescriptor(int language, int number) {
+    MessageInfo const& info = m_catalog.lookup(number);
+    std::string const shortText = sentence(description(info.text));
+    std::string const level = info.level == kUnknownLevel
+                                  ? std::string("unknown level")
+                                  : "level " + info.levelName + " (" + std::to_string(info.level) + ")";
+    std::string const fullText = info.extraText.empty()
+                                     ? sentence(description(info.text)) + " Reported at " + level + "."
+                                     : sentence(info.extraText);
+    m_w.StartObject();
+    jsonMember(m_w, "id", ruleId(language, number, m_settings.language));
+    std::string name = info.levelName.empty() ? std::string("Message") : info.levelName;
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    jsonMember(m_w, "name", name + std::to_string(number));
+    m_w.Key("shortDescription");
+    m_w.StartObject();
+    jsonMember(m_w, "text", shortText);
+    m_w.EndObject();
+    m_w.Key("fullDescription");
+    m_w.StartObject();
+    jsonMember(m_w, "text", fullText);
+    m_w.EndObject();
+    m_w.Key("help");
+    m_w.StartObject();
+    std::string help = "Message " + std::to_string(number) + " of language " + std::to_string(language) + ", " + level +
+                       ": " + shortText;
+    if (!info.extraText.empty()) help += " " + sentence(info.extraText);
+    jsonMember(m_w, "text", help);
+    m_w.EndObject();
+    m_w.Key("defaultConfiguration");
+    m_w.StartObject();
+    jsonMember(m_w, "level", severityOf(info.level));
+    m_w.EndObject();
+    m_w.Key("properties");
+    m_w.StartObject();
+    m_w.Key("language");
+    m_w.Int(language);
+    m_w.Key("messageNumber");
+    m_w.Int(number);
+    jsonMember(m_w, "levelName", info.levelName);
+    m_w.Key("level");
+    m_w.Int(info.level);
+    m_w.EndObject();
+    m_w.EndObject();
+  }
+
+  OutputSink& m_out;
+  CompactJsonWriter m_w;
+  MessageCatalog& m_catalog;
+  WriterSettings const& m_settings;
+  std::map<std::pair<int, int>, int> m_ruleIndex;
+  std::vector<std::pair<int, int>> m_rules;
+};
 
 }  // namespace
-
-char const* sarifLevel(int level) {
-  if (level >= 7) return "error";
-  if (level >= 4) return "warning";
-  return "note";
-}
 
 std::string pathToUri(std::string const& path) {
   static char const kHex[] = "0123456789ABCDEF";
@@ -125,95 +394,8 @@ std::string pathToUri(std::string const& path) {
   return uri;
 }
 
-json reportToSarif(Report const& report, MessageCatalog& catalog, WriterSettings const& settings) {
-  // Rules: one per (language, message number) of a top-level diagnostic, in that order.
-  std::map<std::pair<int, int>, int> ruleIndex;
-  for (FileReport const& file : report.files()) {
-    for (ZOXDiagnostic const* d : file.diagnostics) {
-      if (d) ruleIndex.emplace(std::make_pair(static_cast<int>(d->language), d->messageNumber), 0);
-    }
-  }
-  json rules = json::array();
-  for (auto& entry : ruleIndex) {
-    entry.second = static_cast<int>(rules.size());
-    MessageInfo const& info = catalog.lookup(entry.first.second);
-    json rule;
-    rule["id"] = ruleId(entry.first.first, entry.first.second, settings.language);
-    rule["shortDescription"] = {{"text", sentence(info.text)}};
-    if (!info.extraText.empty()) rule["fullDescription"] = {{"text", sentence(info.extraText)}};
-    rule["defaultConfiguration"] = {{"level", sarifLevel(info.level)}};
-    rule["properties"] = {{"language", entry.first.first},
-                          {"messageNumber", entry.first.second},
-                          {"levelName", info.levelName},
-                          {"level", info.level}};
-    rules.push_back(std::move(rule));
-  }
-
-  json results = json::array();
-  for (FileReport const& file : report.files()) {
-    std::map<std::string, int> occurrences;
-    std::string const shownPath = displayPath(file.path, settings.baseDirectory);
-    for (ZOXDiagnostic const* d : file.diagnostics) {
-      if (!d) continue;
-      MessageInfo const& info = catalog.lookup(d->messageNumber);
-      int const index = ruleIndex[std::make_pair(static_cast<int>(d->language), d->messageNumber)];
-      std::string const id = ruleId(static_cast<int>(d->language), d->messageNumber, settings.language);
-      json result;
-      result["ruleId"] = id;
-      result["ruleIndex"] = index;
-      result["level"] = sarifLevel(info.level);
-      result["message"] = {{"text", sentence(formatMessageText(info.text, d->parameters))}};
-      // A diagnostic without a position gets no location at all (an empty array is only noise to viewers).
-      if (!d->fileName.empty()) {
-        result["locations"] = json::array({{{"physicalLocation", physicalLocation(*d, settings.baseDirectory)}}});
-      }
-      json related = json::array();
-      addRelated(related, *d, 1, catalog, settings);
-      if (!related.empty()) result["relatedLocations"] = std::move(related);
-      json suppressed = suppressions(d->flags);
-      if (!suppressed.empty()) result["suppressions"] = std::move(suppressed);
-
-      std::string key = shownPath + '\n' + id + '\n';
-      for (std::string const& p : d->parameters) key += p + '\x1f';
-      int const occurrence = occurrences[key]++;
-      key += '\n' + std::to_string(occurrence);
-      result["partialFingerprints"] = {{"zoxDiagnostic/v1", hex64(U_getStringFNV64a(key.data(), key.size()))}};
-      results.push_back(std::move(result));
-    }
-  }
-
-  json notifications = json::array();
-  for (LoadFailure const& failure : report.failures()) {
-    notifications.push_back({{"level", "error"},
-                             {"message",
-                              {{"text", sentence("Cannot load the error file '" + failure.errorFile + "' of '" +
-                                                 failure.source + "': " + failure.reason)}}}});
-  }
-  json invocation;
-  invocation["executionSuccessful"] = report.failures().empty();
-  if (!notifications.empty()) invocation["toolExecutionNotifications"] = std::move(notifications);
-
-  json driver;
-  driver["name"] = "zox";
-  driver["version"] = ZOX_VERSION;
-  driver["semanticVersion"] = ZOX_VERSION;
-  driver["informationUri"] = ZOX_INFORMATION_URI;
-  driver["rules"] = std::move(rules);
-
-  json run;
-  run["tool"] = {{"driver", std::move(driver)}};
-  run["invocations"] = json::array({std::move(invocation)});
-  std::string base = settings.baseDirectory;
-  if (base.empty() || base.back() != '/') base += '/';
-  run["originalUriBaseIds"] = {{kSourceRoot, {{"uri", pathToUri(base)}}}};
-  run["columnKind"] = "unicodeCodePoints";
-  run["results"] = std::move(results);
-
-  json doc;
-  doc["$schema"] = "https://json.schemastore.org/sarif-2.1.0.json";
-  doc["version"] = "2.1.0";
-  doc["runs"] = json::array({std::move(run)});
-  return doc;
+std::unique_ptr<FormWriter> makeSarifWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings) {
+  return std::unique_ptr<FormWriter>(new SarifFormWriter(out, catalog, settings));
 }
 
 }  // namespace zox

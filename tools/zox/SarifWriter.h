@@ -1,37 +1,44 @@
-// SarifWriter: the SARIF 2.1.0 form of a report, one run.
+// SarifWriter: the SARIF 2.1.0 form of a report, one run, written as the report is visited (no tree of the whole
+// log is built).
 //
-// The tool driver "zox" lists one rule per reported (language, message number): id "M" followed by the number with
-// at least four digits (a "-L<language>" suffix when the language differs from the run's --language), the message
-// text as short description, the extra text as full description, and the default level. Every top-level
-// diagnostic becomes a result with ruleId, ruleIndex, level, message, one location (file URI, line, column),
-// relatedLocations for its sub-diagnostics (depth first), suppressions for comment regions and pragmas ("inSource")
-// and baseline entries ("external"), and partialFingerprints["zoxDiagnostic/v1"]: a hash of the file's path
-// relative to the base directory, the rule, the parameters and the occurrence count of that combination in the
-// file, so it stays the same when lines move or the project is checked out elsewhere.
+// Member order: the run's invocation, originalUriBaseIds and results come first and its "tool" last, because the
+// rules are collected while the results are written; JSON readers take members in any order.
 //
-// Levels: a message level of 7 or more (and an undefined level, 99) is "error", 4 to 6 is "warning", below 4 is
-// "note". Files below the base directory get URIs relative to the base id "SRCROOT" (the base directory); other
-// absolute paths get file URIs. Error files that could not be loaded appear as error notifications of the run's
-// invocation, which is then not successful.
+// Rules: one per reported (language, message number), in the order of first use, with the id of ruleId()
+// (ReportWriter.h), a name made of the level name and the number, the message text (placeholders shown as "…") as
+// short description, the extra text after "@@" (else the short description with the level) as full description,
+// a help text naming number, level and both texts, and the default level.
+//
+// Results: every top-level diagnostic, with ruleId, ruleIndex, level, the formatted message, one location (the
+// file as a URI relative to the base id SRCROOT, the source root, when the file lies below it, else an absolute
+// file URI), and partialFingerprints["zoxDiagnostic/v1"] (the fingerprint of ReportWriter.h). A call chain (the
+// "called from" sub-records, message 1570) becomes one code flow: a thread flow from the outermost call through
+// each call to the diagnostic's own location. Every other sub-record (include, macro and instantiation chains,
+// sub-message lists) is a related location, depth first, with its nesting level. Comment regions and pragmas
+// become "inSource" suppressions, baseline entries "external" ones.
+//
+// Levels: severityOf() of ReportWriter.h. Error files that could not be loaded are error notifications of the
+// run's invocation, which is then not successful; configuration warnings (unknown message texts, source files
+// sharing an error file) are warning configuration notifications. The invocation's workingDirectory is the source
+// root too, so consumers that need the checkout path of absolute URIs find it.
 #ifndef VELK_TOOLS_ZOX_SARIFWRITER_H
 #define VELK_TOOLS_ZOX_SARIFWRITER_H
 
-#include <nlohmann/json.hpp>
+#include <memory>
 #include <string>
 
 #include "MessageCatalog.h"
-#include "Report.h"
+#include "OutputSink.h"
 #include "ReportWriter.h"
 
 namespace zox {
 
-// The SARIF level of a message level number.
-char const* sarifLevel(int level);
-
-// A path as a URI reference: percent-encoded, "/"-separated; absolute paths become "file://" URIs.
+// A path as a URI reference: "/"-separated, every byte other than the unreserved characters (letters, digits,
+// "-", ".", "_", "~") and "/" percent-encoded (non-ASCII bytes one by one, as they are); absolute paths become
+// "file://" URIs.
 std::string pathToUri(std::string const& path);
 
-nlohmann::ordered_json reportToSarif(Report const& report, MessageCatalog& catalog, WriterSettings const& settings);
+std::unique_ptr<FormWriter> makeSarifWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings);
 
 }  // namespace zox
 

@@ -3,12 +3,13 @@
 // one error file record by record.
 //
 //   zox report [--output-dir DIR] [--language N] [--format text|json|sarif] [--msg-file FILE] [--show-suppressed]
-//              [--fail-on-level N] [--sources-from FILE] [SOURCE...]
+//              [--fail-on-level N] [--source-root DIR] [--sources-from FILE] [SOURCE...]
 //   zox dump ERRORFILE...
+//   zox --version
 //
-// Exit status: 0 done; 1 an active diagnostic reached the --fail-on-level level; 2 a usage error (unknown option,
-// bad value, missing output directory, unreadable message or source-list file, no sources); 3 some error files could
-// not be loaded (the others are still reported).
+// Exit status (kExitHelp below): 0 done; 1 an active diagnostic reached the --fail-on-level level (evaluated on the
+// error files that loaded); 2 a usage or configuration error; 3 some error files were missing or unusable and the
+// gate was not reached; 4 the output could not be written, or an internal failure.
 #include "api/ZOX.h"
 
 #include <sys/stat.h>
@@ -20,21 +21,43 @@
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "Dump.h"
 #include "MessageCatalog.h"
+#include "OutputSink.h"
 #include "Report.h"
 #include "ReportWriter.h"
 #include "SarifWriter.h"
+#include "TextSafety.h"
 #include "options/C_ProductConfigs.h"
 
 namespace {
 
+#ifndef ZOX_VERSION
+#define ZOX_VERSION "0.0.0"
+#endif
+
 int const kExitGate = 1;
 int const kExitUsage = 2;
 int const kExitLoad = 3;
+int const kExitOutput = 4;
+
+char const* const kExitHelp =
+    "Exit status:\n"
+    "  0  done\n"
+    "  1  an active diagnostic reached the --fail-on-level level (evaluated on the error files that loaded)\n"
+    "  2  usage or configuration error\n"
+    "  3  some error files were missing or unusable (and the --fail-on-level gate was not reached)\n"
+    "  4  the output could not be written, or an internal failure\n"
+    "\n"
+    "Message texts and levels come from --msg-file FILE, else from the analyser's message file in the directory\n"
+    "named by ZOCPPBIN (C++), else ZOCBIN (C). Without them diagnostics are reported with unknown texts and\n"
+    "levels, and --fail-on-level is refused.";
 
 // Loading at least this many error files on an interactive terminal shows a progress line.
 std::size_t const kProgressThreshold = 10;
@@ -80,6 +103,16 @@ std::string currentDirectory() {
   return ::getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
 }
 
+// The absolute, symlink-free form of an existing directory; empty when it is not one.
+std::string resolveDirectory(std::string const& path) {
+  if (!isDirectory(path)) return "";
+  char* const resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return "";
+  std::string result(resolved);
+  std::free(resolved);
+  return result;
+}
+
 struct ReportArguments {
   std::string outputDir;
   int language = 0;
@@ -88,6 +121,7 @@ struct ReportArguments {
   bool showSuppressed = false;
   int failOnLevel = -1;
   bool failOnLevelGiven = false;
+  std::string sourceRoot;
   std::string sourcesFrom;
   std::vector<std::string> sources;
 };
@@ -120,6 +154,12 @@ int runReport(ReportArguments args) {
     complain("output directory '" + args.outputDir + "' does not exist or is not a directory");
     return kExitUsage;
   }
+  zox::WriterSettings settings;
+  settings.sourceRoot = resolveDirectory(args.sourceRoot.empty() ? currentDirectory() : args.sourceRoot);
+  if (settings.sourceRoot.empty()) {
+    complain("source root '" + args.sourceRoot + "' does not exist or is not a directory");
+    return kExitUsage;
+  }
 
   zox::MessageCatalog catalog;
   std::string error;
@@ -128,65 +168,112 @@ int runReport(ReportArguments args) {
     complain(error);
     return kExitUsage;
   }
-  if (!warning.empty()) complain("warning: " + warning);
+  if (args.failOnLevelGiven && !catalog.available()) {
+    complain("--fail-on-level needs the message levels, but " + warning);
+    return kExitUsage;
+  }
+  if (!warning.empty()) {
+    complain("warning: " + warning);
+    settings.warnings.push_back(warning);
+  }
 
   bool const progress = args.sources.size() >= kProgressThreshold && ::isatty(STDERR_FILENO);
-  zox::Report report;
-  report.load(zox, args.sources, args.outputDir, static_cast<VELK::ZOXAPI::ZOXSourceLanguage>(args.language),
+  zox::Report report(zox);
+  report.load(args.sources, args.outputDir, static_cast<VELK::ZOXAPI::ZOXSourceLanguage>(args.language),
               progress ? &std::cerr : nullptr);
+  for (zox::NameClash const& clash : report.clashes()) {
+    std::string const text = "sources '" + clash.loadedFor + "' and '" + clash.source + "' share the error file '" +
+                             clash.errorFile + "' (it is loaded once, as the error file of '" + clash.loadedFor + "')";
+    complain("warning: " + text);
+    settings.warnings.push_back(text);
+  }
   for (zox::LoadFailure const& failure : report.failures()) {
     complain("cannot load error file '" + failure.errorFile + "' of '" + failure.source + "': " + failure.reason);
   }
 
-  zox::WriterSettings settings;
-  settings.baseDirectory = currentDirectory();
   settings.outputDirectory = args.outputDir;
   settings.language = args.language;
   settings.showSuppressed = args.showSuppressed;
+  zox::OutputSink out(STDOUT_FILENO);
+  std::unique_ptr<zox::FormWriter> writer;
   if (args.format == "json") {
-    std::cout << zox::reportToJson(report, catalog, settings).dump(2) << "\n";
+    writer = zox::makeJsonWriter(out, catalog, settings);
   } else if (args.format == "sarif") {
-    std::cout << zox::reportToSarif(report, catalog, settings).dump(2) << "\n";
+    writer = zox::makeSarifWriter(out, catalog, settings);
   } else {
-    zox::writeText(std::cout, report, catalog, settings);
+    writer = zox::makeTextWriter(out, catalog, settings);
   }
-  std::cout.flush();
-  if (!std::cout) {
-    complain("cannot write the report");
-    return kExitUsage;
-  }
-
-  if (!report.failures().empty()) return kExitLoad;
-  if (args.failOnLevelGiven) {
-    for (zox::FileReport const& file : report.files()) {
+  bool gateReached = false;
+  writer->begin(report);
+  report.forEachFile([&](zox::FileReport const& file) {
+    writer->file(file);
+    if (args.failOnLevelGiven && !gateReached) {
       for (VELK::ZOXAPI::ZOXDiagnostic const* d : file.diagnostics) {
-        if (d && d->flags == 0 && catalog.lookup(d->messageNumber).level >= args.failOnLevel) return kExitGate;
+        if (d->flags == 0 && catalog.lookup(d->messageNumber).level >= args.failOnLevel) gateReached = true;
       }
     }
+    return out.ok();
+  });
+  writer->end(report);
+  out.flush();
+  if (!out.ok()) {
+    complain("cannot write the report: " + out.error());
+    return kExitOutput;
   }
+  for (std::string const& failure : report.queryFailures()) complain("internal failure: " + zox::singleLine(failure));
+  if (!report.queryFailures().empty()) return kExitOutput;
+
+  if (gateReached) return kExitGate;
+  if (!report.failures().empty()) return kExitLoad;
   return 0;
 }
 
+// The dump's output stream on an OutputSink, which notes a failed write (a closed or full standard output).
+class SinkBuffer : public std::streambuf {
+ public:
+  explicit SinkBuffer(zox::OutputSink& sink) : m_sink(sink) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) m_sink.Put(traits_type::to_char_type(c));
+    return m_sink.ok() ? traits_type::not_eof(c) : traits_type::eof();
+  }
+  std::streamsize xsputn(char const* bytes, std::streamsize n) override {
+    m_sink.write(bytes, static_cast<std::size_t>(n));
+    return m_sink.ok() ? n : 0;
+  }
+  int sync() override {
+    m_sink.flush();
+    return m_sink.ok() ? 0 : -1;
+  }
+
+ private:
+  zox::OutputSink& m_sink;
+};
+
 int runDump(std::vector<std::string> const& files) {
   VELK::ZOXAPI::ZOX zox;  // installs the option set the representations read
+  zox::OutputSink sink(STDOUT_FILENO);
+  SinkBuffer buffer(sink);
+  std::ostream out(&buffer);
   int status = 0;
   bool first = true;
   for (std::string const& file : files) {
-    if (!first) std::cout << "\n";
+    if (!first) out << "\n";
     first = false;
     std::string reason;
-    if (!zox::dumpErrorFile(std::cout, file, reason)) {
-      std::cout.flush();
+    if (!zox::dumpErrorFile(out, file, reason)) {
+      out.flush();
       complain("cannot read error file '" + file + "': " + reason);
       status = kExitLoad;
     }
-    if (!std::cout) break;
+    if (!sink.ok()) break;
   }
-  // A closed or full standard output loses the dump: that is a failure, as for the report.
-  std::cout.flush();
-  if (!std::cout) {
-    complain("cannot write the dump");
-    return kExitUsage;
+  // A lost dump is a failure, as for the report.
+  out.flush();
+  if (!sink.ok()) {
+    complain("cannot write the dump: " + sink.error());
+    return kExitOutput;
   }
   return status;
 }
@@ -196,7 +283,9 @@ int runDump(std::vector<std::string> const& files) {
 int main(int argc, char** argv) {
   CLI::App app{"zox: reports the diagnostics that the analysers left in their error files."};
   app.name("zox");
-  app.require_subcommand(1);
+  app.require_subcommand(0, 1);
+  app.footer(kExitHelp);
+  app.set_version_flag("--version", std::string("zox ") + ZOX_VERSION);
 
   ReportArguments report;
   CLI::App* reportCommand =
@@ -213,7 +302,8 @@ int main(int argc, char** argv) {
       ->type_name("FORMAT");
   reportCommand
       ->add_option("--msg-file", report.msgFile,
-                   "Message file with the texts and levels (default: the product's message file)")
+                   "Message file with the texts and levels (default: the analyser's message file in $ZOCPPBIN, "
+                   "else $ZOCBIN)")
       ->type_name("FILE");
   reportCommand->add_flag("--show-suppressed", report.showSuppressed,
                           "Text output: also show suppressed and hidden diagnostics, marked");
@@ -222,12 +312,18 @@ int main(int argc, char** argv) {
                                              "Exit with status 1 when an active diagnostic's level is N or more")
                                 ->type_name("N");
   reportCommand
+      ->add_option("--source-root", report.sourceRoot,
+                   "Paths below DIR are shown relative to it, and fingerprints use them (default: the current "
+                   "directory)")
+      ->type_name("DIR");
+  reportCommand
       ->add_option("--sources-from", report.sourcesFrom,
                    "File listing source files, one per line ('-' for standard input)")
       ->type_name("FILE");
   reportCommand->add_option("sources", report.sources, "Analysed source files")->type_name("SOURCE");
 
   std::vector<std::string> dumpFiles;
+  reportCommand->footer(kExitHelp);
   CLI::App* dumpCommand = app.add_subcommand("dump", "Prints every record of error files in readable form.");
   dumpCommand->add_option("errorfiles", dumpFiles, "Error files")->required()->type_name("ERRORFILE");
 
@@ -241,12 +337,19 @@ int main(int argc, char** argv) {
     return app.exit(e);
   } catch (CLI::CallForAllHelp const& e) {
     return app.exit(e);
+  } catch (CLI::CallForVersion const& e) {
+    return app.exit(e);
   } catch (CLI::ParseError const& e) {
     complain(e.what());
     std::cerr << "Run 'zox --help' or 'zox <command> --help' for the usage.\n";
     return kExitUsage;
   }
 
+  if (!reportCommand->parsed() && !dumpCommand->parsed()) {
+    complain("a subcommand is required (report or dump)");
+    std::cerr << "Run 'zox --help' for the usage.\n";
+    return kExitUsage;
+  }
   try {
     if (reportCommand->parsed()) {
       report.failOnLevelGiven = failOption->count() > 0;
@@ -255,6 +358,6 @@ int main(int argc, char** argv) {
     return runDump(dumpFiles);
   } catch (std::exception const& e) {
     complain(std::string("internal failure: ") + e.what());
-    return kExitLoad;
+    return kExitOutput;
   }
 }

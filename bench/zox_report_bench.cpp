@@ -1,0 +1,107 @@
+// End to end: the zox executable reporting the generated project (BenchProject.h) at 100k and 1M diagnostics in
+// each output form, its output written to a file.
+//
+//   ZoxReport/<form>/<n>: one run of `zox report --format <form> --sources-from LIST` in the project folder. The
+//   time is the wall time of the process (manual time); counters: peak_rss_MB (the process's peak resident memory,
+//   from wait4), cpu_s (its user and system time) and output_MB. The text form is the floor of the other two.
+// Items are top-level diagnostics.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "BenchProject.h"
+#include "BenchSupport.h"
+
+namespace {
+
+char const* const kForms[] = {"text", "json", "sarif"};
+
+struct ProcessRun {
+  double wallSeconds = 0;
+  double cpuSeconds = 0;
+  double peakResidentMB = 0;
+  int status = -1;
+};
+
+// Runs zox in dir with its standard output in outputFile and its standard error discarded.
+ProcessRun runZox(std::string const& dir, std::string const& outputFile, char const* const* arguments) {
+  auto const start = std::chrono::steady_clock::now();
+  pid_t const child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    int const out = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int const null = ::open("/dev/null", O_WRONLY);
+    if (out < 0 || null < 0 || ::chdir(dir.c_str()) != 0) ::_exit(127);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::execv(VELK_ZOX_EXE, const_cast<char* const*>(arguments));
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (::wait4(child, &status, 0, &usage) != child) throw std::runtime_error("wait4 failed");
+  ProcessRun run;
+  run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  run.peakResidentMB = double(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+void BM_ZoxReport(benchmark::State& state, char const* form) {
+  velkbench::BenchProject const& project = velkbench::benchProject(std::size_t(state.range(0)));
+  std::string const list = project.root + "/sources.txt";
+  if (!velkbench::fileExists(list)) {
+    std::ofstream out(list);
+    for (std::string const& source : project.sources) out << source << "\n";
+  }
+  std::string const output = project.root + "/report." + form;
+  std::string const msgFile = std::string(VELK_SOURCE_DIR) + "/examples/config/duver.msg";
+  char const* const arguments[] = {"zox",
+                                   "report",
+                                   "--output-dir",
+                                   project.outputDirectory.c_str(),
+                                   "--msg-file",
+                                   msgFile.c_str(),
+                                   "--format",
+                                   form,
+                                   "--sources-from",
+                                   list.c_str(),
+                                   nullptr};
+  ProcessRun run;
+  for (auto _ : state) {
+    run = runZox(project.root, output, arguments);
+    state.SetIterationTime(run.wallSeconds);
+  }
+  if (run.status != 0) state.SkipWithError("zox report failed");
+  if (std::string(form) == "text") state.SetLabel("floor");
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(project.diagnostics));
+  state.counters["peak_rss_MB"] = run.peakResidentMB;
+  state.counters["cpu_s"] = run.cpuSeconds;
+  state.counters["output_MB"] = double(velkbench::fileSize(output)) / 1e6;
+}
+
+bool const registered = [] {
+  for (char const* form : kForms) {
+    benchmark::RegisterBenchmark((std::string("ZoxReport/") + form).c_str(), BM_ZoxReport, form)
+        ->Arg(100000)
+        ->Arg(1000000)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
+  }
+  return true;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();

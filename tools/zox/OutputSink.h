@@ -1,0 +1,62 @@
+// OutputSink: the buffered byte stream that zox writes its reports to, on a file descriptor. It remembers the first
+// write error (with its errno text) and then drops further output, so a writer can stop early when the output is
+// gone (a full disk, a closed pipe) and the caller can report it. It also serves as the output stream of the
+// RapidJSON writers (Put, Flush).
+#ifndef VELK_TOOLS_ZOX_OUTPUTSINK_H
+#define VELK_TOOLS_ZOX_OUTPUTSINK_H
+
+#include <cstddef>
+#include <string>
+
+namespace zox {
+
+class OutputSink {
+ public:
+  using Ch = char;  // for RapidJSON
+
+  explicit OutputSink(int fd) : m_fd(fd) { m_buffer.reserve(kCapacity); }
+  ~OutputSink() { flush(); }
+  OutputSink(OutputSink const&) = delete;
+  OutputSink& operator=(OutputSink const&) = delete;
+
+  void write(char const* bytes, std::size_t size) {
+    if (m_buffer.size() + size > kCapacity) flush();
+    m_buffer.append(bytes, size);
+  }
+  void write(std::string const& text) { write(text.data(), text.size()); }
+  OutputSink& operator<<(std::string const& text) {
+    write(text);
+    return *this;
+  }
+  OutputSink& operator<<(char const* text);
+  OutputSink& operator<<(char c) {
+    Put(c);
+    return *this;
+  }
+  OutputSink& operator<<(long value);
+  OutputSink& operator<<(int value) { return *this << static_cast<long>(value); }
+
+  // Writes out what is buffered; after an error, only drops it.
+  void flush();
+
+  // False once a write failed; error() then tells why.
+  bool ok() const { return m_error.empty(); }
+  std::string const& error() const { return m_error; }
+
+  // RapidJSON stream interface.
+  void Put(char c) {
+    if (m_buffer.size() == kCapacity) flush();
+    m_buffer.push_back(c);
+  }
+  void Flush() { flush(); }
+
+ private:
+  static std::size_t const kCapacity = 1 << 16;
+  int m_fd;
+  std::string m_buffer;
+  std::string m_error;
+};
+
+}  // namespace zox
+
+#endif

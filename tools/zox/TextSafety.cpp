@@ -1,0 +1,114 @@
+// Replacement of ill-formed UTF-8 and escaping for one-line output (see TextSafety.h).
+#include "TextSafety.h"
+
+#include <cstdio>
+
+namespace zox {
+
+namespace {
+
+char const kReplacement[] = "\xEF\xBF\xBD";
+
+// The length of the well-formed UTF-8 sequence at text[0...size), or 0 when none starts there.
+std::size_t sequenceLength(unsigned char const* p, std::size_t size) {
+  unsigned char const c = p[0];
+  if (c < 0x80) return 1;
+  std::size_t length;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    if (c == 0xE0) low = 0xA0;   // no overlong forms
+    if (c == 0xED) high = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    if (c == 0xF0) low = 0x90;   // no overlong forms
+    if (c == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (size < length) return 0;
+  if (p[1] < low || p[1] > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+bool isValidUtf8(char const* text, std::size_t size) {
+  auto const* p = reinterpret_cast<unsigned char const*>(text);
+  std::size_t i = 0;
+  while (i < size) {
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t const n = sequenceLength(p + i, size - i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+void appendValidUtf8(std::string& out, char const* text, std::size_t size) {
+  if (isValidUtf8(text, size)) {
+    out.append(text, size);
+    return;
+  }
+  auto const* p = reinterpret_cast<unsigned char const*>(text);
+  std::size_t i = 0;
+  while (i < size) {
+    std::size_t const n = sequenceLength(p + i, size - i);
+    if (n == 0) {
+      out += kReplacement;
+      ++i;
+    } else {
+      out.append(text + i, n);
+      i += n;
+    }
+  }
+}
+
+std::string validUtf8(std::string const& text) {
+  if (isValidUtf8(text.data(), text.size())) return text;
+  std::string out;
+  out.reserve(text.size() + 8);
+  appendValidUtf8(out, text.data(), text.size());
+  return out;
+}
+
+std::string singleLine(std::string const& text) {
+  std::string const valid = validUtf8(text);
+  std::string out;
+  out.reserve(valid.size());
+  for (std::size_t i = 0; i < valid.size(); ++i) {
+    unsigned char const c = static_cast<unsigned char>(valid[i]);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
+      out += buffer;
+    } else if (c == 0xC2 && i + 1 < valid.size() && static_cast<unsigned char>(valid[i + 1]) == 0x85) {
+      out += "\\u0085";
+      ++i;
+    } else if (c == 0xE2 && i + 2 < valid.size() && static_cast<unsigned char>(valid[i + 1]) == 0x80 &&
+               (static_cast<unsigned char>(valid[i + 2]) == 0xA8 || static_cast<unsigned char>(valid[i + 2]) == 0xA9)) {
+      out += static_cast<unsigned char>(valid[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace zox
