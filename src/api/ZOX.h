@@ -43,7 +43,11 @@ struct ZOXDiagnostic {
   int messageNumber = 0;  // within its language
   std::vector<std::string> parameters;  // one text per parameter, in order; "<subdiags>" for a sub-diagnostic list
   unsigned int flags = 0;  // ZOXDiagnosticFlags; 0 means active
-  std::vector<ZOXDiagnostic*> subDiagnostics;  // the sub-diagnostic lists' entries, then the location's history
+  // The diagnostics of message-list parameters, then the location's history (called from, instantiated from,
+  // included from, expanded from), each with its own history nested. A history tree holds at most 256 records; a
+  // larger one (only shared history in a damaged file makes one) ends where it was cut with a record numbered 0
+  // without location whose one parameter is "<location history cut>".
+  std::vector<ZOXDiagnostic*> subDiagnostics;
 };
 
 // Deletes a record and, depth first, all its sub-records. Null is allowed.

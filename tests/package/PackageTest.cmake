@@ -109,7 +109,7 @@ elseif(STEP STREQUAL "installed_tools")
   if(NOT zox_rc EQUAL 0)
     message(FATAL_ERROR "installed zox failed (${zox_rc}):\n${zox_out}\n${zox_err}")
   endif()
-  expect_in("${zox_out}" "src/main.cpp:12:7: warning 2012: Local variable 'scratch' is never used." "Summary: 5 files")
+  expect_in("${zox_out}" "src/main.cpp:12:7: warning: Local variable 'scratch' is never used. [warning 2012]" "Summary: 5 files")
   # -settings ends the start-up with the analysers' code 10 after listing the settings.
   string(FIND "${check_out}" "Current option settings:" settings_at)
   if(NOT check_rc EQUAL 10 OR NOT settings_at EQUAL 0)

@@ -90,6 +90,16 @@ TEST(R_Read, Strings) {
   EXPECT_EQ(R_readString(*converted), std::string(70, 'Z'));
 }
 
+TEST(R_Read, LargeStringFromAStreamIsReadIntoOneBlockOfItsSize) {
+  // Over a stream that knows its length, a text of several read pieces is not grown piece by piece (which would
+  // copy it again at every growth and leave up to twice its size allocated).
+  std::string const text(5u << 20, 'w');
+  auto reader = readerOver(ByteBuilder().str(text));
+  U_String const read = R_readString(*reader);
+  EXPECT_EQ(read, text);
+  EXPECT_LT(read.capacity(), text.size() + text.size() / 64);
+}
+
 TEST(R_Read, StringLengthsAreNotTrusted) {
   // Negative: refused as impossible.
   EXPECT_THROW(R_readString(*readerOver(ByteBuilder().i32(-1).raw("abc"))), R_ReadingException);

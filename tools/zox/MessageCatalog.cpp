@@ -5,12 +5,15 @@
 
 #include <cstdlib>
 #include <exception>
+#include <fstream>
+#include <string>
 
 #include "message/M_MessageTextInfo.h"
 #include "options/C_Options.h"
 #include "options/C_Product.h"
 #include "options/C_ProductConfigs.h"
 #include "text/QL_String.h"
+#include "text/U_FileInput.h"
 
 namespace zox {
 
@@ -35,10 +38,17 @@ bool MessageCatalog::load(std::string const& msgFile, std::string& error, std::s
   m_available = false;
   bool const standard = static_cast<bool>(C_getArgStandard());
   if (!msgFile.empty()) {
-    if (::access(msgFile.c_str(), R_OK) != 0) {
-      error = "cannot read message file '" + msgFile + "'";
+    // Checked before the library reads it, which skips unusable files silently: a FIFO or a device is refused
+    // without being opened, and the size is bounded.
+    std::filebuf probe;
+    U_FileInputStatus const status = U_openRegularFile(U_String(msgFile), M_maxMessageFileBytes, probe);
+    if (status != U_FileInputStatus::kOpened) {
+      error = "cannot read message file '" + msgFile + "': " + U_describeFileInputStatus(status);
+      if (status == U_FileInputStatus::kTooLarge)
+        error += " (more than " + std::to_string(M_maxMessageFileBytes >> 20) + " MiB)";
       return false;
     }
+    probe.close();
     M_setMessageTextTable(QL_String::createSystem(U_String(msgFile)), QL_String(), standard);
     m_fileName = msgFile;
     m_available = M_getMaxMessageNumber() != 0;

@@ -37,8 +37,12 @@ bool hasPlaceholders(std::string const& text) {
 }
 
 std::string formatMessageText(std::string const& text, std::vector<std::string> const& parameters) {
+  // Room for the text with every parameter once (and the separators of the listed form), so that a very large
+  // parameter is copied once rather than again at each growth of the string.
+  std::size_t room = text.size() + 2;
+  for (std::string const& p : parameters) room += p.size() + 2;
   std::string out;
-  out.reserve(text.size());
+  out.reserve(room);
   for (std::size_t i = 0; i < text.size(); ++i) {
     char const c = text[i];
     if (c != '%' || i + 1 == text.size()) {
@@ -60,13 +64,15 @@ std::string formatMessageText(std::string const& text, std::vector<std::string> 
     }
   }
   if (hasPlaceholders(text)) return out;
-  std::string listed;
+  // Appended in place: a parameter may be very large, and each temporary would copy it once more.
+  bool listed = false;
   for (std::string const& p : parameters) {
     if (p.empty() || p == kSubDiagnosticsParameter) continue;
-    if (!listed.empty()) listed += ", ";
-    listed += p;
+    out += listed ? ", " : (out.empty() ? "[" : " [");
+    out += p;
+    listed = true;
   }
-  if (!listed.empty()) out += (out.empty() ? "[" : " [") + listed + "]";
+  if (listed) out += "]";
   return out;
 }
 

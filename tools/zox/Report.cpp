@@ -33,6 +33,7 @@ std::string describeUnusableErrorFile(std::string const& errorFile) {
     return std::string("unreachable: ") + std::strerror(error);
   }
   if (S_ISDIR(st.st_mode) || ::access(errorFile.c_str(), R_OK) != 0) return "not readable";
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
   return "damaged or of an unknown version";
 }
 

@@ -18,6 +18,7 @@
 #include <CLI/CLI.hpp>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -35,6 +36,7 @@
 #include "SarifWriter.h"
 #include "TextSafety.h"
 #include "options/C_ProductConfigs.h"
+#include "text/U_FileInput.h"
 
 namespace {
 
@@ -64,23 +66,71 @@ std::size_t const kProgressThreshold = 10;
 
 void complain(std::string const& text) { std::cerr << "zox: " << text << "\n"; }
 
+// Bounds of a source list: its size (a million sources of 256-byte paths), the length of one line (far beyond any
+// path the system accepts) and the number of sources (so that endless short lines cannot fill the memory).
+std::size_t const kMaxSourceListBytes = std::size_t(256) << 20;
+std::size_t const kMaxSourceLineBytes = std::size_t(64) << 10;
+std::size_t const kMaxSources = std::size_t(1) << 22;
+
 // Reads one source path per line; blank lines and lines starting with '#' are skipped, "-" reads standard input.
-bool readSourceList(std::string const& file, std::vector<std::string>& sources) {
-  std::ifstream in;
+// A named list must be a regular file (a FIFO or a device is refused before it is opened); any list, standard input
+// included, is read within the bounds above. On failure, reason says why.
+bool readSourceList(std::string const& file, std::vector<std::string>& sources, std::string& reason) {
+  std::filebuf named;
+  std::istream in(&named);
   std::istream* stream = &std::cin;
   if (file != "-") {
-    in.open(file);
-    if (!in) return false;
+    U_FileInputStatus const status = U_openRegularFile(U_String(file), kMaxSourceListBytes, named);
+    if (status != U_FileInputStatus::kOpened) {
+      reason = U_describeFileInputStatus(status);
+      if (status == U_FileInputStatus::kTooLarge)
+        reason += " (more than " + std::to_string(kMaxSourceListBytes >> 20) + " MiB)";
+      return false;
+    }
     stream = &in;
   }
+  // Read in blocks rather than by line, so that endless input without line ends stops at the limit too.
+  std::size_t total = 0;
   std::string line;
-  while (std::getline(*stream, line)) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
-    std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line[start] == '#') continue;
-    sources.push_back(line.substr(start));
+  auto const takeLine = [&sources](std::string& text) {
+    while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    std::size_t const start = text.find_first_not_of(" \t");
+    if (start != std::string::npos && text[start] != '#') sources.push_back(text.substr(start));
+    text.clear();
+  };
+  char block[65536];
+  while (*stream) {
+    stream->read(block, sizeof block);
+    std::size_t const got = static_cast<std::size_t>(stream->gcount());
+    total += got;
+    if (total > kMaxSourceListBytes) {
+      reason = "more than " + std::to_string(kMaxSourceListBytes >> 20) + " MiB";
+      return false;
+    }
+    char const* at = block;
+    char const* const end = block + got;
+    while (at < end) {
+      char const* newline = static_cast<char const*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+      line.append(at, newline ? newline : end);
+      if (line.size() > kMaxSourceLineBytes) {
+        reason = "a line is longer than " + std::to_string(kMaxSourceLineBytes >> 10) + " KiB";
+        return false;
+      }
+      if (!newline) break;
+      takeLine(line);
+      if (sources.size() > kMaxSources) {
+        reason = "more than " + std::to_string(kMaxSources) + " sources";
+        return false;
+      }
+      at = newline + 1;
+    }
   }
-  return !stream->bad();
+  if (!line.empty()) takeLine(line);
+  if (stream->bad()) {
+    reason = "read error";
+    return false;
+  }
+  return true;
 }
 
 // Whether the last component of path (one trailing slash dropped) names a file: it is not empty (as for "" and "/"),
@@ -127,8 +177,9 @@ struct ReportArguments {
 };
 
 int runReport(ReportArguments args) {
-  if (!args.sourcesFrom.empty() && !readSourceList(args.sourcesFrom, args.sources)) {
-    complain("cannot read the source list '" + args.sourcesFrom + "'");
+  std::string reason;
+  if (!args.sourcesFrom.empty() && !readSourceList(args.sourcesFrom, args.sources, reason)) {
+    complain("cannot read the source list '" + args.sourcesFrom + "': " + reason);
     return kExitUsage;
   }
   if (args.sources.empty()) {
