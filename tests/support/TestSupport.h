@@ -61,6 +61,17 @@ class StreamCapture {
 // The whole content of a file, or an empty string when it cannot be read.
 std::string readFile(const std::string& path);
 
+// What a shell command left: its exit status (-1 when it did not exit normally) and what it wrote.
+struct CommandRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs command with /bin/sh. Its standard output is collected unless stdoutRedirection gives another (such as
+// ">/dev/full" or ">&-"); its standard error is always collected.
+CommandRun runCommand(const std::string& command, const std::string& stdoutRedirection = "");
+
 }  // namespace velktest
 
 #endif

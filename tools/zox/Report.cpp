@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <ostream>
@@ -23,7 +25,13 @@ std::string errorFileFor(std::string const& outputDir, std::string const& source
 
 std::string describeUnusableErrorFile(std::string const& errorFile) {
   struct stat st;
-  if (::stat(errorFile.c_str(), &st) != 0) return "missing";
+  if (::stat(errorFile.c_str(), &st) != 0) {
+    int const error = errno;
+    if (error == ENOENT || error == ENOTDIR) return "missing";
+    if (error == ELOOP) return "unreachable: a symbolic link loop (too many levels of symbolic links)";
+    if (error == ENAMETOOLONG) return "unreachable: the name is too long";
+    return std::string("unreachable: ") + std::strerror(error);
+  }
   if (S_ISDIR(st.st_mode) || ::access(errorFile.c_str(), R_OK) != 0) return "not readable";
   if (!S_ISREG(st.st_mode)) return "not a regular file";
   return "damaged or of an unknown version";
@@ -54,7 +62,9 @@ void Report::load(std::vector<std::string> const& sources, std::string const& ou
     int result = VELK::ZOXAPI::ZOX_ERROR_FILE_UNUSABLE;
     std::string failure;
     try {
-      result = m_zox.add(source, outputDir, language);
+      // The results interface takes UTF-8; the names given are in the system's encoding.
+      result = m_zox.add(QL_String::createSystem(U_String(source)).getUTF8(),
+                         QL_String::createSystem(U_String(outputDir)).getUTF8(), language);
     } catch (std::exception const& e) {
       failure = e.what();
     }

@@ -27,6 +27,8 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,16 @@ bool readSourceList(std::string const& file, std::vector<std::string>& sources, 
   return true;
 }
 
+// Whether the last component of path (one trailing slash dropped) names a file: it is not empty (as for "" and "/"),
+// "." or "..". Only such a name has an error file in the output directory.
+bool hasFileName(std::string const& path) {
+  std::string name = path;
+  if (name.size() > 1 && name.back() == '/') name.pop_back();
+  std::string::size_type slash = name.rfind('/');
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  return !name.empty() && name != "." && name != "..";
+}
+
 bool isDirectory(std::string const& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -180,6 +192,12 @@ int runReport(ReportArguments args) {
   if (args.sources.empty()) {
     complain("no source files given (name them or use --sources-from FILE)");
     return kExitUsage;
+  }
+  for (std::string const& source : args.sources) {
+    if (!hasFileName(source)) {
+      complain("'" + source + "' is not a source file name: it names no file, so it has no error file");
+      return kExitUsage;
+    }
   }
 
   VELK::ZOXAPI::ZOX zox;
@@ -289,19 +307,52 @@ int runReport(ReportArguments args) {
   return 0;
 }
 
+// The dump's output stream on an OutputSink, which notes a failed write (a closed or full standard output).
+class SinkBuffer : public std::streambuf {
+ public:
+  explicit SinkBuffer(zox::OutputSink& sink) : m_sink(sink) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) m_sink.Put(traits_type::to_char_type(c));
+    return m_sink.ok() ? traits_type::not_eof(c) : traits_type::eof();
+  }
+  std::streamsize xsputn(char const* bytes, std::streamsize n) override {
+    m_sink.write(bytes, static_cast<std::size_t>(n));
+    return m_sink.ok() ? n : 0;
+  }
+  int sync() override {
+    m_sink.flush();
+    return m_sink.ok() ? 0 : -1;
+  }
+
+ private:
+  zox::OutputSink& m_sink;
+};
+
 int runDump(std::vector<std::string> const& files) {
   VELK::ZOXAPI::ZOX zox;  // installs the option set the representations read
+  zox::OutputSink sink(STDOUT_FILENO);
+  SinkBuffer buffer(sink);
+  std::ostream out(&buffer);
   int status = 0;
   bool first = true;
   for (std::string const& file : files) {
-    if (!first) std::cout << "\n";
+    if (!first) out << "\n";
     first = false;
     std::string reason;
-    if (!zox::dumpErrorFile(std::cout, file, reason)) {
-      std::cout.flush();
+    if (!zox::dumpErrorFile(out, file, reason)) {
+      out.flush();
       complain("cannot read error file '" + file + "': " + reason);
       status = kExitLoad;
     }
+    if (!sink.ok()) break;
+  }
+  // A lost dump is a failure, as for the report.
+  out.flush();
+  if (!sink.ok()) {
+    complain("cannot write the dump: " + sink.error());
+    return kExitOutput;
   }
   return status;
 }
