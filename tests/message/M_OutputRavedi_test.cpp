@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -268,23 +267,6 @@ std::size_t diagnosticsIn(std::string const& path) {
   return in.isSet() ? static_cast<std::size_t>(in->getDiagEnd() - in->getDiagBegin()) : 0;
 }
 
-// A 64 KB memory file system mounted on a fresh folder for the scope, where the system permits it.
-class SmallDisk {
- public:
-  explicit SmallDisk(std::string const& mountPoint) : m_path(mountPoint) {
-    ::mkdir(m_path.c_str(), 0755);
-    m_mounted = ::mount("tmpfs", m_path.c_str(), "tmpfs", 0, "size=64k") == 0;
-  }
-  ~SmallDisk() {
-    if (m_mounted) ::umount2(m_path.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return m_mounted; }
-  std::string file(std::string const& name) const { return m_path + "/" + name; }
-
- private:
-  std::string m_path;
-  bool m_mounted;
-};
 
 }  // namespace
 
@@ -292,7 +274,7 @@ class SmallDisk {
 // for byte, and nothing else is left behind (the space of the failed attempt is free again).
 TEST(M_OutputRavedi, AFullDiskLeavesThePreviousFileAsItWas) {
   velktest::TempDir dir;
-  SmallDisk disk(dir.file("disk"));
+  velktest::SmallDisk disk(dir.file("disk"));
   if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system is not permitted here";
   std::string const good = disk.file("good.c.err");
   writeGoodFile(good);

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -73,6 +75,15 @@ CommandRun runCommand(const std::string& command, const std::string& stdoutRedir
   run.out = readFile(temp.file("out"));
   run.err = readFile(temp.file("err"));
   return run;
+}
+
+SmallDisk::SmallDisk(const std::string& mountPoint) : m_path(mountPoint) {
+  ::mkdir(m_path.c_str(), 0755);
+  m_mounted = ::mount("tmpfs", m_path.c_str(), "tmpfs", 0, "size=64k") == 0;
+}
+
+SmallDisk::~SmallDisk() {
+  if (m_mounted) ::umount2(m_path.c_str(), MNT_DETACH);
 }
 
 }  // namespace velktest

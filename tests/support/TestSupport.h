@@ -72,6 +72,22 @@ struct CommandRun {
 // ">/dev/full" or ">&-"); its standard error is always collected.
 CommandRun runCommand(const std::string& command, const std::string& stdoutRedirection = "");
 
+// A 64 KB memory file system mounted on a fresh folder for the scope, where the system permits it (as root), so that
+// a test can fill a disk.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::string& mountPoint);
+  ~SmallDisk();
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return m_mounted; }
+  std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+ private:
+  std::string m_path;
+  bool m_mounted;
+};
+
 }  // namespace velktest
 
 #endif

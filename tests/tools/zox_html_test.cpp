@@ -12,6 +12,7 @@
 #include <QtCore/QCryptographicHash>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <utility>
@@ -267,6 +268,32 @@ TEST(ZoxHtmlTest, ASourceThatIsAFifoIsNotRead) {
   EXPECT_EQ(writeReport(project.out, project.root, quote(path), page, "", "timeout 60 "), 0);
   std::string const html = velktest::readFile(page);
   EXPECT_NE(html.find("cannot be read (it is not a regular file)"), std::string::npos);
+}
+
+// --output FILE replaces a report only with a complete one: a run that fills the disk leaves the previous file exactly
+// as it was and nothing beside it; a run that succeeds replaces it and keeps its permissions.
+TEST(ZoxHtmlTest, OutputFileIsReplacedOnlyByACompleteReport) {
+  GeneratedProject const project;
+  std::string const path = project.source("src/big.c", lines(400, "int v"));
+  std::vector<GeneratedProject::Diagnostic> diagnostics;
+  for (int i = 1; i <= 400; ++i) diagnostics.push_back({i, 5, 2012, {std::string(100, 'p')}, {}, ""});
+  project.errors("src/big.c", diagnostics);
+
+  std::string const kept = project.dir.write("report.html", "previous report\n");
+  ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);
+  EXPECT_EQ(writeReport(project.out, project.root, quote(path), kept), 0);
+  EXPECT_EQ(velktest::readFile(kept).rfind("<!DOCTYPE html>", 0), 0u);
+  struct stat st;
+  ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  velktest::SmallDisk const disk(project.dir.file("disk"));
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system is not permitted here";
+  std::string const page = disk.file("report.html");
+  std::ofstream(page) << "previous report\n";
+  EXPECT_EQ(writeReport(project.out, project.root, quote(path), page), 4);
+  EXPECT_EQ(velktest::readFile(page), "previous report\n");
+  EXPECT_EQ(shell("test $(ls -A " + quote(project.dir.file("disk")) + " | wc -l) -eq 1"), 0);
 }
 
 TEST(ZoxHtmlTest, EscapingOfTextsAndScriptData) {

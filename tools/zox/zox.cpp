@@ -183,6 +183,59 @@ struct ReportArguments {
   std::vector<std::string> sources;
 };
 
+// The file named by --output. A regular file (or a new one) is written under a temporary name beside it and renamed
+// into its place only once the whole report is written, so a run that fails leaves the previous report exactly as it
+// was and never a partial one. Anything else (a FIFO, a terminal, /dev/stdout) is written directly.
+class ReportFile {
+ public:
+  ReportFile() = default;
+  ReportFile(ReportFile const&) = delete;
+  ReportFile& operator=(ReportFile const&) = delete;
+  ~ReportFile() {
+    if (m_fd >= 0) ::close(m_fd);
+    if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
+  }
+
+  // The descriptor to write to; -1 with errno set when the file cannot be created.
+  int open(std::string const& path) {
+    struct stat st;
+    bool const exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+      m_fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+      return m_fd;
+    }
+    std::string name = path + ".XXXXXX";
+    m_fd = ::mkostemp(&name[0], O_CLOEXEC);
+    if (m_fd < 0) return -1;
+    m_temporary = name;
+    m_target = path;
+    mode_t mode = exists ? st.st_mode & 07777 : 0666 & ~currentUmask();
+    ::fchmod(m_fd, mode);
+    return m_fd;
+  }
+
+  // Puts a complete report in the target's place; true when there is nothing to replace.
+  bool commit() {
+    if (m_temporary.empty()) return true;
+    int const fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 || ::rename(m_temporary.c_str(), m_target.c_str()) != 0) return false;
+    m_temporary.clear();
+    return true;
+  }
+
+ private:
+  static mode_t currentUmask() {
+    mode_t const mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+  }
+
+  int m_fd = -1;
+  std::string m_temporary;
+  std::string m_target;
+};
+
 int runReport(ReportArguments args) {
   std::string reason;
   if (!args.sourcesFrom.empty() && !readSourceList(args.sourcesFrom, args.sources, reason)) {
@@ -258,19 +311,14 @@ int runReport(ReportArguments args) {
   settings.language = args.language;
   settings.showSuppressed = args.showSuppressed;
   int outputFd = STDOUT_FILENO;
+  ReportFile reportFile;
   if (!args.output.empty()) {
-    outputFd = ::open(args.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    outputFd = reportFile.open(args.output);
     if (outputFd < 0) {
       complain("cannot write the report: cannot create '" + args.output + "': " + std::strerror(errno));
       return kExitOutput;
     }
   }
-  struct CloseOutput {
-    int fd;
-    ~CloseOutput() {
-      if (fd != STDOUT_FILENO) ::close(fd);
-    }
-  } const closeOutput{outputFd};
   zox::OutputSink out(outputFd);
   std::unique_ptr<zox::FormWriter> writer;
   if (args.format == "json") {
@@ -297,6 +345,10 @@ int runReport(ReportArguments args) {
   out.flush();
   if (!out.ok()) {
     complain("cannot write the report: " + out.error());
+    return kExitOutput;
+  }
+  if (!reportFile.commit()) {
+    complain("cannot write the report: cannot replace '" + args.output + "': " + std::strerror(errno));
     return kExitOutput;
   }
   for (std::string const& failure : report.queryFailures()) complain("internal failure: " + zox::singleLine(failure));
