@@ -55,9 +55,9 @@ class ZOXMessageCatalog {
   /// Loads the message file at @p path (in the locale's encoding or with a byte-order mark). The file must be a
   /// regular file of at most 64 MiB; a FIFO or a device is refused without being opened, so loading never blocks.
   /// Returns false, with the reason in @p error when it is not null, when the file cannot be read; the catalog is
-  /// then empty. The reason reads "cannot read message file '<path>': " followed by "missing", "a directory",
-  /// "not a regular file", "not readable" or "too large (more than 64 MiB)". A readable file without entries gives
-  /// true and an empty catalog.
+  /// then empty. The reason reads "cannot read message file 'PATH': WHY", with the path as given and WHY one of
+  /// "missing", "a directory", "not a regular file", "not readable" and "too large (more than 64 MiB)". A readable
+  /// file without entries gives true and an empty catalog.
   bool loadFile(std::string const& path, std::string* error = nullptr);
 
   /// Loads the product's message file as the library finds it: the C++ analyser's message file in the directory
