@@ -1,9 +1,10 @@
 // zox: the command-line results client of the analysers. It reads the error files that an analyser left in an
-// output directory through the results interface (ZOX) and reports their diagnostics as text, JSON or SARIF, or dumps
-// one error file record by record.
+// output directory through the results interface (ZOX) and reports their diagnostics as text, JSON, SARIF or HTML,
+// or dumps one error file record by record.
 //
-//   zox report [--output-dir DIR] [--language N] [--format text|json|sarif] [--msg-file FILE] [--show-suppressed]
-//              [--fail-on-level N] [--source-root DIR] [--sources-from FILE] [SOURCE...]
+//   zox report [--output-dir DIR] [--language N] [--format text|json|sarif|html] [--output FILE]
+//              [--source-encoding NAME] [--msg-file FILE] [--show-suppressed] [--fail-on-level N]
+//              [--source-root DIR] [--sources-from FILE] [SOURCE...]
 //   zox dump ERRORFILE...
 //   zox --version
 //
@@ -12,11 +13,14 @@
 // gate was not reached; 4 the output could not be written, or an internal failure.
 #include "api/ZOX.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -27,6 +31,7 @@
 #include <vector>
 
 #include "Dump.h"
+#include "HtmlWriter.h"
 #include "MessageCatalog.h"
 #include "OutputSink.h"
 #include "Report.h"
@@ -155,6 +160,8 @@ struct ReportArguments {
   std::string outputDir;
   int language = 0;
   std::string format = "text";
+  std::string output;  // empty: standard output
+  std::string sourceEncoding;
   std::string msgFile;
   bool showSuppressed = false;
   int failOnLevel = -1;
@@ -194,6 +201,11 @@ int runReport(ReportArguments args) {
     return kExitUsage;
   }
 
+  if (!zox::knownSourceEncoding(args.sourceEncoding)) {
+    complain("unknown source encoding '" + args.sourceEncoding + "'");
+    return kExitUsage;
+  }
+
   zox::MessageCatalog catalog;
   std::string error;
   std::string warning;
@@ -227,12 +239,28 @@ int runReport(ReportArguments args) {
   settings.outputDirectory = args.outputDir;
   settings.language = args.language;
   settings.showSuppressed = args.showSuppressed;
-  zox::OutputSink out(STDOUT_FILENO);
+  int outputFd = STDOUT_FILENO;
+  if (!args.output.empty()) {
+    outputFd = ::open(args.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (outputFd < 0) {
+      complain("cannot write the report: cannot create '" + args.output + "': " + std::strerror(errno));
+      return kExitOutput;
+    }
+  }
+  struct CloseOutput {
+    int fd;
+    ~CloseOutput() {
+      if (fd != STDOUT_FILENO) ::close(fd);
+    }
+  } const closeOutput{outputFd};
+  zox::OutputSink out(outputFd);
   std::unique_ptr<zox::FormWriter> writer;
   if (args.format == "json") {
     writer = zox::makeJsonWriter(out, catalog, settings);
   } else if (args.format == "sarif") {
     writer = zox::makeSarifWriter(out, catalog, settings);
+  } else if (args.format == "html") {
+    writer = zox::makeHtmlWriter(out, catalog, settings, args.sourceEncoding);
   } else {
     writer = zox::makeTextWriter(out, catalog, settings);
   }
@@ -297,16 +325,22 @@ int main(int argc, char** argv) {
   reportCommand->add_option("--language", report.language, "Source language 0-4 of the error files (default 0)")
       ->check(CLI::Range(0, 4))
       ->type_name("N");
-  reportCommand->add_option("--format", report.format, "Output format: text (default), json or sarif")
-      ->check(CLI::IsMember({"text", "json", "sarif"}))
+  reportCommand->add_option("--format", report.format, "Output format: text (default), json, sarif or html")
+      ->check(CLI::IsMember({"text", "json", "sarif", "html"}))
       ->type_name("FORMAT");
+  reportCommand->add_option("--output", report.output, "Write the report to FILE instead of standard output")
+      ->type_name("FILE");
+  reportCommand
+      ->add_option("--source-encoding", report.sourceEncoding,
+                   "HTML output: the encoding of the source files, e.g. ISO-8859-1 or windows-1252 (default: UTF-8)")
+      ->type_name("NAME");
   reportCommand
       ->add_option("--msg-file", report.msgFile,
                    "Message file with the texts and levels (default: the analyser's message file in $ZOCPPBIN, "
                    "else $ZOCBIN)")
       ->type_name("FILE");
   reportCommand->add_flag("--show-suppressed", report.showSuppressed,
-                          "Text output: also show suppressed and hidden diagnostics, marked");
+                          "Text and HTML output: also show suppressed and hidden diagnostics, marked (dimmed in HTML)");
   CLI::Option* failOption = reportCommand
                                 ->add_option("--fail-on-level", report.failOnLevel,
                                              "Exit with status 1 when an active diagnostic's level is N or more")
