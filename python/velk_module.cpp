@@ -211,7 +211,7 @@ PYBIND11_MODULE(velk, m) {
 
   py::class_<ZOXMessageCatalog>(m, "MessageCatalog",
                                 "Message texts and levels: MessageCatalog(path) loads a message file, "
-                                "MessageCatalog() the product's as the library finds it (ZOCPPBIN).")
+                                "MessageCatalog() the product's as the library finds it (ZOCPPBIN, else ZOCBIN).")
       .def(py::init([](py::object path) {
              auto catalog = std::make_unique<ZOXMessageCatalog>();
              std::string error;

@@ -1,20 +1,27 @@
 // Message texts for results clients (see ZOXMessageText.h).
 #include "api/ZOXMessageText.h"
 
-#include <unistd.h>
-
 #include <cctype>
+#include <cstdint>
 #include <exception>
+#include <fstream>
 
 #include "api/M_DiagnosticManager.h"
 #include "message/M_MessageTextInfo.h"
 #include "options/C_Options.h"
+#include "options/C_Product.h"
+#include "options/C_ProductConfigs.h"
 #include "text/QL_String.h"
+#include "text/U_FileInput.h"
+#include "util/U_StringUtil.h"
 
 namespace VELK {
 namespace ZOXAPI {
 
 char const* const ZOX_SUBDIAGNOSTICS_PARAMETER = "<subdiags>";
+
+// The header promises this bound in its documentation of loadFile.
+static_assert(M_maxMessageFileBytes == std::uint64_t(64) << 20, "message files are read up to 64 MiB");
 
 namespace {
 
@@ -65,6 +72,31 @@ std::string trimmedReason(std::string reason) {
   return reason;
 }
 
+// Why the message file at path cannot be read, or "" when it can: checked before the library reads it, because the
+// library skips an unusable file without a word. A FIFO or a device is refused without being opened.
+std::string unreadableReason(std::string const& path) {
+  std::filebuf probe;
+  U_FileInputStatus const status = U_openRegularFile(U_String(path), M_maxMessageFileBytes, probe);
+  if (status == U_FileInputStatus::kOpened) return std::string();
+  std::string reason = "cannot read message file '" + path + "': " + U_describeFileInputStatus(status);
+  if (status == U_FileInputStatus::kTooLarge)
+    reason += " (more than " + std::to_string(M_maxMessageFileBytes >> 20) + " MiB)";
+  return reason;
+}
+
+// Naming a product makes it the current product, which other look-ups of the configuration follow. The C analyser's
+// row is only consulted for its message file, so the current product is put back when this goes out of scope.
+class CurrentProductKeeper {
+ public:
+  CurrentProductKeeper() : m_saved(C_Product::getGlobalPtr()) {}
+  ~CurrentProductKeeper() { C_Product::getGlobalPtr() = m_saved; }
+  CurrentProductKeeper(CurrentProductKeeper const&) = delete;
+  CurrentProductKeeper& operator=(CurrentProductKeeper const&) = delete;
+
+ private:
+  U_XPtr<C_Product> m_saved;
+};
+
 }  // namespace
 
 bool ZOXHasPlaceholders(std::string const& text) {
@@ -81,8 +113,12 @@ bool ZOXHasPlaceholders(std::string const& text) {
 }
 
 std::string ZOXFormatMessageText(std::string const& text, std::vector<std::string> const& parameters) {
+  // Room for the text with every parameter once (and the separators of the listed form), so that a very large
+  // parameter is copied once rather than again at each growth of the string.
+  std::size_t room = text.size() + 2;
+  for (std::string const& p : parameters) room += p.size() + 2;
   std::string out;
-  out.reserve(text.size());
+  out.reserve(room);
   for (std::size_t i = 0; i < text.size(); ++i) {
     char const c = text[i];
     if (c != '%' || i + 1 == text.size()) {
@@ -104,24 +140,31 @@ std::string ZOXFormatMessageText(std::string const& text, std::vector<std::strin
     }
   }
   if (ZOXHasPlaceholders(text)) return out;
-  std::string listed;
+  // Appended in place: a parameter may be very large, and each temporary would copy it once more.
+  bool listed = false;
   for (std::string const& p : parameters) {
     if (p.empty() || p == ZOX_SUBDIAGNOSTICS_PARAMETER) continue;
-    if (!listed.empty()) listed += ", ";
-    listed += p;
+    out += listed ? ", " : (out.empty() ? "[" : " [");
+    out += p;
+    listed = true;
   }
-  if (!listed.empty()) out += (out.empty() ? "[" : " [") + listed + "]";
+  if (listed) out += "]";
   return out;
 }
 
 ZOXMessageCatalog::ZOXMessageCatalog() : m_fallback(fallbackInfo()) {}
 
-bool ZOXMessageCatalog::loadFile(std::string const& path, std::string* error) {
+void ZOXMessageCatalog::clear() {
   m_messages.clear();
   m_fileName.clear();
   m_fallback = fallbackInfo();
-  if (path.empty() || ::access(path.c_str(), R_OK) != 0) {
-    if (error) *error = "cannot read message file '" + path + "'";
+}
+
+bool ZOXMessageCatalog::loadFile(std::string const& path, std::string* error) {
+  clear();
+  std::string const reason = unreadableReason(path);
+  if (!reason.empty()) {
+    if (error) *error = reason;
     return false;
   }
   M_setMessageTextTable(QL_String::createSystem(U_String(path)), QL_String(), standardOption());
@@ -130,19 +173,40 @@ bool ZOXMessageCatalog::loadFile(std::string const& path, std::string* error) {
 }
 
 bool ZOXMessageCatalog::loadProductFile(std::string* error) {
-  m_messages.clear();
-  m_fileName.clear();
-  m_fallback = fallbackInfo();
+  clear();
+  bool const standard = standardOption();
+  bool located = true;
+  std::string reason;
   try {
-    M_updateMessageTextTable(standardOption());
+    M_updateMessageTextTable(standard);
     takeCurrentTable(M_getMainMessageFileName().getUTF8());
   } catch (std::exception const& e) {
     // The product configuration cannot locate its files (typically the binary-directory variable is unset).
-    m_messages.clear();
-    if (error) *error = trimmedReason(e.what());
+    clear();
+    located = false;
+    reason = trimmedReason(e.what());
+  }
+  if (empty() && takeCProductTable(standard)) return true;
+  if (!located && error) *error = reason;
+  return located;
+}
+
+bool ZOXMessageCatalog::takeCProductTable(bool standard) {
+  try {
+    CurrentProductKeeper const keeper;
+    C_Product const product("ruv");
+    // An empty variable would name the current directory; like an unset one it names no binary directory.
+    char const* const binDirectory = U_SystemEnvStrings(C_ProductConfigs::getBinEnvVariable(product));
+    if (!binDirectory || !*binDirectory) return false;
+    QL_String const file = C_ProductConfigs::getMessageFilename(product);
+    M_setMessageTextTable(file, QL_String(), standard);
+    if (M_getMessageTextTable(standard).messages.empty()) return false;
+    clear();
+    takeCurrentTable(file.getUTF8());
+    return true;
+  } catch (std::exception const&) {
     return false;
   }
-  return true;
 }
 
 void ZOXMessageCatalog::takeCurrentTable(std::string const& fileName) {

@@ -52,16 +52,22 @@ class ZOXMessageCatalog {
   /// An empty catalog (every look-up gives the fallback entry).
   ZOXMessageCatalog();
 
-  /// Loads the message file at @p path (in the locale's encoding or with a byte-order mark). Returns false, with
-  /// the reason in @p error when it is not null, when the file cannot be read; the catalog is then empty. A
-  /// readable file without entries gives true and an empty catalog.
+  /// Loads the message file at @p path (in the locale's encoding or with a byte-order mark). The file must be a
+  /// regular file of at most 64 MiB; a FIFO or a device is refused without being opened, so loading never blocks.
+  /// Returns false, with the reason in @p error when it is not null, when the file cannot be read; the catalog is
+  /// then empty. The reason reads "cannot read message file 'PATH': WHY", with the path as given and WHY one of
+  /// "missing", "a directory", "not a regular file", "not readable" and "too large (more than 64 MiB)". A readable
+  /// file without entries gives true and an empty catalog.
   bool loadFile(std::string const& path, std::string* error = nullptr);
 
   /// Loads the product's message file as the library finds it: the C++ analyser's message file in the directory
   /// that the ZOCPPBIN environment variable names (a localised variant where the locale selects one), with the
-  /// user message file when the global options name one. Returns false, with the library's reason in @p error when
-  /// it is not null, when no message file can be located; the catalog is then empty. A located file that is
-  /// missing or holds no entries gives true and an empty catalog.
+  /// user message file when the global options name one. When that gives no entries and the ZOCBIN environment
+  /// variable names a directory, the C analyser's message file there is taken instead if it holds entries.
+  /// Returns false, with the library's reason for the C++ analyser in @p error when it is not null, when neither
+  /// gives entries and the C++ analyser's message file cannot be located; the catalog is then empty. A located
+  /// file that is missing or holds no entries (with no C analyser's file to take instead) gives true, an empty
+  /// catalog and that file's name.
   bool loadProductFile(std::string* error = nullptr);
 
   /// The message file the texts came from; empty before a successful load.
@@ -85,7 +91,9 @@ class ZOXMessageCatalog {
   }
 
  private:
+  void clear();
   void takeCurrentTable(std::string const& fileName);
+  bool takeCProductTable(bool standard);
 
   std::map<int, ZOXMessageInfo> m_messages;
   ZOXMessageInfo m_fallback;

@@ -3,7 +3,11 @@
 #include "api/ZOXMessageText.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,8 +111,15 @@ TEST(ZOXMessageTextTest, CatalogOfANamedFile) {
   expectInfo(catalog.lookup(10), {"Variable '%1' is unused.", "Remove it.", "note", "Notes", 1, true});
 }
 
+// Only a regular file of bounded size is read, and the reason for refusing one names the file and what is wrong;
+// a FIFO is refused without being opened (opening it would wait for a writer).
 TEST(ZOXMessageTextTest, FilesThatGiveNoTexts) {
   velktest::TempDir dir;
+  std::string const fifo = dir.file("fifo.msg");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string const large = dir.write("large.msg", "10 note Text\n");
+  ASSERT_EQ(::truncate(large.c_str(), (std::int64_t(64) << 20) + 1), 0);
+  std::string const unreadable = "cannot read message file '";
   struct Case {
     char const* name;
     std::string path;
@@ -116,44 +127,99 @@ TEST(ZOXMessageTextTest, FilesThatGiveNoTexts) {
     std::string error;
   };
   Case const cases[] = {
-      {"missing file", dir.file("none.msg"), false, "cannot read message file '" + dir.file("none.msg") + "'"},
-      {"empty path", "", false, "cannot read message file ''"},
-      {"directory", dir.path() + "/", true, ""},
+      {"missing file", dir.file("none.msg"), false, unreadable + dir.file("none.msg") + "': missing"},
+      {"missing directory", dir.file("none/m.msg"), false, unreadable + dir.file("none/m.msg") + "': missing"},
+      {"empty path", "", false, unreadable + "': missing"},
+      {"directory", dir.path() + "/", false, unreadable + dir.path() + "/': a directory"},
+      {"fifo", fifo, false, unreadable + fifo + "': not a regular file"},
+      {"device", "/dev/zero", false, unreadable + "/dev/zero': not a regular file"},
+      {"larger than 64 MiB", large, false, unreadable + large + "': too large (more than 64 MiB)"},
       {"no entries", dir.write("comments.msg", "* only a comment\n\nnot a number\n"), true, ""},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
+    // A catalog that held texts holds none after a load that gives none.
     ZOXMessageCatalog catalog;
+    ASSERT_TRUE(catalog.loadFile(dir.write("m.msg", kMessageFile)));
     std::string error;
     EXPECT_EQ(catalog.loadFile(c.path, &error), c.loads);
     EXPECT_EQ(error, c.error);
     EXPECT_TRUE(catalog.empty());
+    EXPECT_EQ(catalog.fileName(), c.loads ? c.path : "");
     expectInfo(catalog.lookup(1001), {"Unknown error", "", "fatal", "fatal", 99, false});
   }
 }
 
+// The product's message file: the C++ analyser's through ZOCPPBIN, else the C analyser's through ZOCBIN when that
+// one holds entries; the C++ analyser's reason when neither gives any and its file cannot be located. The cases run
+// in order in one process, so a case after a fall-back to the C analyser shows that the C++ analyser is still the
+// product whose file comes first.
 TEST(ZOXMessageTextTest, CatalogOfTheProductFile) {
-  {
-    velktest::EnvGuard binDir("ZOCPPBIN", std::string(VELK_SOURCE_DIR) + "/examples/config");
-    velktest::EnvGuard lang("LANG", "C");
+  std::string const config = std::string(VELK_SOURCE_DIR) + "/examples/config";
+  velktest::TempDir cBin;
+  cBin.write("ruv.msg", "#define note 2 Notes\n2012 note Unused: %1\n");
+  velktest::TempDir emptyBin;  // message files without entries for both analysers
+  emptyBin.write("duver.msg", "* none\n");
+  emptyBin.write("ruv.msg", "* none\n");
+  velktest::TempDir noFiles;
+  char const* const unset = nullptr;
+  std::string const notFound = "ERROR: ZOCPPBIN environment variable not found";
+  std::string const cppText = "Local variable 'scratch' is never used.";
+  std::string const noText = "Unknown error [scratch]";
+  struct Case {
+    char const* name;
+    char const* cppBin;
+    char const* cBin;
+    bool loads;
+    std::string error;
+    std::string fileName;  // "" for none
+    std::string text;      // of message 2012 with the parameter "scratch"
+    int level;
+    char const* levelName;
+  };
+  Case const cases[] = {
+      {"C++ analyser's file", config.c_str(), unset, true, "", config + "/duver.msg", cppText, 4, "warning"},
+      {"C++ before C", config.c_str(), cBin.path().c_str(), true, "", config + "/duver.msg", cppText, 4, "warning"},
+      {"C analyser's file", unset, cBin.path().c_str(), true, "", cBin.file("ruv.msg"), "Unused: scratch", 2, "note"},
+      {"C after an empty C++ file", emptyBin.path().c_str(), cBin.path().c_str(), true, "", cBin.file("ruv.msg"),
+       "Unused: scratch", 2, "note"},
+      {"C++ file missing, no C", noFiles.path().c_str(), unset, true, "", noFiles.file("duver.msg"), noText, 99,
+       "fatal"},
+      {"both empty", emptyBin.path().c_str(), emptyBin.path().c_str(), true, "", emptyBin.file("duver.msg"), noText, 99,
+       "fatal"},
+      {"neither variable", unset, unset, false, notFound, "", noText, 99, "fatal"},
+      {"C file missing", unset, noFiles.path().c_str(), false, notFound, "", noText, 99, "fatal"},
+      {"C file empty", unset, emptyBin.path().c_str(), false, notFound, "", noText, 99, "fatal"},
+      {"empty C variable", unset, "", false, notFound, "", noText, 99, "fatal"},
+  };
+  velktest::EnvGuard lang("LANG", "C");
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<velktest::EnvGuard> cppGuard(c.cppBin ? new velktest::EnvGuard("ZOCPPBIN", c.cppBin)
+                                                          : new velktest::EnvGuard("ZOCPPBIN"));
+    std::unique_ptr<velktest::EnvGuard> cGuard(c.cBin ? new velktest::EnvGuard("ZOCBIN", c.cBin)
+                                                      : new velktest::EnvGuard("ZOCBIN"));
     ZOXMessageCatalog catalog;
     std::string error;
-    ASSERT_TRUE(catalog.loadProductFile(&error)) << error;
-    EXPECT_EQ(catalog.fileName(), std::string(VELK_SOURCE_DIR) + "/examples/config/duver.msg");
+    EXPECT_EQ(catalog.loadProductFile(&error), c.loads);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(catalog.fileName(), c.fileName);
+    EXPECT_EQ(catalog.empty(), c.text == noText);
     ZOXDiagnostic d;
-    d.messageNumber = 1001;
-    d.parameters = {";", "}"};
-    EXPECT_EQ(catalog.text(d), "Syntax error: ';' expected before '}'.");
-    EXPECT_EQ(catalog.levelName(d), "fatal");
-    EXPECT_EQ(catalog.level(d), 9);
-    EXPECT_EQ(catalog.lookup(1001).levelDescription, "Fatal errors");
+    d.messageNumber = 2012;
+    d.parameters = {"scratch"};
+    EXPECT_EQ(catalog.text(d), c.text);
+    EXPECT_EQ(catalog.level(d), c.level);
+    EXPECT_EQ(catalog.levelName(d), c.levelName);
   }
-  velktest::EnvGuard noBinDir("ZOCPPBIN");
+
+  // The entry of the C++ analyser's file as a whole, with its extra text and the level's description.
+  velktest::EnvGuard cppBin("ZOCPPBIN", config);
   ZOXMessageCatalog catalog;
-  std::string error;
-  EXPECT_FALSE(catalog.loadProductFile(&error));
-  EXPECT_EQ(error, "ERROR: ZOCPPBIN environment variable not found");
-  EXPECT_TRUE(catalog.empty());
+  ASSERT_TRUE(catalog.loadProductFile());
+  expectInfo(catalog.lookup(1001),
+             {"Syntax error: '%1' expected before '%2'.", "The rest of the translation unit was not analysed.", "fatal",
+              "Fatal errors", 9, true});
 }
 
 }  // namespace

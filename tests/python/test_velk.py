@@ -88,7 +88,7 @@ def test_errors_are_exceptions_with_the_library_text(project, monkeypatch, tmp_p
         (lambda: project.cli_diagnostics("missing.c", str(tmp_path)), velk.ErrorFileError,
          f"no usable error file for missing.c in {tmp_path}"),
         (lambda: velk.MessageCatalog(str(tmp_path / "none.msg")), velk.MessageFileError,
-         f"cannot read message file '{tmp_path / 'none.msg'}'"),
+         f"cannot read message file '{tmp_path / 'none.msg'}': missing"),
     ]
     for call, kind, text in cases:
         with pytest.raises(kind) as raised:

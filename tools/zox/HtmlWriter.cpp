@@ -19,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include "MessageText.h"
 #include "TextSafety.h"
 #include "text/U_FileInput.h"
 
@@ -28,6 +27,8 @@
 #endif
 
 using VELK::ZOXAPI::ZOXDiagnostic;
+using VELK::ZOXAPI::ZOXFormatMessageText;
+using VELK::ZOXAPI::ZOXMessageInfo;
 
 // The page's script and style sheet (tools/zox/html/), embedded at build time.
 extern char const kZoxHtmlScript[];
@@ -305,7 +306,7 @@ class HtmlWriter : public FormWriter {
       r.id = m_nextId++;
       r.state = stateOf(d->flags);
       r.rule = ruleIndex(*d);
-      std::string const message = formatMessageText(m_catalog.lookup(d->messageNumber).text, d->parameters);
+      std::string const message = ZOXFormatMessageText(m_catalog.lookup(d->messageNumber).text, d->parameters);
       appendHtmlText(r.message, message.data(), message.size());
       ++m_rules[static_cast<std::size_t>(r.rule)].reported;
       records.push_back(std::move(r));
@@ -425,7 +426,7 @@ class HtmlWriter : public FormWriter {
     long long const key = static_cast<long long>(d.language) << 32 | static_cast<unsigned int>(d.messageNumber);
     auto const found = m_ruleKeys.emplace(key, static_cast<int>(m_rules.size()));
     if (found.second) {
-      MessageInfo const& info = m_catalog.lookup(d.messageNumber);
+      ZOXMessageInfo const& info = m_catalog.lookup(d.messageNumber);
       RuleEntry rule;
       rule.id = ruleId(static_cast<int>(d.language), d.messageNumber, m_settings.language);
       rule.levelName = info.levelName;
@@ -484,7 +485,7 @@ class HtmlWriter : public FormWriter {
       m_buf += "\">";
       placeLink(*sub);
       m_buf += " <span class=\"msg\">";
-      text(formatMessageText(m_catalog.lookup(sub->messageNumber).text, sub->parameters));
+      text(ZOXFormatMessageText(m_catalog.lookup(sub->messageNumber).text, sub->parameters));
       m_buf += "</span></li>";
       stepItems(*sub, depth + 1);
     }

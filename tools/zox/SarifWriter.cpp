@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "JsonOutput.h"
-#include "MessageText.h"
 
 #ifndef ZOX_VERSION
 #define ZOX_VERSION "0.0.0"
@@ -17,6 +16,8 @@
 #endif
 
 using VELK::ZOXAPI::ZOXDiagnostic;
+using VELK::ZOXAPI::ZOXFormatMessageText;
+using VELK::ZOXAPI::ZOXMessageInfo;
 
 namespace zox {
 
@@ -186,8 +187,9 @@ class SarifFormWriter : public FormWriter {
 
   // The text of a sub-record: its level name and number, then its message.
   std::string subText(ZOXDiagnostic const& d) {
-    MessageInfo const& info = m_catalog.lookup(d.messageNumber);
-    return info.levelName + " " + std::to_string(d.messageNumber) + ": " + formatMessageText(info.text, d.parameters);
+    ZOXMessageInfo const& info = m_catalog.lookup(d.messageNumber);
+    return info.levelName + " " + std::to_string(d.messageNumber) + ": " +
+           ZOXFormatMessageText(info.text, d.parameters);
   }
 
   // Splits the sub-records of d, depth first, into the call chain (innermost call first) and the others.
@@ -206,12 +208,12 @@ class SarifFormWriter : public FormWriter {
   }
 
   void result(ZOXDiagnostic const& d, Fingerprints& fingerprints, std::string const& shownPath) {
-    MessageInfo const& info = m_catalog.lookup(d.messageNumber);
+    ZOXMessageInfo const& info = m_catalog.lookup(d.messageNumber);
     std::pair<int, int> const key(static_cast<int>(d.language), d.messageNumber);
     auto const rule = m_ruleIndex.emplace(key, static_cast<int>(m_rules.size()));
     if (rule.second) m_rules.push_back(key);
     std::string const id = ruleId(key.first, key.second, m_settings.language);
-    std::string const text = formatMessageText(info.text, d.parameters);
+    std::string const text = ZOXFormatMessageText(info.text, d.parameters);
 
     m_w.StartObject();
     jsonMember(m_w, "ruleId", id);
@@ -322,7 +324,7 @@ class SarifFormWriter : public FormWriter {
   }
 
   void ruleDescriptor(int language, int number) {
-    MessageInfo const& info = m_catalog.lookup(number);
+    ZOXMessageInfo const& info = m_catalog.lookup(number);
     std::string const shortText = sentence(description(info.text));
     std::string const level = info.level == kUnknownLevel
                                   ? std::string("unknown level")
