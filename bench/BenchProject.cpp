@@ -70,7 +70,8 @@ class Generator {
     std::ofstream(source).close();
     QL_String errorFile = M_formErrFilename(QL_String::createSystem(U_String(outputDirectory)),
                                             QL_String::createSystem(U_String(source)));
-    U_BPtr<M_OutputRavedi> out = M_OutputRavedi::create(errorFile);
+    // Thousands of files made afresh for each run: no need to wait for the disk after each.
+    U_BPtr<M_OutputRavedi> out = M_OutputRavedi::create(errorFile, false);
     if (!out.isSet()) throw std::runtime_error("cannot write " + errorFile.getUTF8());
 
     U_Filename const file{U_String(source), U_String(source)};

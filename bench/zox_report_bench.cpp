@@ -3,7 +3,15 @@
 //
 //   ZoxReport/<form>/<n>: one run of `zox report --format <form> --sources-from LIST` in the project folder. The
 //   time is the wall time of the process (manual time); counters: peak_rss_MB (the process's peak resident memory,
-//   from wait4), cpu_s (its user and system time) and output_MB. The text form is the floor of the other two.
+//   from wait4), cpu_s (its user and system time) and output_MB. The text form is the floor of the others. The
+//   HTML page's source views read the generated project's (empty) source files.
+//
+//   ZoxHtmlBrowser/<n>: headless Chromium opens the HTML page of ZoxReport/html (written first when missing) with a
+//   filter and a sort in its query string and dumps the document when its script is done. The time is the
+//   browser's wall time; counters from the page's own clock: loaded_ms (navigation start to the table drawn: the
+//   whole page parsed, its data read, filtered, sorted and the first page drawn), data_ms (reading the data
+//   blocks), filter_ms (filtering and sorting all rows), render_ms (drawing one page of rows). Skipped without
+//   Chromium.
 // Items are top-level diagnostics.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -13,6 +21,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <iterator>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -22,7 +32,7 @@
 
 namespace {
 
-char const* const kForms[] = {"text", "json", "sarif"};
+char const* const kForms[] = {"text", "json", "sarif", "html"};
 
 struct ProcessRun {
   double wallSeconds = 0;
@@ -66,9 +76,17 @@ void BM_ZoxReport(benchmark::State& state, char const* form) {
   }
   std::string const output = project.root + "/report." + form;
   std::string const msgFile = std::string(VELK_SOURCE_DIR) + "/examples/config/duver.msg";
-  char const* const arguments[] = {"zox",          "report",        "--output-dir",  project.outputDirectory.c_str(),
-                                   "--msg-file",   msgFile.c_str(), "--format",      form,
-                                   "--sources-from", list.c_str(),  nullptr};
+  char const* const arguments[] = {"zox",
+                                   "report",
+                                   "--output-dir",
+                                   project.outputDirectory.c_str(),
+                                   "--msg-file",
+                                   msgFile.c_str(),
+                                   "--format",
+                                   form,
+                                   "--sources-from",
+                                   list.c_str(),
+                                   nullptr};
   ProcessRun run;
   for (auto _ : state) {
     run = runZox(project.root, output, arguments);
@@ -82,7 +100,61 @@ void BM_ZoxReport(benchmark::State& state, char const* form) {
   state.counters["output_MB"] = double(velkbench::fileSize(output)) / 1e6;
 }
 
+// A counter the page's script left on the table element (data-NAME="value"); -1 when absent.
+double pageCounter(std::string const& dom, std::string const& name) {
+  std::string const key = "data-" + name + "=\"";
+  std::size_t const at = dom.find(key);
+  return at == std::string::npos ? -1 : std::atof(dom.c_str() + at + key.size());
+}
+
+void BM_ZoxHtmlBrowser(benchmark::State& state) {
+  if (std::system("command -v chromium >/dev/null 2>&1") != 0) {
+    state.SkipWithError("chromium not installed");
+    return;
+  }
+  velkbench::BenchProject const& project = velkbench::benchProject(std::size_t(state.range(0)));
+  std::string const page = project.root + "/report.html";
+  std::string const list = project.root + "/sources.txt";
+  std::string const msgFile = std::string(VELK_SOURCE_DIR) + "/examples/config/duver.msg";
+  if (!velkbench::fileExists(page)) {
+    std::ofstream out(list);
+    for (std::string const& source : project.sources) out << source << "\n";
+    out.close();
+    char const* const arguments[] = {"zox",        "report",          "--output-dir", project.outputDirectory.c_str(),
+                                     "--msg-file", msgFile.c_str(),   "--format",     "html",
+                                     "--sources-from", list.c_str(),  nullptr};
+    if (runZox(project.root, page, arguments).status != 0) {
+      state.SkipWithError("zox report failed");
+      return;
+    }
+  }
+  std::string const profile = project.root + "/chromium-profile";
+  std::string const dom = project.root + "/report.dom";
+  std::string const command = "rm -rf '" + profile + "' && chromium --headless --no-sandbox --disable-gpu --disable-quic "
+                              "--no-first-run --disable-background-networking --disable-component-update "
+                              "--disable-sync --disable-extensions --user-data-dir='" + profile + "' --dump-dom "
+                              "'file://" + page + "?level=warning&sort=-rule' >'" + dom + "' 2>/dev/null";
+  for (auto _ : state) {
+    auto const start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) state.SkipWithError("chromium failed");
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::ifstream in(dom);
+  std::string const text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  state.counters["loaded_ms"] = pageCounter(text, "loaded-ms");
+  state.counters["data_ms"] = pageCounter(text, "parse-ms");
+  state.counters["filter_ms"] = pageCounter(text, "filter-ms");
+  state.counters["render_ms"] = pageCounter(text, "render-ms");
+  state.counters["page_MB"] = double(velkbench::fileSize(page)) / 1e6;
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(project.diagnostics));
+}
+
 bool const registered = [] {
+  benchmark::RegisterBenchmark("ZoxHtmlBrowser", BM_ZoxHtmlBrowser)
+      ->Arg(100000)
+      ->UseManualTime()
+      ->Iterations(1)
+      ->Unit(benchmark::kSecond);
   for (char const* form : kForms) {
     benchmark::RegisterBenchmark((std::string("ZoxReport/") + form).c_str(), BM_ZoxReport, form)
         ->Arg(100000)

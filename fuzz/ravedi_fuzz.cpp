@@ -1,8 +1,14 @@
-// Fuzz target for the error-file reader: every input is written to a scratch file and opened with
-// M_InputRavedi::open. Whatever the bytes, opening must return (a handle or null) without crashing, hanging,
-// leaking or allocating far beyond the size of the input. Under the sanitizer runtime the peak of the heap while a
-// file is read is measured, and an input that needs more than kBytesPerInputByte times its size (plus a fixed
-// allowance for one-time set-up such as codec tables) aborts the run.
+// Fuzz target for the error-file reader and everything that walks what it loaded: every input is written to a
+// scratch file and opened with M_InputRavedi::open. Whatever the bytes, opening must return (a handle or null)
+// without crashing, hanging, leaking or allocating far beyond the size of the input. Under the sanitizer runtime the
+// peak of the heap while a file is read is measured, and an input that needs more than kBytesPerInputByte times its
+// size (plus a fixed allowance for one-time set-up such as codec tables) aborts the run.
+//
+// What was loaded is then converted and printed the ways its users do: each diagnostic as a client record with its
+// sub-records (location histories included), its debugging representation with every history chain shown, and the
+// readable dump of the whole file. Shared location histories and deep message lists can describe far more than the
+// file holds; every walk is bounded per record (M_maxLocationSubMsgs history entries), so the lines printed stay
+// within kLinesPerInputByte per input byte, and an input that makes more aborts the run as soon as it does.
 //
 // Seeds are made by the library's own writer when the fuzzer starts: LLVMFuzzerInitialize writes them into the
 // first corpus directory named on the command line (when it exists), so no binary seed files live in the sources.
@@ -14,11 +20,19 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#ifdef VELK_FUZZ_WITH_DUMP
+#include "Dump.h"
+#endif
+#include "api/DiagnosticParamVistor.h"
+#include "api/ZOX.h"
 #include "message/M_InputRavedi.h"
 #include "message/M_OutputRavedi.h"
+#include "options/C_CmdArgs.h"
+#include "options/C_Options.h"
 #include "text/QL_String.h"
 
 // The sanitizer runtime's allocator statistics and hooks; weak, so the target also links without that runtime.
@@ -31,6 +45,15 @@ namespace {
 constexpr size_t kBytesPerInputByte = 32;
 constexpr size_t kFixedAllowance = 1u << 20;
 
+// Output budget. Every record takes at least 19 bytes of the file (a diagnostic 20, a suppression record 19) and
+// prints at most M_maxLocationSubMsgs + 2 client records and, in the dump, 3 lines per history entry shown plus a
+// few of its own: about 55 lines per input byte at worst.
+constexpr size_t kLinesPerInputByte = 64;
+constexpr size_t kFixedLines = 256;
+// Lines may repeat a file name, macro name or instantiation text that the file holds once; such a text is shorter
+// than the input, so the bytes printed stay below this many per line and input byte.
+constexpr size_t kBytesPerLineAndInputByte = 16;
+
 size_t peakBytes = 0;
 
 void onMalloc(const volatile void*, size_t) {
@@ -41,6 +64,88 @@ void onMalloc(const volatile void*, size_t) {
 void onFree(const volatile void*) {}
 
 bool measuring() { return __sanitizer_get_current_allocated_bytes != nullptr && __sanitizer_install_malloc_and_free_hooks != nullptr; }
+
+// Counts what is written and aborts the run as soon as the budget of the current input is exceeded.
+class BudgetBuffer : public std::streambuf {
+ public:
+  void reset(size_t maxLines, size_t maxBytes) {
+    m_lines = 0;
+    m_bytes = 0;
+    m_maxLines = maxLines;
+    m_maxBytes = maxBytes;
+  }
+  void add(char const* text, size_t n) {
+    m_bytes += n;
+    for (size_t i = 0; i < n; ++i) m_lines += text[i] == '\n';
+    if (m_lines > m_maxLines || m_bytes > m_maxBytes) {
+      std::fprintf(stderr, "output budget exceeded: %zu lines, %zu bytes\n", m_lines, m_bytes);
+      std::abort();
+    }
+  }
+
+ protected:
+  int overflow(int c) override {
+    if (c != traits_type::eof()) {
+      char const ch = static_cast<char>(c);
+      add(&ch, 1);
+    }
+    return c;
+  }
+  std::streamsize xsputn(char const* text, std::streamsize n) override {
+    add(text, static_cast<size_t>(n));
+    return n;
+  }
+
+ private:
+  size_t m_lines = 0;
+  size_t m_bytes = 0;
+  size_t m_maxLines = 0;
+  size_t m_maxBytes = 0;
+};
+
+BudgetBuffer& budget() {
+  static BudgetBuffer buffer;
+  return buffer;
+}
+
+// The option set whose debug keywords show every location-history chain in the representations.
+C_CmdArgs& chainOptions() {
+  static C_CmdArgs* args = [] {
+    C_CmdArgs* made = new C_CmdArgs("duver");
+    for (char const* keyword : {"showInclLoc", "showInstLoc", "showCallLoc", "showMacroHistory", "showDiagFlags"}) {
+      std::istringstream value(keyword);
+      C_getArgDebug(made->getOptions()).handleArgument(value, C_HasSuffix(false));
+    }
+    return made;
+  }();
+  return *args;
+}
+
+void printRecord(std::ostream& out, VELK::ZOXAPI::ZOXDiagnostic const& r) {
+  out << r.fileName << ":" << r.line << ":" << r.column << ": " << r.language << "/" << r.messageNumber << " flags "
+      << r.flags;
+  for (std::string const& p : r.parameters) out << " [" << p << "]";
+  out << "\n";
+  for (VELK::ZOXAPI::ZOXDiagnostic const* sub : r.subDiagnostics) printRecord(out, *sub);
+}
+
+// Converts and prints what was loaded: client records, representations, and the dump of the file.
+void printLoaded(M_InputRavedi const& input, std::string const& path) {
+  std::ostream out(&budget());
+  M_Suppression suppression;
+  for (auto it = input.getDiagBegin(); it != input.getDiagEnd(); ++it) {
+    VELK::ZOXAPI::ZOXDiagnostic* record = VELK::ZOXAPI::DiagnosticParamVistor::convertMDiagToZOXDiag(*it, suppression);
+    printRecord(out, *record);
+    VELK::ZOXAPI::ZOXDeleteDiagnostic(record);
+    if (it->isSet()) out << (*it)->getRepresentation(chainOptions().getOptions()) << "\n";
+  }
+#ifdef VELK_FUZZ_WITH_DUMP
+  std::string reason;
+  zox::dumpErrorFile(out, path, reason);
+#else
+  (void)path;
+#endif
+}
 
 std::string& scratchPath() {
   static std::string path;
@@ -136,6 +241,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   // The reader reports damaged files on the standard error stream; silence it so the fuzzer's own output stays
   // readable and fast.
   std::cerr.rdbuf(nullptr);
+  // The results interface installs the option set that the representations and the dump read.
+  static VELK::ZOXAPI::ZOX zox;
+  chainOptions();
   if (measuring()) __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
   char const* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velk_ravedi_fuzz_XXXXXX";
@@ -168,6 +276,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   if (input.isSet()) {
     // Every diagnostic record takes bytes of its own: more diagnostics than bytes would mean invented records.
     if (static_cast<size_t>(input->getDiagEnd() - input->getDiagBegin()) > size) std::abort();
+    size_t const maxLines = kLinesPerInputByte * size + kFixedLines;
+    budget().reset(maxLines, maxLines * kBytesPerLineAndInputByte * (size + 16));
+    printLoaded(*input, scratchPath());
   }
   return 0;
 }

@@ -17,10 +17,12 @@ cmake --build "$build" -j "$jobs"
 multitool_version=5.7.0
 multitool="$build/sarif-multitool/node_modules/@microsoft/sarif-multitool-linux/Sarif.Multitool"
 if ! "$multitool" --version 2>&1 | grep -q "Multitool $multitool_version"; then
-  npm install --prefix "$build/sarif-multitool" --no-audit --no-fund --silent \
-      "@microsoft/sarif-multitool@$multitool_version" >/dev/null
-  chmod u+x "$multitool"  # its install script, which does this, may be skipped by npm's policy
+  # chmod: the package's install script, which does it, may be skipped by npm's policy.
+  if ! { npm install --prefix "$build/sarif-multitool" --no-audit --no-fund --silent \
+             "@microsoft/sarif-multitool@$multitool_version" >/dev/null && chmod u+x "$multitool"; }; then
+    echo "warning: the SARIF Multitool could not be installed with npm; its validation test will be skipped" >&2
+  fi
 fi
-export VELK_SARIF_MULTITOOL="$multitool"
+[ -x "$multitool" ] && export VELK_SARIF_MULTITOOL="$multitool"
 cd "$build"
 ctest --output-on-failure -j "$jobs" "$@"

@@ -147,10 +147,10 @@ bool M_DiagnosticManager::load(std::string const& sourceFile, std::string const&
   return true;
 }
 
-void M_DiagnosticManager::storeShiftedRecords(U_Filename const& file,
-                                              std::vector<U_BPtr<M_SuppressionRecord>> const& records, int base) {
+std::vector<U_BPtr<M_SuppressionRecord>> M_DiagnosticManager::shiftedRecords(M_InputRavedi const& reader, int base) {
   std::vector<U_BPtr<M_SuppressionRecord>> shifted;
-  for (auto const& r : records) {
+  for (auto it = reader.getSuppBegin(); it != reader.getSuppEnd(); ++it) {
+    U_BPtr<M_SuppressionRecord> const& r = *it;
     if (r->getKind() != 1 && r->getKind() != 2) continue;
     std::vector<std::pair<U_String, U_String>> messages;
     for (auto const& range : r->getMessages())
@@ -162,12 +162,13 @@ void M_DiagnosticManager::storeShiftedRecords(U_Filename const& file,
     copy->setEntity(r->getEntity());
     shifted.push_back(copy);
   }
-  m_History->storeSuppressionRecords(file, shifted.begin(), shifted.end(), true);
+  return shifted;
 }
 
-void M_DiagnosticManager::appendRecords(M_DiagnosticRanges const& ranges, std::vector<ZOXDiagnostic*>* out) const {
+void M_DiagnosticManager::appendRecords(M_DiagnosticRanges const& ranges, M_Suppression const& suppression,
+                                        std::vector<ZOXDiagnostic*>* out) {
   for (auto it = ranges.first; it != ranges.second; ++it) {
-    ZOXDiagnostic* record = DiagnosticParamVistor::convertMDiagToZOXDiag(*it, m_Suppression);
+    ZOXDiagnostic* record = DiagnosticParamVistor::convertMDiagToZOXDiag(*it, suppression);
     if (record) out->push_back(record);
   }
 }
@@ -179,11 +180,11 @@ int M_DiagnosticManager::add(std::string const& sourceFile, std::string const& o
     int const base = languageBase(language);
     if (!load(sourceFile, outputDir, false, loaded)) return 1;
     addShifted(*m_Collection, loaded.file, loaded.reader->getDiagBegin(), loaded.reader->getDiagEnd(), base);
-    // A file is tracked exactly when the history holds records for it; asking for its own records keeps adding
-    // many files linear instead of listing every tracked record per file.
-    if (m_History->getRecords(loaded.file).empty()) {
-      std::vector<U_BPtr<M_SuppressionRecord>> records(loaded.reader->getSuppBegin(), loaded.reader->getSuppEnd());
-      storeShiftedRecords(loaded.file, records, base);
+    // The records follow the diagnostics into the language's band. A file loaded again in the same language adds
+    // no second copy; loaded in another language, its diagnostics are in two bands and so are its records.
+    if (m_StoredRecordBands.insert(std::make_pair(loaded.file, base)).second) {
+      std::vector<U_BPtr<M_SuppressionRecord>> const shifted = shiftedRecords(*loaded.reader, base);
+      m_History->storeSuppressionRecords(loaded.file, shifted.begin(), shifted.end(), true);
     }
     return 0;
   });
@@ -193,6 +194,7 @@ int M_DiagnosticManager::remove(std::string const& sourceFile) {
   return guarded("ZOX::remove() - failed to remove file from collection:", sourceFile, [&] {
     U_Filename const f = convertToFilename(sourceFile);
     m_History->remove(f);
+    forgetRecordBands(f);
     m_Collection->removeErrFileDiagnostics(f);
     return 0;
   });
@@ -220,7 +222,7 @@ int M_DiagnosticManager::getErrorDiagnostics(std::string const& sourceFile, std:
         if (!load(sourceFile, outputDir, false, loaded)) return 2;
         addShifted(*m_TUCollection, loaded.file, loaded.reader->getDiagBegin(), loaded.reader->getDiagEnd(), base);
         m_TUCollection->aggregate();
-        appendRecords(M_SyntaxFilenameIndex::getDiagnostics(loaded.file, m_TUCollection.get()), out);
+        appendRecords(M_SyntaxFilenameIndex::getDiagnostics(loaded.file, m_TUCollection.get()), m_Suppression, out);
         return 0;
       });
 }
@@ -244,13 +246,13 @@ int M_DiagnosticManager::getCLIDiagnostics(std::string const& sourceFile, std::s
                                 }),
                     diags.end());
         addShifted(*m_TUCollection, loaded.file, diags.begin(), diags.end(), base);
-        // The file's records replace whatever an earlier call stored for it.
-        m_History->remove(loaded.file);
-        std::vector<U_BPtr<M_SuppressionRecord>> records(loaded.reader->getSuppBegin(), loaded.reader->getSuppEnd());
-        storeShiftedRecords(loaded.file, records, base);
-        m_History->reset(m_Suppression);
+        // The translation unit's own records, in the band of this call, decide its flags. The loaded project's
+        // suppression model and history stay as they are: another call, or add() in another language, must not
+        // find records of this one there.
+        M_Suppression own;
+        for (auto const& r : shiftedRecords(*loaded.reader, base)) own.addSuppressionRecord(r);
         m_TUCollection->aggregate();
-        appendRecords(M_SourceFilenameIndex::getDiagnostics(loaded.file, m_TUCollection.get()), out);
+        appendRecords(M_SourceFilenameIndex::getDiagnostics(loaded.file, m_TUCollection.get()), own, out);
         return 0;
       });
 }
@@ -258,7 +260,8 @@ int M_DiagnosticManager::getCLIDiagnostics(std::string const& sourceFile, std::s
 int M_DiagnosticManager::getDiagnostics(std::string const& file, std::vector<ZOXDiagnostic*>* out) {
   return guarded("ZOX::getDiagnostics() - Failure to retrieve diagnostics from collection for file:\n", file, [&] {
     if (!out) return 1;
-    appendRecords(M_SourceFilenameIndex::getDiagnostics(convertToFilename(file), m_Collection.get()), out);
+    appendRecords(M_SourceFilenameIndex::getDiagnostics(convertToFilename(file), m_Collection.get()), m_Suppression,
+                  out);
     return 0;
   });
 }
@@ -313,8 +316,14 @@ int M_DiagnosticManager::getActiveCount(std::string const& file) {
   });
 }
 
+void M_DiagnosticManager::forgetRecordBands(U_Filename const& file) {
+  auto it = m_StoredRecordBands.lower_bound(std::make_pair(file, INT_MIN));
+  while (it != m_StoredRecordBands.end() && it->first == file) it = m_StoredRecordBands.erase(it);
+}
+
 void M_DiagnosticManager::resetAllContainers() {
   m_History.reset(new M_SuppressionHistory());
+  m_StoredRecordBands.clear();
   m_Collection.reset(new M_DiagnosticCollectionData());
   m_Collection->setIsSrcTU(false);
   m_Collection->setExpandMessages(m_ExpandMessageList);
@@ -322,9 +331,15 @@ void M_DiagnosticManager::resetAllContainers() {
 
 void M_DiagnosticManager::erase() {
   guarded("ZOX::erase() - Failed to clear memory", "", [&] {
+    // Nothing of the previous session may reach the next: the error-file records kept in the history would
+    // otherwise come back at the next aggregate(), after the analyser may have rewritten the files.
     m_Collection->clear();
-    m_Suppression.reset();
+    m_TUCollection->clear();
+    m_Suppression.clear();
+    m_History.reset(new M_SuppressionHistory());
+    m_StoredRecordBands.clear();
     C_clearMainSourceFileCache();
+    C_resetSuppressedFileCache();
     return 0;
   });
 }

@@ -3,18 +3,26 @@
 // use, and a scratch one into which getErrorDiagnostics() and getCLIDiagnostics() load one translation unit at a
 // time (emptied again at the end of every such call, failed or not).
 //
+// Suppression: add() stores the comment and baseline records of a loaded error file in the history, their message
+// ranges shifted into the band its diagnostics were loaded into; aggregate() rebuilds the model from the history.
+// getCLIDiagnostics() flags its records with the translation unit's own records only and changes neither the model
+// nor the history; getErrorDiagnostics() returns hard errors, which are never suppressed.
+//
 // Every operation turns an internal failure into std::runtime_error with a fixed text naming the operation; see
 // the .cpp for the texts.
 #ifndef VELK_API_M_DIAGNOSTICMANAGER_H
 #define VELK_API_M_DIAGNOSTICMANAGER_H
 
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/ZOX.h"
 #include "collection/M_DiagnosticCollectionData.h"
 #include "message/M_Diagnostic.h"
+#include "message/M_InputRavedi.h"
 #include "suppression/M_Suppression.h"
 #include "suppression/M_SuppressionHistory.h"
 #include "suppression/M_SuppressionRecord.h"
@@ -51,8 +59,11 @@ class M_DiagnosticManager {
   int getErrorDiagnosticCount(std::string const& file);
   int getDiagnosticCount(std::string const& file);
   int getActiveCount(std::string const& file);
+  // Drops the persistent collection and the suppression history, keeping the suppression model, the scratch
+  // collection and the main-source-file registrations.
   void resetAllContainers();
-  // Empties the persistent collection and the suppression model and forgets the main source files.
+  // Ends a session: empties both collections, the suppression model (tag registry included) and the suppression
+  // history, and forgets the main source files and the quiet-file answers. Nothing loaded before applies after.
   void erase();
 
   // Enters a comment (kind 1) or baseline (kind 2) record into the suppression model until the next aggregate();
@@ -70,14 +81,19 @@ class M_DiagnosticManager {
   struct Loaded;
   // Steps shared by the three loaders; returns false when the error file is unusable.
   bool load(std::string const& sourceFile, std::string const& outputDir, bool sourceAsAbsPath, Loaded& loaded);
-  // Stores the error file's comment and baseline records, message ranges shifted by base, in the history.
-  void storeShiftedRecords(U_Filename const& file, std::vector<U_BPtr<M_SuppressionRecord>> const& records,
-                           int base);
-  void appendRecords(M_DiagnosticRanges const& ranges, std::vector<ZOXDiagnostic*>* out) const;
+  // Copies of the error file's comment and baseline records with their message ranges shifted by base.
+  static std::vector<U_BPtr<M_SuppressionRecord>> shiftedRecords(M_InputRavedi const& reader, int base);
+  // Converts each diagnostic of the ranges, flagged by `suppression`, and appends the records to *out.
+  static void appendRecords(M_DiagnosticRanges const& ranges, M_Suppression const& suppression,
+                            std::vector<ZOXDiagnostic*>* out);
+  // Forgets which bands of the file's records the history holds (the file's records were removed).
+  void forgetRecordBands(U_Filename const& file);
 
   std::vector<int> m_ExpandMessageList;
   M_Suppression m_Suppression;
   std::unique_ptr<M_SuppressionHistory> m_History;
+  // The (analysed file, language base) pairs whose error-file records the history holds, shifted by that base.
+  std::set<std::pair<U_Filename, int>> m_StoredRecordBands;
   std::unique_ptr<M_DiagnosticCollectionData> m_Collection;
   std::unique_ptr<M_DiagnosticCollectionData> m_TUCollection;
 

@@ -3,7 +3,7 @@
 // A results client adds the analysed source files one by one (each has an error file in an output directory),
 // calls aggregate(), and then asks per source or header file for diagnostics, counts and syntax errors. ZOX holds
 // no state: every ZOX object forwards to one process-wide manager, and constructing or destroying a ZOX clears
-// what was loaded. The interface is for one thread at a time.
+// what was loaded. The library is for one thread at a time (see the class comment of ZOX).
 //
 // This header is all a client needs; it uses nothing but the standard library.
 #ifndef VELK_API_ZOX_H
@@ -36,13 +36,17 @@ enum ZOXDiagnosticFlags : unsigned int {
 // every record reachable through subDiagnostics (the record does not delete its sub-records: use
 // ZOXDeleteDiagnostic or ZOXDeleteDiagnostics).
 struct ZOXDiagnostic {
-  ZOXSourceLanguage language = ZOX_LANGUAGE_0;
+  ZOXSourceLanguage language = ZOX_LANGUAGE_0;  // from the band of the loaded message number
   std::string fileName;  // absolute path of the diagnostic's file; empty when it has no location
-  int line = 0;
-  int column = 0;
+  int line = 0;    // of the diagnostic's location; 0 when it has none
+  int column = 0;  // of the diagnostic's location; 0 when it has none
   int messageNumber = 0;  // within its language
-  std::vector<std::string> parameters;
+  std::vector<std::string> parameters;  // one text per parameter, in order; "<subdiags>" for a sub-diagnostic list
   unsigned int flags = 0;  // ZOXDiagnosticFlags; 0 means active
+  // The diagnostics of message-list parameters, then the location's history (called from, instantiated from,
+  // included from, expanded from), each with its own history nested. A history tree holds at most 256 records; a
+  // larger one (only shared history in a damaged file makes one) ends where it was cut with a record numbered 0
+  // without location whose one parameter is "<location history cut>".
   std::vector<ZOXDiagnostic*> subDiagnostics;
 };
 
@@ -59,6 +63,20 @@ enum ZOXResult {
   ZOX_TU_ERROR_FILE_UNUSABLE = 2  // getErrorDiagnostics, getCLIDiagnostics: as code 1 of add
 };
 
+// The results facade. All ZOX objects of a process share one state: constructing or destroying any of them ends
+// the current session (everything loaded, the suppression records of the loaded error files, the main-source-file
+// registrations), so the next session starts from nothing.
+//
+// Threads: the library is single-threaded.
+// - Allowed: separate processes, each with its own state; within one process, one thread at a time using the
+//   library, through any ZOX objects, with the hand-over between threads synchronised (a mutex held for the whole
+//   session, or joining the thread that used it before).
+// - Not allowed: two threads in the library at the same time, even with separate ZOX objects and unrelated files.
+//   Interned strings and file names, the identifier table, the suppression history and model, the collections,
+//   the option set, the message texts and the memory pools are process-wide, all but the pools unguarded, and
+//   shared objects count references with plain integers: concurrent use corrupts them (crashes, use-after-free).
+//   Locking each call is not enough either: a second thread's ZOX constructor clears the first thread's session.
+// - The records a query returned are plain data owned by the caller: any thread may read and delete them.
 class ZOX {
  public:
   // Both clear the shared state (everything loaded so far).
@@ -89,9 +107,13 @@ class ZOX {
   // Every file that has diagnostics located in it (headers included). 0, or 1 for a null out.
   int getAllFiles(std::vector<std::string>* out);
 
+  // Number of diagnostics of all files as of the last aggregate().
   int getDiagnosticTotal();
+  // True when the file has syntax errors (getErrorDiagnosticCount is not 0).
   bool hasErrorDiagnostics(std::string const& file);
+  // Number of the file's syntax errors as of the last aggregate().
   int getErrorDiagnosticCount(std::string const& file);
+  // Number of diagnostics located in the file as of the last aggregate(), suppressed and hidden ones included.
   int getDiagnosticCount(std::string const& file);
   // Number of the file's diagnostics whose flags are 0.
   int getActiveCount(std::string const& file);

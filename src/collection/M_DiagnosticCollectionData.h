@@ -29,8 +29,10 @@
 class M_DiagnosticCollectionData : public M_DiagnosticContainer {
  public:
   M_DiagnosticCollectionData();
-  // Copies the container and every member as they are: the copy's index entries refer to the groups of the source
-  // collection, so call aggregate() only on a copy whose source is still alive and unchanged.
+  // Copies the container and every member, then re-points every index entry (the per-file lists and the derived
+  // indices) at the copy's own groups: the copy is independent of the source, can be queried and aggregated as it
+  // is, and stays valid when the source changes or is destroyed. The groups' members are shared handles, not deep
+  // copies of the diagnostics.
   M_DiagnosticCollectionData(M_DiagnosticCollectionData const& other);
   ~M_DiagnosticCollectionData() override;
   M_DiagnosticCollectionData& operator=(M_DiagnosticCollectionData const&) = delete;

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <type_traits>
 
-namespace detail {
+namespace U_Internal {
 
 // Node-based containers (map, set, list: bidirectional but not random-access iterators) never hand out a null
 // iterator, while a default-constructed one is null; such an iterator carries its set flag in its own value. Every
@@ -77,15 +77,15 @@ class U_FlaggedIter : public U_IterStorage<Iterator> {
   friend bool operator!=(U_FlaggedIter const& a, U_FlaggedIter const& b) { return !(a == b); }
 };
 
-}  // namespace detail
+}  // namespace U_Internal
 
 // Mutable flagged iterator over Container.
 template <class Container, class Value, class Deref>
-using U_Iter = detail::U_FlaggedIter<typename Container::iterator, Value, Deref>;
+using U_Iter = U_Internal::U_FlaggedIter<typename Container::iterator, Value, Deref>;
 
 // Constant flagged iterator over Container.
 template <class Container, class Value, class Deref>
-using U_ConstIter = detail::U_FlaggedIter<typename Container::const_iterator, Value, Deref>;
+using U_ConstIter = U_Internal::U_FlaggedIter<typename Container::const_iterator, Value, Deref>;
 
 // Dereferences a map iterator to the mapped value (a group's member vector).
 struct U_IterMapVectorDeref {

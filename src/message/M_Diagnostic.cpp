@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "message/M_SubMsgs.h"
 #include "options/C_CmdArgs.h"
 #include "text/QL_Filename.h"
 #include "text/QL_String.h"
@@ -172,10 +173,11 @@ void appendPosition(U_String& out, C_Options& options, U_Location const& loc, bo
   }
 }
 
-// "MsgList={...}" for a chain of locations: each names its position, the label and message number, and nests the
-// rest of the chain as its single parameter.
-U_String chainText(C_Options& options, std::vector<U_Location> const& chain, char const* label, int number) {
-  U_String out = "MsgList={";
+// Appends "MsgList={...}" for a chain of locations: each names its position, the label and message number, and
+// nests the rest of the chain as its single parameter. A cut chain ends with the marker of a cut history.
+void appendChainText(U_String& out, C_Options& options, std::vector<U_Location> const& chain, bool cut,
+                     char const* label, int number) {
+  out += "MsgList={";
   for (size_t i = 0; i < chain.size(); ++i) {
     appendPosition(out, options, chain[i], true);
     out += ": ";
@@ -183,71 +185,103 @@ U_String chainText(C_Options& options, std::vector<U_Location> const& chain, cha
     out += "=";
     out += U_IntToString(number);
     out += " #params=";
-    out += i + 1 < chain.size() ? "1 {MsgList={" : "0";
+    out += i + 1 < chain.size() || cut ? "1 {MsgList={" : "0";
   }
-  for (size_t i = 1; i < chain.size(); ++i) out += "}}";
+  if (cut) out += M_locationHistoryCutText;
+  for (size_t i = cut ? 0 : 1; i < chain.size(); ++i) out += "}}";
   out += "}";
-  return out;
+}
+
+// The chain from first, stepping with next while has holds, of at most M_maxLocationSubMsgs locations; true when
+// it was cut there.
+template <typename Has, typename Next>
+bool collectChain(U_Location first, Has has, Next next, std::vector<U_Location>& chain) {
+  for (U_Location l = std::move(first);; l = next(l)) {
+    if (chain.size() == M_maxLocationSubMsgs) return true;
+    chain.push_back(l);
+    if (!l.hasData() || !has(l)) return false;
+  }
 }
 
 }  // namespace
 
 U_String M_Diagnostic::getRepresentation(C_Options& options) const {
-  std::vector<U_String> items;
-  for (U_BPtr<M_ParamType> const& param : params) {
-    items.push_back(param.isSet() ? M_getParamAsString(options, true, *param) : U_String());
-  }
-  bool const hasData = location.hasData();
-  if (hasData && C_hasDebug(options, "showInclLoc") && location.hasInclLocation()) {
-    std::vector<U_Location> chain;
-    for (U_Location l = location.getInclLocation();; l = l.getInclLocation()) {
-      chain.push_back(l);
-      if (!l.hasData() || !l.hasInclLocation()) break;
-    }
-    items.push_back(chainText(options, chain, "InclMsg", 1599));
-  }
-  if (hasData && C_hasDebug(options, "showInstLoc") && location.isFromInstantiation()) {
-    std::vector<U_Location> chain;
-    for (U_Location l = location.getInstLocation();; l = l.getInstLocation()) {
-      chain.push_back(l);
-      if (!l.hasData() || !l.isFromInstantiation()) break;
-    }
-    items.push_back(chainText(options, chain, "InstMsg", 1597));
-  }
-  if (hasData && C_hasDebug(options, "showCallLoc") && location.isFromFnCall()) {
-    std::vector<U_Location> chain;
-    for (U_Location l = location.getFnCallLocation();; l = l.getFnCallLocation()) {
-      chain.push_back(l);
-      if (!l.hasData() || !l.isFromFnCall()) break;
-    }
-    items.push_back(chainText(options, chain, "CallMsg", 1570));
-  }
-  if (hasData && C_hasDebug(options, "showMacroHistory") && location.isFromMacro()) {
-    std::vector<U_Location> chain;
-    for (U_MacroHistoryNode const& entry : location.getMacroHistory()) chain.push_back(entry.location);
-    if (!chain.empty()) items.push_back(chainText(options, chain, "ExpdMsg", 1598));
-  }
-  if (C_hasDebug(options, "showDiagFlags")) {
-    U_String flags = "Flags={PragmaHidden=";
-    flags += pragmaHidden ? "true" : "false";
-    flags += ", HardError=";
-    flags += hardError ? "true" : "false";
-    flags += "}";
-    items.push_back(flags);
-  }
-
   U_String out;
+  appendRepresentation(options, true, out);
+  return out;
+}
+
+void M_Diagnostic::appendRepresentation(C_Options& options, bool expandMsgLists, U_String& out) const {
+  bool const hasData = location.hasData();
+  bool const inclChain = hasData && C_hasDebug(options, "showInclLoc") && location.hasInclLocation();
+  bool const instChain = hasData && C_hasDebug(options, "showInstLoc") && location.isFromInstantiation();
+  bool const callChain = hasData && C_hasDebug(options, "showCallLoc") && location.isFromFnCall();
+  std::vector<U_Location> macroChain;
+  bool macroCut = false;
+  if (hasData && C_hasDebug(options, "showMacroHistory") && location.isFromMacro()) {
+    for (U_MacroHistoryNode const& entry : location.getMacroHistory()) {
+      if (macroChain.size() == M_maxLocationSubMsgs) {
+        macroCut = true;
+        break;
+      }
+      macroChain.push_back(entry.location);
+    }
+  }
+  bool const flags = C_hasDebug(options, "showDiagFlags");
+  size_t const items = params.size() + (inclChain ? 1 : 0) + (instChain ? 1 : 0) + (callChain ? 1 : 0) +
+                       (macroChain.empty() ? 0 : 1) + (flags ? 1 : 0);
+
   appendPosition(out, options, location, false);
   out += ": Msg=";
   out += U_IntToString(msgId);
   out += " #params=";
-  out += U_IntToString(static_cast<int>(items.size()));
-  for (size_t i = 0; i < items.size(); ++i) {
-    out += i == 0 ? " {" : ", ";
-    out += items[i];
+  out += U_IntToString(static_cast<int>(items));
+  bool first = true;
+  auto const nextItem = [&out, &first] {
+    out += first ? " {" : ", ";
+    first = false;
+  };
+  for (U_BPtr<M_ParamType> const& param : params) {
+    nextItem();
+    if (param.isSet()) M_appendParamAsString(options, expandMsgLists, *param, out);
   }
-  if (!items.empty()) out += "}";
-  return out;
+  if (inclChain) {
+    std::vector<U_Location> chain;
+    bool const cut = collectChain(
+        location.getInclLocation(), [](U_Location const& l) { return l.hasInclLocation(); },
+        [](U_Location const& l) { return l.getInclLocation(); }, chain);
+    nextItem();
+    appendChainText(out, options, chain, cut, "InclMsg", 1599);
+  }
+  if (instChain) {
+    std::vector<U_Location> chain;
+    bool const cut = collectChain(
+        location.getInstLocation(), [](U_Location const& l) { return l.isFromInstantiation(); },
+        [](U_Location const& l) { return l.getInstLocation(); }, chain);
+    nextItem();
+    appendChainText(out, options, chain, cut, "InstMsg", 1597);
+  }
+  if (callChain) {
+    std::vector<U_Location> chain;
+    bool const cut = collectChain(
+        location.getFnCallLocation(), [](U_Location const& l) { return l.isFromFnCall(); },
+        [](U_Location const& l) { return l.getFnCallLocation(); }, chain);
+    nextItem();
+    appendChainText(out, options, chain, cut, "CallMsg", 1570);
+  }
+  if (!macroChain.empty()) {
+    nextItem();
+    appendChainText(out, options, macroChain, macroCut, "ExpdMsg", 1598);
+  }
+  if (flags) {
+    nextItem();
+    out += "Flags={PragmaHidden=";
+    out += pragmaHidden ? "true" : "false";
+    out += ", HardError=";
+    out += hardError ? "true" : "false";
+    out += "}";
+  }
+  if (items > 0) out += "}";
 }
 
 U_String M_Diagnostic::getRepresentation() const { return getRepresentation(C_CmdArgs::getGlobal().getOptions()); }

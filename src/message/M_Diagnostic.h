@@ -70,8 +70,13 @@ class M_Diagnostic : public U_Ref {
   // Debugging text: "path:line[:column]: Msg=N #params=K {item, item, ...}", the items being the parameter texts
   // and the chains and flags selected by the "debug" keywords showInclLoc, showInstLoc, showCallLoc,
   // showMacroHistory and showDiagFlags. A location without data prints as "nofile.cc:0".
+  // A chain is cut after M_maxLocationSubMsgs locations; its last entry then holds M_locationHistoryCutText.
   U_String getRepresentation(C_Options& options) const;
   U_String getRepresentation() const;
+  // Appends the debugging text to out. With expandMsgLists false a message-list parameter prints as an empty text
+  // and its messages are not visited, so the cost is that of this diagnostic alone; nested representations are
+  // appended in place, so a deep nesting costs time linear in the text's length.
+  void appendRepresentation(C_Options& options, bool expandMsgLists, U_String& out) const;
 
   int msgId;
   U_Location location;

@@ -11,6 +11,9 @@ int& parserOutputFormat() {
 }
 
 QL_String M_formErrFilename(QL_String const& outputDir, QL_String const& source) {
-  return QL_FileStat::addExt(QL_FileStat::join(outputDir, QL_FileStat::getFilename(source)),
-                             QL_String::createUTF8("err"));
+  QL_String const name = QL_FileStat::getFilename(source);
+  // Joined to the output folder, these would name the folder itself (giving "<folder>.err" beside it) or a place
+  // that is no file of it.
+  if (name.empty() || name.getUTF8() == "." || name.getUTF8() == "..") return QL_String();
+  return QL_FileStat::addExt(QL_FileStat::join(outputDir, name), QL_String::createUTF8("err"));
 }

@@ -17,7 +17,8 @@ constexpr unsigned M_currentErrorFileVersion = 0x9600;
 int& parserOutputFormat();
 
 // The error-file name for source in outputDir: the last path component of source, a dot and "err", placed in
-// outputDir (src/main.c in /out gives /out/main.c.err).
+// outputDir (src/main.c in /out gives /out/main.c.err). A source whose last component is empty, "." or ".." (such
+// as "" or "/") names no file and has no error file: the result is empty, which no file can be opened by.
 QL_String M_formErrFilename(QL_String const& outputDir, QL_String const& source);
 
 #endif

@@ -14,6 +14,7 @@
 #include "reader/R_Read.h"
 #include "reader/R_ReadingException.h"
 #include "text/QL_FileStat.h"
+#include "text/U_FileInput.h"
 #include "text/QL_Filename.h"
 #include "text/QT_Locale.h"
 
@@ -163,9 +164,9 @@ void M_InputRavedi::setCurrentFilename(QL_String const& name) {
 }
 
 void M_InputRavedi::openFile(QL_String const& errorFile) {
-  // A regular file is read into memory in one pass and decoded from there; anything else (a pipe, a device, an
-  // empty or a very large file) is read through a file stream as it is decoded. A directory is no error file (it
-  // opens like a file on this platform but reads as empty).
+  // A regular file is read into memory in one pass and decoded from there; an empty or a very large one is read
+  // through a file stream as it is decoded. Anything but a regular file (a directory, a FIFO, a device) is no error
+  // file and is refused without being read, or for a FIFO even opened, so that nothing blocks or runs on forever.
   std::streambuf* buffer = nullptr;
   std::unique_ptr<R_MemoryBuffer> memory;
   switch (R_readFileToMemory(errorFile.getSystem().data(), &memory)) {
@@ -173,13 +174,12 @@ void M_InputRavedi::openFile(QL_String const& errorFile) {
       buffer = memory.release();
       break;
     case R_FileReadResult::kCannotOpen:
+    case R_FileReadResult::kNotRegularFile:
       throw M_BadFileOpenException(errorFile.getLocale8Bit());
     case R_FileReadResult::kReadAsStream: {
       std::unique_ptr<std::filebuf> file(new std::filebuf);
-      if (QL_FileStat::isDirectory(errorFile) ||
-          file->open(errorFile.getSystem().data(), std::ios_base::in | std::ios_base::binary) == nullptr) {
+      if (U_openRegularFile(U_String(errorFile.getSystem().data()), U_noSizeLimit, *file) != U_FileInputStatus::kOpened)
         throw M_BadFileOpenException(errorFile.getLocale8Bit());
-      }
       buffer = file.release();
       break;
     }

@@ -12,6 +12,7 @@
 #include "options/C_ProductConfigs.h"
 #include "text/QL_FileStat.h"
 #include "text/QL_IUTF8Streambuf.h"
+#include "text/U_FileInput.h"
 
 M_MessageTextInfo::M_MessageTextInfo() = default;
 
@@ -209,8 +210,10 @@ void M_readMessageStream(M_MessageTextTable& table, std::istream& utf8Text, bool
 
 void M_readMessageFile(M_MessageTextTable& table, QL_String const& fileName, bool standard) {
   if (fileName.empty()) return;
+  // Only a regular file of bounded size is read: a FIFO would block and a device such as /dev/zero never ends.
   auto* file = new std::filebuf;
-  if (!file->open(fileName.getSystem().data(), std::ios::in | std::ios::binary)) {
+  if (U_openRegularFile(U_String(fileName.getSystem().data()), M_maxMessageFileBytes, *file) !=
+      U_FileInputStatus::kOpened) {
     delete file;
     return;
   }

@@ -15,6 +15,7 @@
 #ifndef VELK_MESSAGE_M_MESSAGETEXTINFO_H
 #define VELK_MESSAGE_M_MESSAGETEXTINFO_H
 
+#include <cstdint>
 #include <istream>
 #include <map>
 #include <memory>
@@ -90,8 +91,11 @@ void M_updateMessageTextTable(QL_String const& userFile, QL_String const& base, 
 // product configuration.
 void M_setMessageTextTable(QL_String const& mainFile, QL_String const& userFile, bool standard);
 
-// Reads one message file into `table` (see the file format above). A file that cannot be opened adds nothing and
-// reports nothing. Unknown directives get the warning "Warning - Unknown directive '<word>'" on the standard error
+// Largest message file that is read: a product's file holds a few thousand entries, far below this.
+constexpr std::uint64_t M_maxMessageFileBytes = std::uint64_t(64) << 20;
+
+// Reads one message file into `table` (see the file format above). A file that cannot be opened, is no regular
+// file (a FIFO, a device) or is larger than M_maxMessageFileBytes adds nothing and reports nothing. Unknown directives get the warning "Warning - Unknown directive '<word>'" on the standard error
 // stream; unreadable lines are skipped.
 void M_readMessageFile(M_MessageTextTable& table, QL_String const& fileName, bool standard);
 // The same for text already decoded to UTF-8.

@@ -3,11 +3,15 @@
 
 #include <climits>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "message/M_ErrorFileException.h"
 #include "message/M_IOFormat.h"
+#include "message/M_InputRavedi.h"
 #include "message/M_ParamType.h"
+#include "reader/R_ReplacingFile.h"
 #include "reader/R_Write.h"
 
 namespace {
@@ -63,21 +67,19 @@ void R_writeDiagnostic2(R_Writer& writer, M_Diagnostic const& diagnostic, int tr
   R_writeInt(writer, trailer);
 }
 
-M_OutputRavedi::M_OutputRavedi(R_Writer* writer, U_String const& filename)
-    : m_writer(writer), m_filename(filename), m_closed(false) {}
+M_OutputRavedi::M_OutputRavedi(R_ReplacingFile* file, U_String const& filename)
+    : m_writer(new R_Writer(file)), m_file(file), m_filename(filename), m_closed(false), m_inRecord(false) {}
 
+// Deleting the writer deletes its buffer, which removes the temporary file unless it was committed.
 M_OutputRavedi::~M_OutputRavedi() { delete m_writer; }
 
 namespace {
 
-// Opens name for binary output (truncating or appending); throws M_BadFileOpenException when it cannot.
-std::filebuf* openOutput(QL_String const& name, std::ios_base::openmode mode) {
-  std::filebuf* buffer = new std::filebuf;
-  if (buffer->open(name.getSystem().data(), mode | std::ios_base::out | std::ios_base::binary) == nullptr) {
-    delete buffer;
-    throw M_BadFileOpenException(name.getLocale8Bit());
-  }
-  return buffer;
+// The replacement file for errorFile; throws M_BadFileOpenException when it cannot be made.
+R_ReplacingFile* openReplacement(QL_String const& errorFile, bool durable) {
+  std::unique_ptr<R_ReplacingFile> file = R_ReplacingFile::open(errorFile.getSystem().str(), durable);
+  if (!file) throw M_BadFileOpenException(errorFile.getLocale8Bit());
+  return file.release();
 }
 
 void writeHeader(R_Writer& writer) {
@@ -87,42 +89,56 @@ void writeHeader(R_Writer& writer) {
 
 }  // namespace
 
-U_BPtr<M_OutputRavedi> M_OutputRavedi::create(QL_String const& errorFile) {
-  U_BPtr<M_OutputRavedi> output(
-      new M_OutputRavedi(new R_Writer(openOutput(errorFile, std::ios_base::trunc)), errorFile.getLocale8Bit()));
+U_BPtr<M_OutputRavedi> M_OutputRavedi::create(QL_String const& errorFile, bool durable) {
+  U_BPtr<M_OutputRavedi> output(new M_OutputRavedi(openReplacement(errorFile, durable), errorFile.getLocale8Bit()));
   writeHeader(*output->m_writer);
   output->writeSessionStart();
   return output;
 }
 
-U_BPtr<M_OutputRavedi> M_OutputRavedi::append(QL_String const& errorFile) {
-  // Look at the version id of what is there already.
+U_BPtr<M_OutputRavedi> M_OutputRavedi::append(QL_String const& errorFile, bool durable) {
+  U_BPtr<M_OutputRavedi> output(new M_OutputRavedi(openReplacement(errorFile, durable), errorFile.getLocale8Bit()));
+  R_Writer& writer = *output->m_writer;
   bool empty = true;
-  {
-    std::ifstream existing(errorFile.getSystem().data(), std::ios_base::in | std::ios_base::binary);
-    if (existing) {
-      unsigned char bytes[4] = {0, 0, 0, 0};
-      existing.read(reinterpret_cast<char*>(bytes), 4);
-      std::streamsize got = existing.gcount();
-      if (got > 0) {
-        empty = false;
-        unsigned version = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<unsigned>(bytes[3]) << 24;
-        if (got < 4 || version != M_currentErrorFileVersion) throw M_BadVersionForAppendException(version);
-      }
+  if (output->m_file->replacesExisting()) {
+    // The new file starts as a copy of the old one, which must be an error file of this version.
+    std::ifstream existing(output->m_file->target(), std::ios_base::in | std::ios_base::binary);
+    if (!existing) throw M_BadFileOpenException(output->m_filename);
+    std::vector<char> buffer(64 * 1024);
+    char* bytes = buffer.data();
+    existing.read(bytes, 4);
+    std::streamsize got = existing.gcount();
+    if (got > 0) {
+      empty = false;
+      unsigned char const* b = reinterpret_cast<unsigned char const*>(bytes);
+      unsigned version = b[0] | b[1] << 8 | b[2] << 16 | static_cast<unsigned>(b[3]) << 24;
+      if (got < 4 || version != M_currentErrorFileVersion) throw M_BadVersionForAppendException(version);
+    }
+    while (got > 0) {
+      if (!writer.write(bytes, static_cast<unsigned long>(got))) throw M_BadFileOpenException(output->m_filename);
+      existing.read(bytes, static_cast<std::streamsize>(buffer.size()));
+      got = existing.gcount();
+    }
+    if (existing.bad() || !writer.flush()) throw M_BadFileOpenException(output->m_filename);
+    // The copy must read to its end: appending to a damaged file would leave the new records unreadable behind the
+    // damage. The reader's own exception tells what is wrong.
+    if (!empty) {
+      U_BPtr<M_InputRavedi> check(new M_InputRavedi);
+      check->openFile(QL_String::createSystem(QT_SystemStringType<std::string>(output->m_file->temporaryName())));
     }
   }
-  U_BPtr<M_OutputRavedi> output(
-      new M_OutputRavedi(new R_Writer(openOutput(errorFile, std::ios_base::app)), errorFile.getLocale8Bit()));
-  if (empty) writeHeader(*output->m_writer);
+  if (empty) writeHeader(writer);
   output->writeSessionStart();
   return output;
 }
 
 void M_OutputRavedi::writeSessionStart(U_String const& payload) {
+  m_inRecord = true;
   m_writer->resetData();
   R_writeByte(*m_writer, kSessionStart);
   writeCount(*m_writer, payload.size());
   if (!m_writer->write(payload.data(), payload.size())) throw M_BadTextWriteException();
+  m_inRecord = false;
 }
 
 void M_OutputRavedi::requireWritable(U_Location const& location) {
@@ -133,24 +149,34 @@ void M_OutputRavedi::requireWritable(U_Location const& location) {
 
 void M_OutputRavedi::writeDiagnostic(M_Diagnostic const& diagnostic) {
   requireWritable(diagnostic.location);
+  m_inRecord = true;
   R_writeByte(*m_writer, kDiagnostic);
   R_writeDiagnostic(*m_writer, diagnostic);
+  m_inRecord = false;
 }
 
 void M_OutputRavedi::writeDiagnostic2(M_Diagnostic const& diagnostic, int trailer) {
   requireWritable(diagnostic.location);
+  m_inRecord = true;
   R_writeByte(*m_writer, kDiagnosticWithTrailer);
   R_writeDiagnostic2(*m_writer, diagnostic, trailer);
+  m_inRecord = false;
 }
 
 void M_OutputRavedi::writeSuppression(M_SuppressionRecord const& record) {
   requireWritable(record.getTagLocation());
+  m_inRecord = true;
   R_writeByte(*m_writer, kSuppression);
   R_writeSuppressionRecord(*m_writer, record);
+  m_inRecord = false;
 }
 
 void M_OutputRavedi::close() {
   if (m_closed) return;
   m_closed = true;
-  if (!m_writer->close()) throw M_BadFileOpenException(m_filename);
+  // A record left half-written by an exception makes the file unreadable from there on: it is not committed.
+  bool committed = !m_inRecord && m_writer->flush() && m_file->commit();
+  m_writer->close();
+  m_file = nullptr;
+  if (!committed) throw M_BadFileOpenException(m_filename);
 }

@@ -6,13 +6,25 @@
 // the reader leaves empty); a record that would need one earlier is refused with std::invalid_argument.
 //
 // Every file written or appended to starts a new session first, so back-references never reach into records
-// written by someone else. Failures are exceptions: M_BadFileOpenException when the file cannot be opened or its
-// buffered bytes cannot be written out at close; M_BadVersionForAppendException when appending to a file of
-// another version; M_BadIntWriteException and M_BadTextWriteException when a number or a text cannot be written.
+// written by someone else.
+//
+// The file named is never changed in place. create() and append() write a new file beside it (R_ReplacingFile)
+// that close() renames over it once every byte has reached the disk; append() starts the new file as a copy of the
+// old one, after checking that the old one reads to its end. Until close() succeeds, the file named stays exactly
+// as it was (or absent): a full disk, a failed write, a record cut short by an exception or an output destroyed
+// without close() leaves no trace but the exception. The directory must be writable; a file name that is a
+// symbolic link keeps the link and replaces its file.
+//
+// Failures are exceptions: M_BadFileOpenException when the file cannot be made or replaced (also when the name
+// exists but is not a regular file), when an existing file cannot be copied, or when close() cannot complete the
+// file; M_BadVersionForAppendException when appending to a file of another version; the reading error of
+// M_InputRavedi::openFile when appending to a file of this version that does not read to its end;
+// M_BadIntWriteException and M_BadTextWriteException when a number or a text cannot be written.
 #ifndef VELK_MESSAGE_M_OUTPUTRAVEDI_H
 #define VELK_MESSAGE_M_OUTPUTRAVEDI_H
 
 #include "message/M_Diagnostic.h"
+#include "reader/R_ReplacingFile.h"
 #include "reader/R_Writer.h"
 #include "suppression/M_SuppressionRecord.h"
 #include "text/QL_String.h"
@@ -21,13 +33,17 @@
 
 class M_OutputRavedi : public U_Ref {
  public:
-  // Creates (or truncates) errorFile, writes the header and starts a session.
-  static U_BPtr<M_OutputRavedi> create(QL_String const& errorFile);
-  // Opens errorFile for appending and starts a session; a missing or empty file gets the header first. Throws
-  // M_BadVersionForAppendException when the file holds another version id (or fewer than 4 bytes).
-  static U_BPtr<M_OutputRavedi> append(QL_String const& errorFile);
+  // Starts a new file for errorFile with the header and a session; close() puts it in errorFile's place. With
+  // durable false, close() does not wait for the disk (see R_ReplacingFile::open): for bulk output that can be
+  // made again, where a synchronisation per file would dominate the time.
+  static U_BPtr<M_OutputRavedi> create(QL_String const& errorFile, bool durable = true);
+  // Starts a new file for errorFile as a copy of its current content, then a session; a missing or empty file
+  // gets the header first. Throws M_BadVersionForAppendException when the file holds another version id (or fewer
+  // than 4 bytes), and the reading error when a file of this version does not read to its end. close() puts the
+  // new file in errorFile's place.
+  static U_BPtr<M_OutputRavedi> append(QL_String const& errorFile, bool durable = true);
 
-  // Closes the file, ignoring failures (call close() to learn about them).
+  // Without an earlier close(), discards what was written: the file named stays as it was.
   ~M_OutputRavedi() override;
   M_OutputRavedi(M_OutputRavedi const&) = delete;
   M_OutputRavedi& operator=(M_OutputRavedi const&) = delete;
@@ -41,21 +57,26 @@ class M_OutputRavedi : public U_Ref {
   // A suppression record (type 4). The comment and entity of the record are not part of the format.
   void writeSuppression(M_SuppressionRecord const& record);
 
-  // Writes out buffered bytes and closes the file; throws M_BadFileOpenException when that fails. A second close
-  // does nothing; writing after close throws M_BadIntWriteException.
+  // Writes out buffered bytes, makes them durable and renames the new file over the file named; throws
+  // M_BadFileOpenException, leaving the file named as it was, when any step fails or an earlier record was left
+  // incomplete by an exception. A second close does nothing; writing after close throws M_BadIntWriteException.
   void close();
 
   U_String const& getFilename() const { return m_filename; }
 
  private:
-  M_OutputRavedi(R_Writer* writer, U_String const& filename);
+  // Writes to file (owned through the writer).
+  M_OutputRavedi(R_ReplacingFile* file, U_String const& filename);
   // Throws std::invalid_argument, before anything is written, for a record that would open with a location the
   // session cannot express yet (one without data before any location was written).
   void requireWritable(U_Location const& location);
 
   R_Writer* m_writer;
+  R_ReplacingFile* m_file;  // the writer's buffer; null after close()
   U_String m_filename;
   bool m_closed;
+  // Set while a record is being written: an exception that leaves it set has cut the record short.
+  bool m_inRecord;
 };
 
 // A diagnostic body in the layout R_readDiagnostic reads: location, message number, flags (bit 0 pragma-hidden,

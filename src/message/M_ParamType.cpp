@@ -158,7 +158,14 @@ U_BPtr<M_ParamType> M_getSharedParamType(char const* text, std::size_t length) {
   SharedTextRegistry& registry = sharedStringParams();
   std::size_t const hash = textHash(text, length);
   if (M_ParamStringType* found = registry.find(text, length, hash)) return U_BPtr<M_ParamType>(found);
-  M_ParamStringType* param = new M_ParamStringType(U_String(text, length));
+  return M_getSharedParamType(U_String(text, length));
+}
+
+U_BPtr<M_ParamType> M_getSharedParamType(U_String&& text) {
+  SharedTextRegistry& registry = sharedStringParams();
+  std::size_t const hash = textHash(text.data(), text.size());
+  if (M_ParamStringType* found = registry.find(text.data(), text.size(), hash)) return U_BPtr<M_ParamType>(found);
+  M_ParamStringType* param = new M_ParamStringType(std::move(text));
   U_BPtr<M_ParamType> handle(param);
   registry.insert(param, hash);
   param->sharedHash = hash;
@@ -217,16 +224,16 @@ U_BPtr<M_ParamType> M_createParamType(M_DiagnosticMsgList list) {
 
 namespace {
 
-// Writes the text form of the visited parameter into `out`.
+// Appends the text form of the visited parameter to `out`.
 class ParamTextWriter : public M_ParamTypeNav {
  public:
   ParamTextWriter(C_Options& options, bool expandMsgLists, U_String& out)
       : m_options(options), m_expand(expandMsgLists), m_out(out) {}
 
-  void onNode(M_ParamStringType const& node) const override { m_out = node.text; }
+  void onNode(M_ParamStringType const& node) const override { m_out += node.text; }
 
   void onNode(M_ParamEntityType const& node) const override {
-    m_out = "Entity={";
+    m_out += "Entity={";
     if (node.entity.isSet()) {
       U_EntityDisplayName const& e = *node.entity;
       m_out += node.isQualified() ? e.getQualifiedName() : e.getName();
@@ -239,7 +246,7 @@ class ParamTextWriter : public M_ParamTypeNav {
   }
 
   void onNode(M_ParamListType const& node) const override {
-    m_out = "List={";
+    m_out += "List={";
     for (size_t i = 0; i < node.strings.size(); ++i) {
       if (i > 0) m_out += ",";
       m_out += node.strings[i];
@@ -249,13 +256,13 @@ class ParamTextWriter : public M_ParamTypeNav {
 
   void onNode(M_ParamMsgListType const& node) const override {
     if (!m_expand) return;
-    m_out = "MsgList={";
+    m_out += "MsgList={";
     bool first = true;
     for (U_BPtr<M_Diagnostic> const& message : node.messages) {
       if (!message.isSet()) continue;
       if (!first) m_out += " ; ";
       first = false;
-      m_out += message->getRepresentation(m_options);
+      message->appendRepresentation(m_options, true, m_out);
     }
     m_out += "}";
   }
@@ -280,8 +287,12 @@ class StringPeek : public M_ParamTypeNav {
 
 U_String M_getParamAsString(C_Options& options, bool expandMsgLists, M_ParamType const& param) {
   U_String out;
-  param.navigate(ParamTextWriter(options, expandMsgLists, out));
+  M_appendParamAsString(options, expandMsgLists, param, out);
   return out;
+}
+
+void M_appendParamAsString(C_Options& options, bool expandMsgLists, M_ParamType const& param, U_String& out) {
+  param.navigate(ParamTextWriter(options, expandMsgLists, out));
 }
 
 U_String M_getParamAsString(M_ParamType const& param) {

@@ -54,6 +54,7 @@ class M_ParamStringType : public M_ParamType {
 
  private:
   friend U_BPtr<M_ParamType> M_getSharedParamType(char const* text, std::size_t length);
+  friend U_BPtr<M_ParamType> M_getSharedParamType(U_String&& text);
   // The hash it is registered under with M_getSharedParamType (never 0), or 0 when it is not shared. The destructor
   // unregisters a shared parameter.
   std::size_t sharedHash = 0;
@@ -127,6 +128,8 @@ U_BPtr<M_ParamType> M_createParamType(M_DiagnosticMsgList list);
 // text must not be changed through a shared parameter). The registry holds no reference: a shared parameter is
 // deleted with its last handle, as any other.
 U_BPtr<M_ParamType> M_getSharedParamType(U_String const& text);
+// The same; a new parameter takes the text over instead of copying it (a large text is never held twice).
+U_BPtr<M_ParamType> M_getSharedParamType(U_String&& text);
 // The same for the length bytes at text (which need not end with a NUL), without making a string unless a new
 // parameter is created.
 U_BPtr<M_ParamType> M_getSharedParamType(char const* text, std::size_t length);
@@ -135,6 +138,8 @@ U_BPtr<M_ParamType> M_getSharedParamType(char const* text, std::size_t length);
 // qualified); "List={a,b,...}"; for a message list "MsgList={rep ; rep ...}" of the messages' representations when
 // expandMsgLists is true, else the empty text.
 U_String M_getParamAsString(C_Options& options, bool expandMsgLists, M_ParamType const& param);
+// The same text appended to out.
+void M_appendParamAsString(C_Options& options, bool expandMsgLists, M_ParamType const& param, U_String& out);
 // The same with the global options; message lists are expanded exactly when the global "debug" option holds
 // "expand-msg-lists" (asked once per process and remembered).
 U_String M_getParamAsString(M_ParamType const& param);

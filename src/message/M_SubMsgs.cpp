@@ -77,17 +77,14 @@ U_BPtr<M_Diagnostic> makeSubMsg(Row row, U_Location const& loc, Args const&... a
 
 namespace {
 
-// Location histories nest as deep as the analyser recorded them; this bound keeps the recursion's stack use safe
-// for locations read from damaged files.
-constexpr int kMaxHistoryDepth = 256;
-
 // The location in L's file at L's line and column, without any of L's history.
 U_Location plainLocation(U_Location const& l) { return U_Location(l.getFilename(), l.getLine(), l.getColumn()); }
 
-// Limits of one tree: the depth left and the number of sub-messages that may still be made.
+// The sub-messages one tree may still make, and whether the marker of a cut tree has been placed. The tree's depth
+// cannot exceed its size, so the count bounds the recursion as well.
 struct Budget {
-  int depth;
   std::size_t messages;
+  bool cut;
 };
 
 bool collect(U_Location const& loc, unsigned int flags, M_DiagnosticMsgList& out, Budget& budget);
@@ -96,19 +93,26 @@ bool collect(U_Location const& loc, unsigned int flags, M_DiagnosticMsgList& out
 void appendWithHistory(U_BPtr<M_Diagnostic> const& sub, U_Location const& target, unsigned int flags,
                        M_DiagnosticMsgList& out, Budget& budget) {
   M_DiagnosticMsgList nested;
-  --budget.depth;
   if (collect(target, flags, nested, budget)) sub->addParameter(nested);
-  ++budget.depth;
   out.push_back(sub);
 }
 
-// Each sub-message is counted before it is made, so the budget bounds the whole tree.
+// Each sub-message is counted before it is made, so the budget bounds the whole tree. The first one refused is
+// replaced by the marker in the list it belonged to; later ones are dropped.
 bool collect(U_Location const& loc, unsigned int flags, M_DiagnosticMsgList& out, Budget& budget) {
-  if (!loc.hasData() || budget.depth < 0) return false;
-  auto const take = [&budget] {
-    if (budget.messages == 0) return false;
-    --budget.messages;
-    return true;
+  if (!loc.hasData()) return false;
+  auto const take = [&budget, &out] {
+    if (budget.messages > 0) {
+      --budget.messages;
+      return true;
+    }
+    if (!budget.cut) {
+      budget.cut = true;
+      U_BPtr<M_Diagnostic> marker(new M_Diagnostic(M_locationHistoryCutMsgId));
+      marker->addParameter(M_createParamType(U_String(M_locationHistoryCutText)));
+      out.push_back(marker);
+    }
+    return false;
   };
   size_t const before = out.size();
   if ((flags & M_SUBMSG_FNCALL) && loc.isFromFnCall()) {
@@ -134,7 +138,8 @@ bool collect(U_Location const& loc, unsigned int flags, M_DiagnosticMsgList& out
     for (U_MacroHistoryNode const& entry : loc.getMacroHistory()) entries.push_back(&entry);
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
       U_Location const& where = (*it)->location;
-      if (!where.hasData() || !take()) continue;
+      if (!where.hasData()) continue;
+      if (!take()) break;
       U_String const macro = (*it)->macro.c_str();
       appendWithHistory(M_SubMsgs::getExpandedFrom(plainLocation(where), macro), where, flags, out, budget);
     }
@@ -144,7 +149,9 @@ bool collect(U_Location const& loc, unsigned int flags, M_DiagnosticMsgList& out
 
 }  // namespace
 
+char const M_locationHistoryCutText[] = "<location history cut>";
+
 bool M_getLocationSubMsgList(U_Location const& loc, M_SubMsgFlags flags, M_DiagnosticMsgList& out) {
-  Budget budget{kMaxHistoryDepth, M_maxLocationSubMsgs};
+  Budget budget{M_maxLocationSubMsgs, false};
   return collect(loc, flags.get(), out, budget);
 }

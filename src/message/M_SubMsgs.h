@@ -46,8 +46,14 @@ enum : unsigned int {
 // (file, line and column without history) and carries the target's own sub-messages, collected with the same
 // flags, as a message-list parameter when there are any. Returns true when something was appended.
 // Locations share their history, so a damaged file can describe a history whose tree is exponentially larger than
-// the file; the tree is cut off at M_maxLocationSubMsgs sub-messages (and a nesting depth of 256) in all.
-constexpr std::size_t M_maxLocationSubMsgs = 10000;
+// the file. One call makes at most M_maxLocationSubMsgs sub-messages (nesting at most that deep as well); when the
+// tree would be larger, the list where the first sub-message over the limit belonged ends with one marker
+// sub-message instead: message number M_locationHistoryCutMsgId, no location, and the single text parameter
+// M_locationHistoryCutText. An honest history (an include chain, macro expansions, an instantiation backtrace of a
+// few hundred levels) stays whole; what is cut would only repeat shared history.
+constexpr std::size_t M_maxLocationSubMsgs = 256;
+constexpr int M_locationHistoryCutMsgId = 0;
+extern char const M_locationHistoryCutText[];
 bool M_getLocationSubMsgList(U_Location const& loc, M_SubMsgFlags flags, M_DiagnosticMsgList& out);
 
 #endif  // VELK_MESSAGE_M_SUBMSGS_H

@@ -55,6 +55,8 @@ class C_CmdArgParser {
   std::size_t depth() const { return m_sources.size(); }
   // Whether a file source on the stack reads the file whose real path is `realPath`.
   bool isReadingFile(QL_String const& realPath) const;
+  // The real paths of the files that file sources on the stack read, the one opened first first.
+  std::vector<QL_String> readingFiles() const;
 
  private:
   std::deque<U_BPtr<C_ArgsSource> > m_sources;

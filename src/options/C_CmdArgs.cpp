@@ -35,6 +35,7 @@ C_CmdArgs::C_CmdArgs(C_CmdArgs const& other)
       m_options(),
       m_valid(other.m_valid),
       m_processed(other.m_processed),
+      m_reportedErrors(other.m_reportedErrors),
       m_categoryTableFn(other.m_categoryTableFn),
       m_resetDefaultsFn(other.m_resetDefaultsFn) {
   if (other.m_options.isSet()) {
@@ -89,6 +90,7 @@ void C_CmdArgs::process(C_OrphanHandler& orphanHandler, C_CmdArgParser& parser) 
     return;
   }
   if (!m_processed) {
+    m_reportedErrors = 0;
     resetDefaultOptions(*m_options);
     C_clearMainSourceFileCache();
     parser.push(U_BPtr<C_ArgsSource>(new C_ArgvSource(m_arguments)));
@@ -142,7 +144,10 @@ class RethrowReadErrors {
   std::ios::iostate m_saved;
 };
 
-void report(std::exception const& error) { std::cerr << error.what() << std::flush; }
+void report(C_CmdArgs& cmdArgs, std::exception const& error) {
+  cmdArgs.noteReportedError();
+  std::cerr << error.what() << std::flush;
+}
 
 }  // namespace
 
@@ -166,7 +171,7 @@ void processArguments(C_CmdArgs& cmdArgs, std::istream& words, C_OrphanHandler& 
     if (option == nullptr) {
       C_InvalidArgException error(word);
       if (C_getArgErrorInvalidCfgArg(options)) throw error;
-      report(error);
+      report(cmdArgs, error);
       continue;
     }
 
@@ -186,10 +191,10 @@ void processArguments(C_CmdArgs& cmdArgs, std::istream& words, C_OrphanHandler& 
       }
     } catch (C_InvalidArgValueException const& error) {
       if (C_getArgErrorInvalidCfgValue(options)) throw;
-      report(error);
+      report(cmdArgs, error);
     } catch (C_ValueExpectedException const& error) {
       if (C_getArgErrorInvalidCfgValue(options)) throw;
-      report(error);
+      report(cmdArgs, error);
     }
   }
 }

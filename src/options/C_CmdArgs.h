@@ -71,6 +71,11 @@ class C_CmdArgs : public U_Ref {
   // The product is valid and the last processing run completed.
   bool isValid() const { return m_product.isValid() && m_valid; }
   bool isProcessed() const { return m_processed; }
+  // The option errors written to standard error, rather than thrown, since the first processing run began
+  // (errorinvalidcfgarg and errorinvalidcfgvalue off). Processing went on after them.
+  int getReportedErrors() const { return m_reportedErrors; }
+  // Counts one such error; called by the argument loop.
+  void noteReportedError() { ++m_reportedErrors; }
 
   // Replaces the product row's category table and defaults functions (null keeps the row's).
   void setOptionTableCalls(CategoryTableFn categoryTableFn, ResetDefaultsFn resetDefaultsFn);
@@ -99,6 +104,7 @@ class C_CmdArgs : public U_Ref {
   U_BPtr<C_Options> m_options;
   bool m_valid;
   bool m_processed;
+  int m_reportedErrors = 0;
   CategoryTableFn m_categoryTableFn;
   ResetDefaultsFn m_resetDefaultsFn;
 };

@@ -23,3 +23,6 @@ C_ValueExpectedException::C_ValueExpectedException(U_String const& option)
 
 C_InvalidViaException::C_InvalidViaException(U_String const& file)
     : C_InvalidArgValueException(PreformattedTag(), "\nERROR: Unable to open " + file + "\n\n") {}
+
+C_InvalidViaException::C_InvalidViaException(U_String const& file, U_String const& reason)
+    : C_InvalidArgValueException(PreformattedTag(), "\nERROR: Unable to open " + file + "\n" + reason + "\n\n") {}

@@ -6,6 +6,7 @@
 //   C_InvalidArgValueException(option, value) "\nERROR: " value " is not a valid argument for option: " option "\n\n"
 //   C_ValueExpectedException(option)         "\nERROR: Argument expected after " option "\n\n"
 //   C_InvalidViaException(file)              "\nERROR: Unable to open " file "\n\n"
+//   C_InvalidViaException(file, reason)      "\nERROR: Unable to open " file "\n" reason "\n\n"
 // Each instance keeps its own text; what() returns it.
 #ifndef VELK_OPTIONS_C_CONFIGURATIONEXCEPTION_H
 #define VELK_OPTIONS_C_CONFIGURATIONEXCEPTION_H
@@ -53,6 +54,8 @@ class C_InvalidViaException : public C_InvalidArgValueException {
  public:
   // `file`: the normalised file name in the locale's 8-bit encoding.
   explicit C_InvalidViaException(U_String const& file);
+  // With a second line that says why the file is not read (a via cycle, the nesting limit).
+  C_InvalidViaException(U_String const& file, U_String const& reason);
 };
 
 #endif  // VELK_OPTIONS_C_CONFIGURATIONEXCEPTION_H

@@ -11,15 +11,21 @@
 #include "options/C_ProductConfigs.h"
 #include "text/QL_FileStat.h"
 #include "text/QL_IUTF8Streambuf.h"
+#include "text/QT_Locale.h"
 
 namespace {
 
-// The file opened for reading and decoded into UTF-8, or null when it is not a readable regular file.
+// The file opened for reading and decoded into UTF-8, or null when it is not a readable regular file. Under a UTF-8
+// locale the bytes need no decoding and get none: a file name in another encoding (caf\xE9.c) must keep its bytes
+// to name its file. A byte-order mark still selects its codec.
 std::unique_ptr<std::streambuf> openDecoded(QL_String const& name) {
   if (!QL_FileStat::isRegularFile(name) || !QL_FileStat::canRead(name)) return nullptr;
   std::unique_ptr<std::filebuf> file(new std::filebuf());
   if (!file->open(name.getSystem().data(), std::ios::in | std::ios::binary)) return nullptr;
-  return std::unique_ptr<std::streambuf>(QL_getIStreambufLocale(file.release(), true));
+  QTextCodec* codec = QT_Locale::codecForLocale();
+  if (QT_Locale::isUtf8(codec)) codec = nullptr;
+  return std::unique_ptr<std::streambuf>(
+      new QL_IUTF8Streambuf(file.release(), true, codec, U_StrongType<bool, AUTO_DETECT_UTF_CODEC>(true)));
 }
 
 }  // namespace
@@ -49,6 +55,15 @@ bool C_CmdArgParser::isReadingFile(QL_String const& realPath) const {
     if (file && file->getFileName() == realPath) return true;
   }
   return false;
+}
+
+std::vector<QL_String> C_CmdArgParser::readingFiles() const {
+  std::vector<QL_String> files;
+  for (U_BPtr<C_ArgsSource> const& source : m_sources) {
+    C_FileSource const* file = dynamic_cast<C_FileSource const*>(source.pointer());
+    if (file && !file->getFileName().empty()) files.push_back(file->getFileName());
+  }
+  return files;
 }
 
 void C_CmdArgStreamBuffer::openViaFile(QL_String const& name) {

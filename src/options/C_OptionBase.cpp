@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "options/C_CmdArgParser.h"
 #include "options/C_CmdArgs.h"
@@ -324,9 +326,25 @@ void C_OptionVia::openViaFile(QL_String const& file, std::istream const& stream)
   }
   // A via file that names itself, directly or through others, would be read without end.
   C_CmdArgParser* parser = buffer->getParser();
-  if (parser->depth() >= static_cast<std::size_t>(kMaxViaDepth) ||
-      parser->isReadingFile(QL_FileStat::getRealPath(normalised))) {
-    throw C_InvalidViaException(normalised.getLocale8Bit());
+  QL_String const real = QL_FileStat::getRealPath(normalised);
+  if (parser->isReadingFile(real)) {
+    // The files from the first reading of this one to the one that names it again.
+    std::vector<QL_String> const reading = parser->readingFiles();
+    U_String chain;
+    bool inCycle = false;
+    for (QL_String const& name : reading) {
+      inCycle = inCycle || name == real;
+      if (inCycle) chain += name.getLocale8Bit() + " -> ";
+    }
+    throw C_InvalidViaException(normalised.getLocale8Bit(),
+                                "The via file is already being read, so the via files form a cycle: " + chain +
+                                    real.getLocale8Bit());
+  }
+  if (parser->depth() >= static_cast<std::size_t>(kMaxViaDepth)) {
+    throw C_InvalidViaException(normalised.getLocale8Bit(),
+                                "Via files are nested too deeply: at most " + std::to_string(kMaxViaDepth) +
+                                    " argument sources (the command line, the configuration file and via files) "
+                                    "are read at once.");
   }
   buffer->openViaFile(normalised);
 }

@@ -297,7 +297,8 @@ class C_OptionVia : public C_OptionStringList {
   // argument parser behind `stream`, whose buffer must be the argument stream buffer (C_CmdArgStreamBuffer).
   // Throws C_InvalidViaException when the file is missing, unreadable, not a regular file, or `stream` is not an
   // argument stream, and likewise when the file is already being read (a via cycle) or kMaxViaDepth sources are
-  // open: such a file is not opened again.
+  // open: such a file is not opened again. For a cycle and for the limit the exception's text has a second line
+  // that says so (the cycle as the chain of real paths that leads back to the file).
   void openViaFile(QL_String const& file, std::istream const& stream);
 
   U_String getValueRepresentation() const override;

@@ -1,13 +1,14 @@
 // R_MemoryBuffer and the one-pass file read that fills it.
 #include "reader/R_MemoryBuffer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
+
+#include "text/U_FileInput.h"
 
 namespace {
 
@@ -83,24 +84,20 @@ void closeKeepingErrno(int fd) {
 }  // namespace
 
 R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBuffer>* buffer) {
-  int fd;
-  do {
-    fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return R_FileReadResult::kCannotOpen;
-  struct stat status;
-  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-    closeKeepingErrno(fd);
-    return R_FileReadResult::kCannotOpen;
+  U_FileInputStatus status;
+  std::uint64_t reported = 0;
+  int const fd = U_openRegularFileDescriptor(U_String(path), U_noSizeLimit, &status, &reported);
+  if (fd < 0) {
+    return status == U_FileInputStatus::kNotRegular ? R_FileReadResult::kNotRegularFile
+                                                    : R_FileReadResult::kCannotOpen;
   }
-  if (!S_ISREG(status.st_mode) || status.st_size <= 0 ||
-      static_cast<unsigned long long>(status.st_size) > R_maxFileInMemory) {
+  if (reported == 0 || reported > R_maxFileInMemory) {
     closeKeepingErrno(fd);
     return R_FileReadResult::kReadAsStream;
   }
 
   // The reported size is read and nothing beyond it: the file as it was when measured.
-  std::size_t const expected = static_cast<std::size_t>(status.st_size);
+  std::size_t const expected = static_cast<std::size_t>(reported);
   std::size_t capacity = expected;
   std::unique_ptr<char[]> data;
   KeptBlock& kept = keptBlock();

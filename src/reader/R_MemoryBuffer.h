@@ -48,19 +48,21 @@ class R_MemoryBuffer : public std::streambuf {
 
 // The outcome of R_readFileToMemory.
 enum class R_FileReadResult {
-  kRead,          // the buffer holds the file's bytes
-  kCannotOpen,    // the file could not be opened, or it is a directory
-  kReadAsStream,  // not read: no regular file (a pipe or device), a file whose size the system reports as 0 (an
-                  // empty file, or a special file whose size is unknown), or one larger than R_maxFileInMemory;
-                  // such input is read through a stream as it is decoded
+  kRead,            // the buffer holds the file's bytes
+  kCannotOpen,      // the file is missing, cannot be opened, or is a directory
+  kNotRegularFile,  // a FIFO, a device or a socket: refused without being opened (so a FIFO never blocks)
+  kReadAsStream,    // not read: a regular file whose size the system reports as 0 (an empty file, or a special
+                    // file system's file whose size is unknown), or one larger than R_maxFileInMemory; such input
+                    // is read through a stream as it is decoded
 };
 
 // Largest file that R_readFileToMemory reads whole.
 constexpr std::size_t R_maxFileInMemory = std::size_t(256) << 20;
 
-// Opens the file at path (a name in the system encoding) and, when it is a regular file of 1 to R_maxFileInMemory
-// bytes, reads it into a new buffer stored in *buffer: the size the system reports when the file is opened (fewer
-// bytes when the file shrinks meanwhile; a read error ends the input where it happened, as it would for a stream).
+// Opens the file at path (a name in the system encoding) without blocking (U_openRegularFileDescriptor) and, when
+// it is a regular file of 1 to R_maxFileInMemory bytes, reads it into a new buffer stored in *buffer: the size the
+// system reports when the file is opened (fewer bytes when the file shrinks meanwhile; a read error ends the input
+// where it happened, as it would for a stream).
 // The block is the thread's kept one (see ~R_MemoryBuffer) when that is large enough, so that reading file after
 // file does not allocate and free a block for each; else one of exactly the reported size.
 R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBuffer>* buffer);

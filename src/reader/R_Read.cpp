@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reader/R_ReaderData.h"
@@ -38,6 +39,14 @@ std::string readBytes(R_BasicReader& reader, int length) {
   if (!reader.mayHold(static_cast<unsigned long long>(length))) throw R_ReadingReadException(errno);
   std::string bytes;
   unsigned long total = static_cast<unsigned long>(length);
+  // When the input is known to hold the whole text, it is read into a string of its final size: growing the string
+  // piece by piece would copy a large text several times and need up to three times its size at once.
+  long long const left = reader.bytesLeft();
+  if (left >= 0 && static_cast<unsigned long long>(left) >= total) {
+    bytes.resize(total);
+    reader.read(&bytes[0], total);
+    return bytes;
+  }
   while (bytes.size() < total) {
     unsigned long done = bytes.size();
     unsigned long piece = total - done < kReadPiece ? total - done : kReadPiece;
@@ -83,7 +92,7 @@ void R_checkCount(R_BasicReader& reader, int count, unsigned minBytesEach) {
 U_String R_readString(R_BasicReader& reader) {
   std::string bytes = readBytes(reader, R_readInt(reader));
   if (R_BasicReader::Converter* converter = reader.getConverter()) return converter->convert(bytes);
-  return bytes;
+  return U_String(std::move(bytes));
 }
 
 bool R_readStringInPlace(R_BasicReader& reader, char const** bytes, unsigned long* length) {
@@ -162,10 +171,17 @@ U_Location R_readLocation(R_Reader& reader) {
       data.plainData = U_getLocationData(file);
       data.plainFile = file;
     }
-    location = U_Location(data.plainData, line, column);
+    if (data.claimSharedPosition(data.plainData.getHandle(), line, column))
+      location = U_Location(data.plainData, line, column);
+    else
+      location = U_Location(file, line, column);
   } else if ((flags & U_LOCPROP_ALL) == U_LOCPROP_INCL) {
     // Only an include location: the locations of a header reached the same way share one data object.
-    location = U_Location(data.includedData(file, inclLocation), line, column);
+    U_BPtr<U_LocationData> const shared = data.includedData(file, inclLocation);
+    if (data.claimSharedPosition(shared.getHandle(), line, column))
+      location = U_Location(shared, line, column);
+    else
+      location = U_Location(inclLocation, file, line, column);
   } else {
     location = U_Location(inclLocation, file, line, column, history);
   }

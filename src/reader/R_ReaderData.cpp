@@ -1,6 +1,8 @@
 // The reader caches.
 #include "reader/R_ReaderData.h"
 
+#include <algorithm>
+
 #include "location/U_LocationData.h"
 
 R_ReaderDataInterface::~R_ReaderDataInterface() = default;
@@ -17,6 +19,28 @@ void R_ReaderUtilData::resetData() {
   plainData = U_BPtr<U_LocationData>();
   m_Included = std::array<IncludedData, kIncludedData>();
   m_NextIncluded = 0;
+  // Cleared in time proportional to what the session claimed: a table much larger than that is given back, so
+  // that many small sessions after a large one do not each sweep the large table.
+  if (m_ClaimedCount != 0) {
+    if (m_Claimed.size() > 8 * m_ClaimedCount + 256)
+      std::vector<std::uint32_t>().swap(m_Claimed);
+    else
+      std::fill(m_Claimed.begin(), m_Claimed.end(), 0u);
+    m_ClaimedCount = 0;
+  }
+}
+
+void R_ReaderUtilData::growClaimed() {
+  std::vector<std::uint32_t> old;
+  old.swap(m_Claimed);
+  m_Claimed.assign(old.empty() ? 256 : 2 * old.size(), 0u);
+  std::size_t const mask = m_Claimed.size() - 1;
+  for (std::uint32_t f : old) {
+    if (f == 0) continue;
+    std::size_t i = f & mask;
+    while (m_Claimed[i] != 0) i = (i + 1) & mask;
+    m_Claimed[i] = f;
+  }
 }
 
 U_BPtr<U_LocationData> R_ReaderUtilData::includedData(U_Filename const& file, U_Location const& incl) {

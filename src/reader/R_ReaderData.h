@@ -8,7 +8,10 @@
 #define VELK_READER_R_READERDATA_H
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "location/U_Location.h"
 #include "util/U_Filename.h"
@@ -85,7 +88,8 @@ class R_ReaderUtilData : public R_ReaderData {
   R_ReaderLocData locations;
 
   // The location data of the last location without context properties that was read, and its file: the next
-  // such location in the same file shares it (data objects are immutable, so sharing is invisible).
+  // such location in the same file shares it (data objects are immutable; for isSameMemory see
+  // claimSharedPosition).
   U_Filename plainFile;
   U_BPtr<U_LocationData> plainData;
 
@@ -93,6 +97,30 @@ class R_ReaderUtilData : public R_ReaderData {
   // file and include location for the locations of this reader (a header's diagnostics of one translation unit
   // share it, as plain locations share theirs). Remembers the last few such pairs.
   U_BPtr<U_LocationData> includedData(U_Filename const& file, U_Location const& incl);
+
+  // Whether a location body read in this session may use the shared data object `data` at (line, column): true
+  // the first time the position is claimed on that object. Two locations written separately are two locations
+  // (isSameMemory false) even at one position; sharing the data object as well would make them one, so the second
+  // gets a data object of its own. Positions are remembered by a 32-bit fingerprint: a fingerprint collision only
+  // costs a data object.
+  bool claimSharedPosition(void const* data, int line, int column) {
+    if (2 * (m_ClaimedCount + 1) > m_Claimed.size()) growClaimed();
+    // One multiplication mixes every bit of the pair into the upper half of the product, which is kept.
+    std::uint64_t const key = reinterpret_cast<std::uintptr_t>(data) ^
+                              ((static_cast<std::uint64_t>(static_cast<std::uint32_t>(line)) << 32) |
+                               static_cast<std::uint32_t>(column));
+    std::uint32_t f = static_cast<std::uint32_t>((key * 0x9e3779b97f4a7c15ull) >> 32);
+    if (f == 0) f = 1;
+    std::size_t const mask = m_Claimed.size() - 1;
+    for (std::size_t i = f & mask;; i = (i + 1) & mask) {
+      if (m_Claimed[i] == f) return false;
+      if (m_Claimed[i] == 0) {
+        m_Claimed[i] = f;
+        ++m_ClaimedCount;
+        return true;
+      }
+    }
+  }
 
   // Depth of the nested values (locations, message lists) being read right now; see R_NestingGuard.
   int nestingDepth = 0;
@@ -106,6 +134,12 @@ class R_ReaderUtilData : public R_ReaderData {
   static constexpr std::size_t kIncludedData = 8;
   std::array<IncludedData, kIncludedData> m_Included;
   std::size_t m_NextIncluded = 0;  // the entry replaced next
+
+  void growClaimed();
+  // Fingerprints of the claimed (data object, position) pairs: open addressing, 0 marks a free slot; the size is
+  // 0 or a power of two at least twice the count.
+  std::vector<std::uint32_t> m_Claimed;
+  std::size_t m_ClaimedCount = 0;
 };
 
 // The cache set of reader, by reference.

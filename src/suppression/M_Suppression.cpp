@@ -31,6 +31,17 @@ void M_Suppression::populateOne(U_BPtr<M_SuppressionRecord> const& record, bool 
   if (kind == 1 || (includeBaseline && kind == 2)) addSuppressionRecord(record);
 }
 
+void M_Suppression::clear() {
+  m_msgSupTags.map().clear();
+  m_entitySupTags.map().clear();
+  m_messageTagCont.map().clear();
+  m_locationTagCont.map().clear();
+  m_locationRangeTagCont.map().clear();
+  m_filenameTagCont.map().clear();
+  m_allTags.clear();
+  m_collection.reset();
+}
+
 bool M_Suppression::isSuppressed(U_BPtr<M_Diagnostic> const& diagnostic) const {
   return m_collection.isSuppressed(diagnostic);
 }
@@ -120,6 +131,12 @@ std::vector<U_String> M_Suppression::locationRangeSuppressionTags(U_Location con
 std::vector<U_String> M_Suppression::commonTags(std::vector<U_String> a, std::vector<U_String> b) const {
   std::vector<U_String> result;
   if (a.empty() || b.empty()) return result;
+  // The tag lists are concatenations over several keys, neither sorted nor free of repeats; std::set_intersection
+  // needs both sorted, or it skips tags that are in both.
+  for (std::vector<U_String>* list : {&a, &b}) {
+    std::sort(list->begin(), list->end());
+    list->erase(std::unique(list->begin(), list->end()), list->end());
+  }
   std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(result));
   return result;
 }

@@ -6,8 +6,9 @@
 // Contract:
 // - A hard error is never suppressed and has no suppression records or tags.
 // - reset() empties the matching collection only; the tag registry stays.
-// - Registry queries return their texts in the order the Part of each query states: the tags of each contributing
-//   key in key order, concatenated, duplicates kept (locationRangeSuppressionTags sorts and removes duplicates).
+// - The per-key registry queries return the tags of each contributing key in key order, concatenated, duplicates
+//   kept (locationRangeSuppressionTags sorts and removes duplicates). commonTags and suppressionTags intersect
+//   them as sets, so a tag counts whatever the order of the lists.
 // - A record location without location data is in no file, so the quiet-file filter never drops a record for it;
 //   a location without location data has no range tags.
 #ifndef VELK_SUPPRESSION_M_SUPPRESSION_H
@@ -52,6 +53,8 @@ class M_Suppression {
 
   // Empties the matching collection; the tag registry stays.
   void reset() { m_collection.reset(); }
+  // Empties everything: the tag registry as well as the matching collection.
+  void clear();
 
   // Number of distinct tags given to insert.
   std::size_t size() const { return m_allTags.size(); }
@@ -84,10 +87,12 @@ class M_Suppression {
   // (start, end) orders before ((line + 1, 0), (line + 1, 0)), in range order; then sorted and made unique. Empty
   // for a location without location data.
   std::vector<U_String> locationRangeSuppressionTags(U_Location const& location) const;
-  // The tags filed for the diagnostic's message that are also filed for its location, a range on its line, or its
-  // file (each list intersected with commonTags, then concatenated). Empty for a null handle or a hard error.
+  // The tags filed for the diagnostic's message that are also filed for its location, for a range on its line,
+  // and for its file: commonTags of the message's tags with each of the three, concatenated in that order (a tag
+  // filed for two of the places appears twice). Empty for a null handle or a hard error.
   std::vector<U_String> suppressionTags(U_BPtr<M_Diagnostic> diagnostic) const;
-  // std::set_intersection of a and b taken as they are, in a's order; empty when either is empty.
+  // The tags that are in both a and b, each once, sorted byte-wise; the lists may come in any order and hold
+  // repeats. Empty when either is empty.
   std::vector<U_String> commonTags(std::vector<U_String> a, std::vector<U_String> b) const;
 
   StringTagCont& msgSupTags() { return m_msgSupTags; }

@@ -117,6 +117,11 @@ QTextCodec* QT_Locale::codecForLocale() {
 
 void QT_Locale::resetCodecForLocale() { m_codec_for_locale = nullptr; }
 
+bool QT_Locale::isUtf8(QTextCodec* codec) {
+  int const kUtf8Mib = 106;  // the IANA number of UTF-8, which Qt uses
+  return codec != nullptr && codec->mibEnum() == kUtf8Mib;
+}
+
 QTextCodec* QT_Locale::codecForLocaleName(std::string const& name) {
   if (!name.empty()) {
     if (QTextCodec* codec = QTextCodec::codecForName(QByteArray(name.c_str()))) return codec;
@@ -164,12 +169,71 @@ U_String QT_Locale::codecToUtf8(QTextCodec* codec, std::string const& bytes) {
   return U_String(utf8.constData());
 }
 
-U_String QT_Locale::localeToUtf8(std::string const& bytes) { return codecToUtf8(codecForLocale(), bytes); }
+namespace {
+
+// Whether text is well-formed UTF-8 (no stray, overlong or surrogate sequences).
+bool isValidUtf8(std::string const& text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    std::size_t length;
+    unsigned min;
+    unsigned value;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      length = 2, min = 0x80, value = c & 0x1Fu;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3, min = 0x800, value = c & 0x0Fu;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4, min = 0x10000, value = c & 0x07u;
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      unsigned char next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      value = value << 6 | (next & 0x3Fu);
+    }
+    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+// bytes decoded from the locale codec into UTF-8 so that encoding the result gives the bytes back. Bytes the codec
+// cannot decode exactly (a file name in another encoding than the locale's) are kept as they are: they then reach
+// the system unchanged again, which is what a file name needs.
+U_String decodeExactly(QTextCodec* codec, std::string const& bytes) {
+  std::string const text(bytes.c_str());  // up to the first NUL
+  if (codec == nullptr || QT_Locale::isUtf8(codec)) return U_String(text);
+  QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+  QString decoded = codec->toUnicode(text.data(), static_cast<int>(text.size()), &state);
+  if (state.invalidChars != 0 || state.remainingChars != 0) return U_String(text);
+  QByteArray utf8 = decoded.toUtf8();
+  U_String result(std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+  // Encoding must lead back to the same bytes, else the text would name another file.
+  QByteArray again = codec->fromUnicode(decoded);
+  if (again.size() != static_cast<int>(text.size()) || std::memcmp(again.constData(), text.data(), text.size()) != 0 ||
+      !isValidUtf8(result)) {
+    return U_String(text);
+  }
+  return result;
+}
+
+}  // namespace
+
+U_String QT_Locale::localeToUtf8(std::string const& bytes) { return decodeExactly(codecForLocale(), bytes); }
 
 U_String QT_Locale::utf8ToLocale(std::string const& utf8) {
   QTextCodec* codec = codecForLocale();
   if (codec == nullptr) return U_String(utf8);
-  QByteArray encoded = codec->fromUnicode(QString::fromUtf8(utf8.c_str()));
+  std::string const text(utf8.c_str());  // up to the first NUL
+  // Text that is not UTF-8 holds bytes kept by decodeExactly: they go back unchanged.
+  if (isUtf8(codec) || !isValidUtf8(text)) return U_String(text);
+  QByteArray encoded = codec->fromUnicode(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
   return U_String(std::string(encoded.constData(), static_cast<std::size_t>(encoded.size())));
 }
 
@@ -184,8 +248,7 @@ QString QT_Locale::systemToQString(QT_SystemStringType<std::string> const& syste
 }
 
 U_String QT_Locale::systemToUtf8(QT_SystemStringType<std::string> const& system) {
-  QByteArray utf8 = systemToQString(system).toUtf8();
-  return U_String(std::string(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+  return decodeExactly(codecForLocale(), system.str());
 }
 
 QTextCodec* QL_getUTFCodecForBOM(QTextCodec* current, std::vector<char> const& data) {

@@ -27,6 +27,8 @@ class QT_Locale {
   static QTextCodec* codecForLocale();
   // Forgets the cached locale codec.
   static void resetCodecForLocale();
+  // Whether codec is Qt's UTF-8 codec (false for null).
+  static bool isUtf8(QTextCodec* codec);
 
   // The codec for a locale name: Qt's codec of that name or alias; else the locale-name table (case-insensitive);
   // else "ja_JP" gives EUC-JP and "Ja_JP" Shift-JIS; else a ".UTF-8"/".UTF8" suffix gives UTF-8 and a ".EUC" suffix
@@ -39,17 +41,23 @@ class QT_Locale {
 
   // bytes decoded with codec (up to the first NUL) as UTF-8; bytes unchanged when codec is null.
   static U_String codecToUtf8(QTextCodec* codec, std::string const& bytes);
-  // Locale 8-bit bytes to UTF-8: codecToUtf8(codecForLocale(), bytes).
+  // The four conversions between the locale's bytes and UTF-8 below take their input up to the first NUL and
+  // never lose a byte: encoding what decoding gave yields the original bytes, so a file name read from the system
+  // names the same file when it goes back. With a UTF-8 locale codec (or none) they leave the bytes unchanged, even
+  // bytes that are not valid UTF-8; another codec converts text it decodes exactly and keeps any other text as it
+  // is, and encodes valid UTF-8 only (text that is not valid UTF-8 holds such kept bytes and goes back unchanged).
+  //
+  // Locale 8-bit bytes to UTF-8.
   static U_String localeToUtf8(std::string const& bytes);
-  // UTF-8 (up to the first NUL) encoded with the locale codec; unchanged when there is no locale codec.
+  // UTF-8 encoded with the locale codec.
   static U_String utf8ToLocale(std::string const& utf8);
   // utf8ToLocale(utf8) as system text.
   static QT_SystemStringType<std::string> utf8ToSystem(std::string const& utf8);
-  // System bytes (up to the first NUL) decoded with the locale codec, or as Qt's local 8-bit encoding when there is
-  // no locale codec.
-  static QString systemToQString(QT_SystemStringType<std::string> const& system);
-  // systemToQString(system) as UTF-8.
+  // System bytes to UTF-8, as localeToUtf8.
   static U_String systemToUtf8(QT_SystemStringType<std::string> const& system);
+  // System bytes (up to the first NUL) decoded with the locale codec, or as Qt's local 8-bit encoding when there is
+  // no locale codec. For display: bytes the codec cannot decode become replacement characters.
+  static QString systemToQString(QT_SystemStringType<std::string> const& system);
 
  private:
   static QTextCodec* m_codec_for_locale;

@@ -16,6 +16,7 @@
 #include "message/M_InputRavedi.h"
 #include "message/M_OutputRavedi.h"
 #include "message/M_ParamType.h"
+#include "options/C_MainSourceFiles.h"
 #include "suppression/M_SuppressionRecord.h"
 #include "support/TestSupport.h"
 #include "text/QL_String.h"
@@ -52,15 +53,13 @@ struct Records {
   }
 };
 
-class ZOXTest : public ::testing::Test {
+// A project directory with an output directory for error files; no ZOX of its own.
+class ErrorFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    zox.reset(new ZOX());
-    zox->resetAllContainers();
     out = dir.path() + "/out";
     dir.write("out/.keep", "");
   }
-  void TearDown() override { zox.reset(); }
 
   std::string src(std::string const& name) const { return dir.path() + "/" + name; }
 
@@ -81,8 +80,26 @@ class ZOXTest : public ::testing::Test {
   velktest::EnvGuard noBinDir{"ZOCPPBIN"};
   velktest::TempDir dir;
   std::string out;
+};
+
+class ZOXTest : public ErrorFilesTest {
+ protected:
+  void SetUp() override {
+    ErrorFilesTest::SetUp();
+    zox.reset(new ZOX());  // a new session: nothing of an earlier test remains
+  }
+  void TearDown() override { zox.reset(); }
+
   std::unique_ptr<ZOX> zox;
 };
+
+// The (line, flags) of each record, sorted by line.
+std::vector<std::pair<int, unsigned>> lineFlags(std::vector<ZOXDiagnostic*> const& records) {
+  std::vector<std::pair<int, unsigned>> got;
+  for (auto* d : records) got.emplace_back(d->line, d->flags);
+  std::sort(got.begin(), got.end());
+  return got;
+}
 
 }  // namespace
 
@@ -264,7 +281,7 @@ TEST_F(ZOXTest, CLIDiagnosticsAreSortedAndDeduplicatedAndLeaveNothingBehind) {
     EXPECT_EQ(r.v[0]->flags, static_cast<unsigned>(ZOX_SUPPRESSED_BY_BASELINE));
     EXPECT_EQ(M_DiagnosticManager::getInstance()->tuCollection().groupCount(), 0u);
   }
-  EXPECT_EQ(M_DiagnosticManager::getInstance()->history().size(), 1u) << "replaced, not accumulated";
+  EXPECT_TRUE(M_DiagnosticManager::getInstance()->history().empty()) << "the loaded project's history is untouched";
   EXPECT_EQ(zox->getDiagnosticTotal(), 0) << "the persistent collection is untouched";
 }
 
@@ -349,4 +366,111 @@ TEST(DiagnosticParamVistorTest, ConvertsBandsFlagsParametersAndSubRecords) {
   EXPECT_EQ(empty->messageNumber, 0);
   EXPECT_TRUE(empty->parameters.empty());
   ZOXDeleteDiagnostic(empty);
+}
+
+// A session ends with the last ZOX: after the analyser rewrote the error file without its suppression comment, the
+// next session must not apply the old comment region (the fixture's resetAllContainers() call would hide it).
+TEST_F(ErrorFilesTest, ANewSessionSeesNothingOfThePreviousOne) {
+  std::string const a = src("a.c");
+  auto* manager = M_DiagnosticManager::getInstance();
+  U_Location const inRegion(file(a), 11, 2);
+  {
+    writeErrorFile("a.c", {diag(inRegion, 100)},
+                   {record(1, U_Location(file(a), 10, 0), U_Location(file(a), 12, 0), "100")});
+    ZOX zox;
+    ASSERT_EQ(zox.add(a, out, ZOX_LANGUAGE_0), 0);
+    zox.aggregate();
+    Records r;
+    zox.getDiagnostics(a, &r.v);
+    EXPECT_EQ(lineFlags(r.v), (std::vector<std::pair<int, unsigned>>{{11, ZOX_SUPPRESSED_BY_COMMENT}}));
+    EXPECT_TRUE(C_isMainSourceFile(M_DiagnosticManager::convertToFilename(a)));
+  }
+  // Destroying the last ZOX left nothing behind.
+  EXPECT_TRUE(manager->history().empty());
+  EXPECT_EQ(manager->collection().groupCount(), 0u);
+  EXPECT_FALSE(C_isMainSourceFile(M_DiagnosticManager::convertToFilename(a)));
+
+  writeErrorFile("a.c", {diag(inRegion, 100)});
+  ZOX zox;
+  ASSERT_EQ(zox.add(a, out, ZOX_LANGUAGE_0), 0);
+  zox.aggregate();
+  Records r;
+  zox.getDiagnostics(a, &r.v);
+  EXPECT_EQ(lineFlags(r.v), (std::vector<std::pair<int, unsigned>>{{11, 0}})) << "the region is gone";
+  EXPECT_EQ(zox.getActiveCount(a), 1);
+}
+
+// The error file's records are applied in the band its diagnostics were loaded into, whatever loaded the file
+// before in another language.
+TEST_F(ErrorFilesTest, RecordsFollowTheLanguageOfEachLoad) {
+  std::string const a = src("a.c");
+  writeErrorFile("a.c", {diag(U_Location(file(a), 11, 2), 100), diag(U_Location(file(a), 30, 1), 100)},
+                 {record(1, U_Location(file(a), 10, 0), U_Location(file(a), 12, 0), "100")});
+  std::vector<std::pair<int, unsigned>> const flagged{{11, ZOX_SUPPRESSED_BY_COMMENT}, {30, 0}};
+  typedef std::pair<char, ZOXSourceLanguage> Step;  // 'c': getCLIDiagnostics, 'a': add
+  struct Case {
+    char const* what;
+    std::vector<Step> steps;
+    std::vector<ZOXSourceLanguage> projectLanguages;  // of the records getDiagnostics returns, in line order
+  };
+  Case const cases[] = {
+      {"CLI in language 0, then add in language 1", {{'c', ZOX_LANGUAGE_0}, {'a', ZOX_LANGUAGE_1}},
+       {ZOX_LANGUAGE_1, ZOX_LANGUAGE_1}},
+      {"add in language 1, then CLI in language 0", {{'a', ZOX_LANGUAGE_1}, {'c', ZOX_LANGUAGE_0}},
+       {ZOX_LANGUAGE_1, ZOX_LANGUAGE_1}},
+      {"add in language 0 and in language 1", {{'a', ZOX_LANGUAGE_0}, {'a', ZOX_LANGUAGE_1}},
+       {ZOX_LANGUAGE_0, ZOX_LANGUAGE_1, ZOX_LANGUAGE_0, ZOX_LANGUAGE_1}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZOX zox;
+    for (Step const& step : c.steps) {
+      if (step.first == 'a') {
+        ASSERT_EQ(zox.add(a, out, step.second), 0);
+        zox.aggregate();
+      } else {
+        Records cli;
+        ASSERT_EQ(zox.getCLIDiagnostics(a, out, step.second, &cli.v), 0);
+        EXPECT_EQ(lineFlags(cli.v), flagged) << "the CLI records";
+        for (auto* d : cli.v) EXPECT_EQ(d->language, step.second);
+      }
+    }
+    Records r;
+    zox.getDiagnostics(a, &r.v);
+    std::stable_sort(r.v.begin(), r.v.end(), [](ZOXDiagnostic* x, ZOXDiagnostic* y) {
+      return std::make_pair(x->line, x->language) < std::make_pair(y->line, y->language);
+    });
+    std::vector<ZOXSourceLanguage> languages;
+    for (auto* d : r.v) {
+      languages.push_back(d->language);
+      EXPECT_EQ(d->flags, d->line == 11 ? static_cast<unsigned>(ZOX_SUPPRESSED_BY_COMMENT) : 0u)
+          << "line " << d->line << ", language " << d->language;
+    }
+    EXPECT_EQ(languages, c.projectLanguages);
+  }
+}
+
+// resetAllContainers drops what add() loaded and the records it stored; the suppression model keeps its records
+// until the next aggregate(), and the main source files stay registered.
+TEST_F(ZOXTest, ResetAllContainersDropsTheLoadedProjectOnly) {
+  std::string const a = src("a.c");
+  writeErrorFile("a.c", {diag(U_Location(file(a), 11, 2), 100)},
+                 {record(1, U_Location(file(a), 10, 0), U_Location(file(a), 12, 0), "100")});
+  ASSERT_EQ(zox->add(a, out, ZOX_LANGUAGE_0), 0);
+  zox->aggregate();
+  auto* manager = M_DiagnosticManager::getInstance();
+  zox->resetAllContainers();
+  EXPECT_TRUE(manager->history().empty());
+  EXPECT_EQ(manager->collection().groupCount(), 0u);
+  EXPECT_EQ(zox->getDiagnosticCount(a), 0);
+  EXPECT_TRUE(manager->suppression().isSuppressed(diag(U_Location(file(a), 11, 2), 10100)));
+  EXPECT_TRUE(C_isMainSourceFile(M_DiagnosticManager::convertToFilename(a)));
+
+  // Loaded again, the file's records are stored again.
+  ASSERT_EQ(zox->add(a, out, ZOX_LANGUAGE_0), 0);
+  EXPECT_EQ(manager->history().size(), 1u);
+  zox->aggregate();
+  Records r;
+  zox->getDiagnostics(a, &r.v);
+  EXPECT_EQ(lineFlags(r.v), (std::vector<std::pair<int, unsigned>>{{11, ZOX_SUPPRESSED_BY_COMMENT}}));
 }

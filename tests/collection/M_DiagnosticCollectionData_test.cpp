@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -219,6 +220,81 @@ TEST_F(DiagnosticCollectionTest, ExpandedMessagesShowUpWhereTheirSubDiagnosticsA
   EXPECT_EQ(M_SourceFilenameIndex::diagnosticCount(&c, file("/p/y.h")), 1u);
   EXPECT_EQ(recorded(c.expandedErrFileIndex(), "/p/a.c").size(), 2u);
   EXPECT_EQ(c.messageIndex().at(1500).size(), 1u) << "the expanded pass fills only the file indices";
+}
+
+// Removing a file whose expanded messages created groups: after the next aggregation nothing of the file is left
+// in any index (the expanded-message list included), and every index reads as after loading only the files still
+// present. Expanded copies are new objects in every collection, so the indices are compared by what their groups
+// hold rather than by member identity.
+TEST_F(DiagnosticCollectionTest, RemovalTakesAFilesExpandedMessagesOutOfEveryIndex) {
+  auto describe = [](M_DiagnosticCollectionData const& c) {
+    std::ostringstream s;
+    auto groups = [&s](M_GroupIterVector const& list) {
+      for (auto const& g : list) {
+        U_Location const& at = g->front()->location;
+        s << " " << at.getFilename().getAbsPath().str() << ":" << at.getLine() << "#" << g->front()->msgId << "x"
+          << g->size();
+      }
+    };
+    auto files = [&](char const* name, M_FileIndex const& index) {
+      s << name << ":";
+      for (auto const& entry : index) {
+        s << " [" << entry.first.getAbsPath().str() << "]";
+        groups(entry.second);
+      }
+      s << "\n";
+    };
+    files("errfile", c.errFileIndex());
+    files("expanded", c.expandedErrFileIndex());
+    files("source", c.sourceFileIndex());
+    s << "message:";
+    for (auto const& entry : c.messageIndex()) {
+      s << " [" << entry.first << "]";
+      groups(entry.second);
+    }
+    s << "\nall:";
+    groups(c.allGroups());
+    return s.str();
+  };
+  // A message-1500 diagnostic at `at` whose message list points into x.h and y.h.
+  auto expanding = [](std::string const& at) {
+    auto d = diag(at, 4, 1, 1500, {"p"});
+    M_DiagnosticMsgList subs;
+    subs.push_back(diag("/p/x.h", 3, 4, 1570));
+    subs.push_back(diag("/p/y.h", 5, 6, 1570));
+    d->addParameter(subs);
+    return d;
+  };
+  struct Case {
+    char const* name;
+    std::vector<U_BPtr<M_Diagnostic>> fromA;
+    std::vector<U_BPtr<M_Diagnostic>> fromB;
+    std::size_t groupsBefore;
+  } const cases[] = {
+      {"expanded groups only the removed file made", {expanding("/p/a.c"), diag("/p/a.c", 9, 1, 7)},
+       {diag("/p/b.c", 2, 1, 7)}, 5},
+      {"expanded groups another file shares", {expanding("/p/h.h")}, {expanding("/p/h.h"), diag("/p/b.c", 2, 1, 7)},
+       4},
+  };
+  for (auto const& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    M_DiagnosticCollectionData live;
+    M_DiagnosticCollectionData fresh;
+    for (M_DiagnosticCollectionData* c : {&live, &fresh}) c->setExpandMessages(std::vector<int>{1500});
+    for (auto const& d : tc.fromA) live.addDiagnostic(none, file("/p/a.c"), d);
+    for (auto const& d : tc.fromB) live.addDiagnostic(none, file("/p/b.c"), d);
+    live.aggregate();
+    ASSERT_EQ(live.groupCount(), tc.groupsBefore);
+    ASSERT_EQ(recorded(live.expandedErrFileIndex(), "/p/a.c").size(), 2u);
+    live.removeErrFileDiagnostics(file("/p/a.c"));
+    live.aggregate();
+    for (auto const& d : tc.fromB) fresh.addDiagnostic(none, file("/p/b.c"), d);
+    fresh.aggregate();
+    EXPECT_EQ(describe(live), describe(fresh));
+    EXPECT_EQ(live.errFileIndex().count(file("/p/a.c")), 0u);
+    EXPECT_EQ(live.expandedErrFileIndex().count(file("/p/a.c")), 0u);
+    EXPECT_EQ(M_SourceFilenameIndex::diagnosticCount(&live, file("/p/a.c")), 0u);
+  }
 }
 
 TEST_F(DiagnosticCollectionTest, HeaderDiagnosticsAreVisibleUnderTheMainFileOnlyForOneTranslationUnit) {

@@ -11,6 +11,7 @@
 
 #include "message/M_CreateDiagnosticMsgInfo.h"
 #include "message/M_ParamType.h"
+#include "message/M_SubMsgs.h"
 #include "message/MessageTestSupport.h"
 #include "util/U_Identifier.h"
 
@@ -272,6 +273,13 @@ TEST_F(DiagnosticTest, RepresentationDebugItems) {
   M_Diagnostic const fromCall(3, called);
   M_Diagnostic fromMacro(4, expanded);
   fromMacro.addParameter("p");
+  // One inclusion more than a chain shows: the last shown entry holds the cut marker.
+  U_Location deep = locOf("/velk-no-dir/d.c", 1, 1);
+  for (size_t i = 0; i < M_maxLocationSubMsgs; ++i) deep = U_Location(deep, fileOf("/velk-no-dir/d.h"), 1, 1);
+  M_Diagnostic const deeplyIncluded(6, U_Location(deep, fileOf("/velk-no-dir/d.h"), 9, 9));
+  std::string deepText = "/velk-no-dir/d.h:9:9: Msg=6 #params=1 {MsgList={";
+  for (size_t i = 0; i < M_maxLocationSubMsgs; ++i) deepText += "/velk-no-dir/d.h:1:1: InclMsg=1599 #params=1 {MsgList={";
+  deepText += std::string(M_locationHistoryCutText) + std::string(2 * M_maxLocationSubMsgs, '}') + "}}";
 
   struct Case {
     char const* name;
@@ -293,6 +301,7 @@ TEST_F(DiagnosticTest, RepresentationDebugItems) {
        "/velk-no-dir/mac.c:50:5: Msg=4 #params=2 {p, MsgList={/velk-no-dir/mac.c:41:4: ExpdMsg=1598 #params=1 "
        "{MsgList={/velk-no-dir/mac.c:40:3: ExpdMsg=1598 #params=0}}}}"},
       {"keyword for another history", "showCallLoc", included, "/velk-no-dir/h.h:3:1: Msg=1 #params=0"},
+      {"chain longer than the limit", "showInclLoc", deeplyIncluded, deepText},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);

@@ -21,6 +21,11 @@ TEST(M_formErrFilename, JoinsTheLastComponent) {
       {"/out/", "/abs/dir/x.cpp", "/out/x.cpp.err"},
       {".", "a.c", "a.c.err"},
       {"", "dir/b.c", "b.c.err"},
+      // A source without a file name has no error file: the name would lie beside or above the output folder.
+      {"/out", "", ""},
+      {"/out", "/", ""},
+      {"/out", "src/.", ""},
+      {"/out", "..", ""},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.source);

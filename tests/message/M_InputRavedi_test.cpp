@@ -102,6 +102,7 @@ TEST_F(M_InputRavediTest, FailuresGiveNull) {
   deepMessages.byte(2);
   firstLocation(deepMessages, 0, "/t.c", 1, 1).i32(1).i32(0).i32(0).i32(1).byte(4).i32(1);
   for (int i = 0; i < R_maxNestingDepth; ++i) deepMessages.i32(0).i32(1).i32(0).i32(0).i32(1).byte(4).i32(1);
+  deepMessages.i32(0).i32(1).i32(0).i32(0).i32(0);  // complete: only the depth is wrong
 
   struct Case {
     char const* name;
@@ -137,6 +138,69 @@ TEST_F(M_InputRavediTest, FailuresGiveNull) {
   EXPECT_FALSE(M_InputRavedi::open(utf8(dir.path() + "/no/such/dir/x.err")).isSet());
   EXPECT_FALSE(M_InputRavedi::open(utf8(dir.path())).isSet()) << "a directory";
   EXPECT_EQ(capture.text(), "");
+}
+
+// The versions next to and between the accepted ones are refused as such, even with nothing after the header.
+TEST_F(M_InputRavediTest, VersionsBesideTheAcceptedOnesAreRefused) {
+  struct Case {
+    unsigned version;
+    char const* err;
+  } const cases[] = {
+      {0x7600, "Unknown error file format: id=7600\n"}, {0x7a00, "Unknown error file format: id=7a00\n"},
+      {0x8000, "Unknown error file format: id=8000\n"}, {0x9000, "Unknown error file format: id=9000\n"},
+      {0x9400, "Unknown error file format: id=9400\n"}, {0x9700, "Unknown error file format: id=9700\n"},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.err);
+    std::string path = dir.write("v.err", newFile(c.version).bytes());
+    M_InputRavedi input;
+    velktest::StreamCapture capture(std::cerr);
+    try {
+      input.openFile(utf8(path));
+      ADD_FAILURE() << "accepted";
+    } catch (M_BadErrorFileVersion const& e) {
+      EXPECT_EQ(e.getVersion(), c.version);
+    }
+    EXPECT_EQ(capture.text(), c.err);
+    EXPECT_FALSE(M_InputRavedi::open(utf8(path)).isSet());
+  }
+}
+
+// Message lists nest by recursion: deep nesting within the limit loads; however far past it the input goes, the
+// file is refused with a reading error (just past it: the last case of FailuresGiveNull).
+TEST_F(M_InputRavediTest, MessageListNestingIsBounded) {
+  // A diagnostic holding `levels` message lists, each of one diagnostic, the innermost without parameters.
+  auto nested = [](int levels) {
+    ByteBuilder b = newFile();
+    b.byte(2);
+    firstLocation(b, 0, "/deep.c", 1, 1).i32(1).i32(0).i32(0);
+    for (int i = 0; i < levels; ++i) b.i32(1).byte(4).i32(1).i32(0).i32(i + 2).i32(0).i32(0);
+    b.i32(0);
+    return b.bytes();
+  };
+  struct Case {
+    int levels;
+    bool loads;
+  } const cases[] = {{R_maxNestingDepth / 2, true}, {100 * R_maxNestingDepth, false}};
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.levels);
+    Loaded loaded = load(nested(c.levels));
+    ASSERT_EQ(loaded.input.isSet(), c.loads);
+    if (!c.loads) {
+      EXPECT_EQ(loaded.err, "caught a R_ReadingException in getNextMessage().\n  reason: Problems reading binary file.\n");
+      continue;
+    }
+    M_Diagnostic const* d = loaded.diagnostics().at(0).pointer();
+    for (int level = 0; level < c.levels; ++level) {
+      ASSERT_EQ(d->parameters(), 1);
+      auto const* list = dynamic_cast<M_ParamMsgListType const*>(&d->parameter(0));
+      ASSERT_NE(list, nullptr);
+      ASSERT_EQ(list->messages.size(), 1u);
+      d = list->messages[0].pointer();
+    }
+    EXPECT_EQ(d->msgId, c.levels + 1);
+    EXPECT_EQ(d->parameters(), 0);
+  }
 }
 
 TEST_F(M_InputRavediTest, EveryVersionSelectsItsFamily) {

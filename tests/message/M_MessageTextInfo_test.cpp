@@ -3,6 +3,7 @@
 #include "message/M_MessageTextInfo.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <random>
 #include <sstream>
@@ -157,6 +158,21 @@ TEST_F(MessageTableTest, MissingFilesWarnOnlyForTheUserFile) {
   EXPECT_EQ(unknown.extraText, "");
   EXPECT_EQ(unknown.getGroup(), "fatal");
   EXPECT_EQ(&unknown, &M_getMessageTextInfo(4711));
+}
+
+TEST_F(MessageTableTest, SpecialFilesAreNotRead) {
+  // A FIFO would block the read forever and /dev/zero never ends: both add nothing, like a missing file. The user
+  // file still counts as present (it exists), so no warning is given for it.
+  std::string const fifo = dir.file("fifo.msg");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string const userFile = dir.write("duver.usr", "20 low user twenty\n");
+  for (std::string const& special : {fifo, std::string("/dev/zero")}) {
+    SCOPED_TRACE(special);
+    M_setMessageTextTable(utf8(special), utf8(userFile), false);
+    EXPECT_EQ(M_getMessageTextInfo(20).text, "user twenty");
+    M_setMessageTextTable(utf8(dir.write("main.msg", "10 low main ten\n")), utf8(special), false);
+    EXPECT_EQ(M_getMaxMessageNumber(), 10);
+  }
 }
 
 TEST_F(MessageTableTest, ProductFilesFollowTheOptions) {

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <iostream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "message/M_ErrorFileException.h"
 #include "message/M_InputRavedi.h"
 #include "message/M_ParamType.h"
+#include "reader/R_ReadingException.h"
 #include "reader/ReaderTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -218,9 +224,160 @@ TEST(M_OutputRavedi, Failures) {
   ASSERT_TRUE(in.isSet());
   EXPECT_EQ(in->getDiagBegin(), in->getDiagEnd());
 
-  // A device that takes no bytes: the loss shows at the latest when the file is closed.
-  if (access("/dev/full", W_OK) == 0) {
-    U_BPtr<M_OutputRavedi> full = M_OutputRavedi::create(utf8("/dev/full"));
-    EXPECT_THROW(full->close(), M_BadFileOpenException);
+  // A name that exists but is no regular file cannot be replaced by renaming: refused at once, left alone.
+  for (std::string const& special : {std::string("/dev/full"), dir.path()}) {
+    SCOPED_TRACE(special);
+    struct stat before;
+    ASSERT_EQ(::stat(special.c_str(), &before), 0);
+    EXPECT_THROW(M_OutputRavedi::create(utf8(special)), M_BadFileOpenException);
+    EXPECT_THROW(M_OutputRavedi::append(utf8(special)), M_BadFileOpenException);
+    struct stat after;
+    ASSERT_EQ(::stat(special.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
   }
+}
+
+namespace {
+
+// The names in a directory, "." and ".." left out, sorted.
+std::vector<std::string> listNames(std::string const& directory) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(directory.c_str())) {
+    while (dirent* entry = ::readdir(d)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A small good error file: two diagnostics and a suppression record.
+void writeGoodFile(std::string const& path) {
+  U_BPtr<M_OutputRavedi> out = M_OutputRavedi::create(utf8(path));
+  for (auto const& d : sampleDiagnostics()) out->writeDiagnostic(*d);
+  out->writeSuppression(*sampleRecords()[0]);
+  out->close();
+}
+
+std::size_t diagnosticsIn(std::string const& path) {
+  U_BPtr<M_InputRavedi> in = M_InputRavedi::open(utf8(path));
+  return in.isSet() ? static_cast<std::size_t>(in->getDiagEnd() - in->getDiagBegin()) : 0;
+}
+
+
+}  // namespace
+
+// A disk that fills up while the file is written: the exception tells, the good file that was there is kept byte
+// for byte, and nothing else is left behind (the space of the failed attempt is free again).
+TEST(M_OutputRavedi, AFullDiskLeavesThePreviousFileAsItWas) {
+  velktest::TempDir dir;
+  velktest::SmallDisk disk(dir.file("disk"));
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system is not permitted here";
+  std::string const good = disk.file("good.c.err");
+  writeGoodFile(good);
+  std::string const goodBytes = velktest::readFile(good);
+  ASSERT_EQ(diagnosticsIn(good), 3u);
+
+  U_Filename big = file("/w/big.c", "big.c");
+  struct Case {
+    char const* name;
+    std::string path;
+    bool append;
+  } const cases[] = {
+      {"create over a good file", good, false},
+      {"append to a good file", good, true},
+      {"create a new file", disk.file("new.c.err"), false},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool failed = false;
+    try {
+      U_BPtr<M_OutputRavedi> out = c.append ? M_OutputRavedi::append(utf8(c.path)) : M_OutputRavedi::create(utf8(c.path));
+      // About 200 KB of records for a 64 KB disk.
+      for (int i = 0; i < 2000; ++i) {
+        M_Diagnostic d(i, U_Location(big, i + 1, 1));
+        d.addParameter(M_createParamType(U_String(100, 'x')));
+        out->writeDiagnostic(d);
+      }
+      out->close();
+    } catch (M_ErrorFileException const&) {
+      failed = true;
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(velktest::readFile(good), goodBytes);
+    EXPECT_EQ(listNames(disk.file("")), std::vector<std::string>{"good.c.err"});
+  }
+  EXPECT_EQ(diagnosticsIn(good), 3u);
+  // The space of the failed attempts is free again.
+  writeGoodFile(disk.file("again.c.err"));
+  EXPECT_EQ(diagnosticsIn(disk.file("again.c.err")), 3u);
+}
+
+// Appending needs a file that reads to its end: records behind damage could never be read. The file is refused with
+// the reading error and left as it was.
+TEST(M_OutputRavedi, AppendRefusesADamagedFile) {
+  velktest::TempDir dir;
+  writeGoodFile(dir.file("model.err"));
+  std::string const goodBytes = velktest::readFile(dir.file("model.err"));
+  struct Case {
+    char const* name;
+    std::string bytes;
+  } const cases[] = {
+      {"cut inside the last record", goodBytes.substr(0, goodBytes.size() - 3)},
+      {"cut inside the header", goodBytes.substr(0, 6)},
+      {"an unknown record type", goodBytes + "\x7f"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    velktest::TempDir target;
+    std::string const path = target.write("a.c.err", c.bytes);
+    velktest::StreamCapture err(std::cerr);
+    bool refused = false;
+    try {
+      M_OutputRavedi::append(utf8(path))->close();
+    } catch (R_ReadingException const&) {
+      refused = true;
+    } catch (M_ErrorFileException const&) {
+      refused = true;
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(velktest::readFile(path), c.bytes);
+    EXPECT_EQ(listNames(target.path()), std::vector<std::string>{"a.c.err"});
+  }
+}
+
+// Only close() puts the new file in place: an output dropped without it leaves the file named as it was, and no
+// temporary file. A replaced file keeps its permissions, and a symbolic link keeps pointing at the file it names.
+TEST(M_OutputRavedi, OnlyCloseReplacesTheFile) {
+  velktest::TempDir dir;
+  std::string const good = dir.file("good.err");
+  writeGoodFile(good);
+  std::string const goodBytes = velktest::readFile(good);
+  M_Diagnostic extra(9, U_Location(file("/x.c", "x.c"), 1, 1));
+  for (bool append : {false, true}) {
+    SCOPED_TRACE(append ? "append" : "create");
+    U_BPtr<M_OutputRavedi> out = append ? M_OutputRavedi::append(utf8(good)) : M_OutputRavedi::create(utf8(good));
+    out->writeDiagnostic(extra);
+    out = U_BPtr<M_OutputRavedi>();
+    EXPECT_EQ(velktest::readFile(good), goodBytes);
+  }
+  M_OutputRavedi::create(utf8(dir.file("never.err")))->writeDiagnostic(extra);
+  EXPECT_EQ(listNames(dir.path()), std::vector<std::string>{"good.err"});
+
+  ASSERT_EQ(::chmod(good.c_str(), 0640), 0);
+  ASSERT_EQ(::symlink("good.err", dir.file("link.err").c_str()), 0);
+  U_BPtr<M_OutputRavedi> out = M_OutputRavedi::append(utf8(dir.file("link.err")));
+  out->writeDiagnostic(extra);
+  out->close();
+  struct stat link;
+  ASSERT_EQ(::lstat(dir.file("link.err").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  struct stat target;
+  ASSERT_EQ(::stat(good.c_str(), &target), 0);
+  EXPECT_EQ(target.st_mode & 07777, 0640u);
+  EXPECT_EQ(diagnosticsIn(good), 4u);
+  EXPECT_EQ(listNames(dir.path()), (std::vector<std::string>{"good.err", "link.err"}));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "message/M_Diagnostic.h"
@@ -32,6 +33,17 @@ TEST(M_SharedParamType, OneLiveObjectPerTextUntilTheLastHandleGoes) {
   U_BPtr<M_ParamType> again = M_getSharedParamType(U_String("counter"));
   EXPECT_EQ(*M_getParamStringText(*again), "counter");
   EXPECT_EQ(again.pointer(), M_getSharedParamType(U_String("counter")).pointer());
+}
+
+TEST(M_SharedParamType, ANewParameterTakesOverATextGivenToIt) {
+  // A large text read from an error file is held once: the parameter keeps the very buffer it was given.
+  U_String text(1u << 20, 't');
+  char const* const buffer = text.data();
+  U_BPtr<M_ParamType> const taken = M_getSharedParamType(std::move(text));
+  ASSERT_NE(M_getParamStringText(*taken), nullptr);
+  EXPECT_EQ(M_getParamStringText(*taken)->data(), buffer);
+  // An equal text finds the same parameter.
+  EXPECT_EQ(M_getSharedParamType(U_String(1u << 20, 't')).pointer(), taken.pointer());
 }
 
 // Many texts, so the registry grows several times, released in a scattered order: every live text keeps its one

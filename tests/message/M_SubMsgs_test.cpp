@@ -240,7 +240,19 @@ TEST_F(SubMsgTest, SharedHistoryIsCutOffInsteadOfGrowingExponentially) {
   EXPECT_TRUE(M_getLocationSubMsgList(level, M_SubMsgFlags(0x14), out));
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out[0]->msgId, 1570);
-  EXPECT_EQ(treeSize(out), M_maxLocationSubMsgs) << "the tree is made depth first up to the limit";
+  EXPECT_EQ(treeSize(out), M_maxLocationSubMsgs + 1) << "the tree is made depth first up to the limit, plus a marker";
+  // The marker closes the deepest list that was being filled when the limit was reached.
+  M_DiagnosticMsgList const* list = &out;
+  for (;;) {
+    Diag const& last = list->back();
+    auto const* nested = last->parameters() > 0 ? dynamic_cast<M_ParamMsgListType const*>(&last->parameter(0)) : nullptr;
+    if (nested == nullptr) break;
+    list = &nested->messages;
+  }
+  Diag const& marker = list->back();
+  EXPECT_EQ(marker->msgId, M_locationHistoryCutMsgId);
+  EXPECT_FALSE(marker->location.hasData());
+  EXPECT_EQ(texts(*marker), std::vector<std::string>{M_locationHistoryCutText});
 
   // A history within the limit is complete: a chain of 200 inclusions gives 200 nested sub-messages.
   U_Location chain = locOf("/velk-no-dir/top.c", 1, 1);

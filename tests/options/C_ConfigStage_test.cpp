@@ -10,6 +10,8 @@
 #include "options/C_ConfigurationException.h"
 #include "options/C_Options.h"
 #include "options/C_OrphanHandler.h"
+#include "text/QL_FileStat.h"
+#include "text/QT_Locale.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -19,6 +21,7 @@ struct Result {
   int maxErrors = -1;
   std::string err;
   std::string exception;  // what() of a C_ConfigurationException that ended processing
+  int reportedErrors = 0;
 };
 
 class ConfigStageTest : public ::testing::Test {
@@ -47,6 +50,7 @@ class ConfigStageTest : public ::testing::Test {
     }
     for (U_String const& w : orphans) result.sources.push_back(w);
     result.maxErrors = C_getArgMaxErrors(args->getOptions());
+    result.reportedErrors = args->getReportedErrors();
     return result;
   }
 
@@ -88,6 +92,17 @@ TEST_F(ConfigStageTest, ConfigurationFileVariants) {
   }
 }
 
+// Under a UTF-8 locale the words of a via file keep their bytes: a Latin-1 file name stays the name of its file.
+TEST_F(ConfigStageTest, ViaFileWordsKeepTheirBytes) {
+  velktest::EnvGuard lang("LANG", "C.UTF-8");
+  QT_Locale::resetCodecForLocale();
+  m_dir.write("names.via", "caf\xE9.c caf\xC3\xA9.c\n");
+  m_dir.write("marked.via", "\xEF\xBB\xBFm\xC3\xA9.c\n");  // a UTF-8 byte-order mark is dropped
+  Result r = run({"-via", "@names.via", "-via", "@marked.via"});
+  EXPECT_EQ(r.sources, (Words{"caf\xE9.c", "caf\xC3\xA9.c", "m\xC3\xA9.c"}));
+  QT_Locale::resetCodecForLocale();
+}
+
 TEST_F(ConfigStageTest, ViaFilesAreReadWhereTheyAreNamed) {
   m_dir.write("bin/ruv.cfg", "#options\ncfg.c\n");
   m_dir.write("inner.via", "i.c -maxerrors 2\n");
@@ -99,7 +114,8 @@ TEST_F(ConfigStageTest, ViaFilesAreReadWhereTheyAreNamed) {
 }
 
 // A via file naming itself (directly or in a cycle) or a chain deeper than the bound is refused and reported like
-// a via file that cannot be opened; processing goes on and ends.
+// a via file that cannot be opened, with a second line that names the cycle or the bound; processing goes on and
+// ends.
 TEST_F(ConfigStageTest, SelfInclusionAndDeepNestingAreRefused) {
   m_dir.write("self.via", "s.c -via " + m_dir.file("self.via") + "\n");
   m_dir.write("cycle1.via", "c1.c -via " + m_dir.file("cycle2.via") + "\n");
@@ -107,23 +123,31 @@ TEST_F(ConfigStageTest, SelfInclusionAndDeepNestingAreRefused) {
   for (int i = 0; i < 200; ++i)
     m_dir.write("chain" + std::to_string(i) + ".via", "-via " + m_dir.file("chain" + std::to_string(i + 1) + ".via"));
   m_dir.write("chain200.via", "end.c\n");
+  std::string const self = QL_FileStat::getRealPath(QL_String::createUTF8(m_dir.file("self.via"))).getUTF8();
+  std::string const cycle1 = QL_FileStat::getRealPath(QL_String::createUTF8(m_dir.file("cycle1.via"))).getUTF8();
+  std::string const cycle2 = QL_FileStat::getRealPath(QL_String::createUTF8(m_dir.file("cycle2.via"))).getUTF8();
+  std::string const cycle = "The via file is already being read, so the via files form a cycle: ";
   struct Case {
     char const* via;
     Words sources;
-    std::string refused;
+    std::string err;
   } cases[] = {
-      {"@self.via", {"s.c", "a.c"}, m_dir.file("self.via")},
-      {"@cycle1.via", {"c1.c", "c2.c", "a.c"}, m_dir.file("cycle1.via")},
-      {"@chain0.via", {"a.c"}, ""},
+      {"@self.via", {"s.c", "a.c"},
+       "\nERROR: Unable to open " + m_dir.file("self.via") + "\n" + cycle + self + " -> " + self + "\n\n"},
+      {"@cycle1.via", {"c1.c", "c2.c", "a.c"},
+       "\nERROR: Unable to open " + m_dir.file("cycle1.via") + "\n" + cycle + cycle1 + " -> " + cycle2 + " -> " +
+           cycle1 + "\n\n"},
+      {"@chain0.via", {"a.c"},
+       "\nERROR: Unable to open " + m_dir.file("chain63.via") +
+           "\nVia files are nested too deeply: at most 64 argument sources (the command line, the configuration "
+           "file and via files) are read at once.\n\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.via);
     Result r = run({"-via", c.via, "a.c"});
     EXPECT_EQ(r.sources, c.sources);
-    EXPECT_EQ(r.err.rfind("\nERROR: Unable to open ", 0), 0u) << r.err;
-    if (!c.refused.empty()) {
-      EXPECT_NE(r.err.find(c.refused), std::string::npos) << r.err;
-    }
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.reportedErrors, 1);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "reader/R_MemoryBuffer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <memory>
@@ -118,6 +119,8 @@ TEST(R_MemoryBuffer, ReadFileToMemory) {
   velktest::TempDir dir;
   std::string bytes(100000, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  std::string const fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     char const* name;
     std::string path;
@@ -132,7 +135,8 @@ TEST(R_MemoryBuffer, ReadFileToMemory) {
       {"larger file again", dir.write("again.bin", bytes + bytes), R_FileReadResult::kRead, bytes + bytes},
       {"directory", dir.path(), R_FileReadResult::kCannotOpen, ""},
       {"missing file", dir.file("missing.bin"), R_FileReadResult::kCannotOpen, ""},
-      {"device", "/dev/null", R_FileReadResult::kReadAsStream, ""},
+      {"device", "/dev/zero", R_FileReadResult::kNotRegularFile, ""},
+      {"FIFO without a writer (never opened, so nothing blocks)", fifo, R_FileReadResult::kNotRegularFile, ""},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);

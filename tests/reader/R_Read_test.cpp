@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -11,6 +13,7 @@
 #include "reader/R_ReaderData.h"
 #include "reader/ReaderTestSupport.h"
 #include "reader/R_ReadingException.h"
+#include "support/TestSupport.h"
 
 using velktest::ByteBuilder;
 
@@ -87,6 +90,16 @@ TEST(R_Read, Strings) {
   EXPECT_EQ(R_readString(*converted), std::string(70, 'Z'));
 }
 
+TEST(R_Read, LargeStringFromAStreamIsReadIntoOneBlockOfItsSize) {
+  // Over a stream that knows its length, a text of several read pieces is not grown piece by piece (which would
+  // copy it again at every growth and leave up to twice its size allocated).
+  std::string const text(5u << 20, 'w');
+  auto reader = readerOver(ByteBuilder().str(text));
+  U_String const read = R_readString(*reader);
+  EXPECT_EQ(read, text);
+  EXPECT_LT(read.capacity(), text.size() + text.size() / 64);
+}
+
 TEST(R_Read, StringLengthsAreNotTrusted) {
   // Negative: refused as impossible.
   EXPECT_THROW(R_readString(*readerOver(ByteBuilder().i32(-1).raw("abc"))), R_ReadingException);
@@ -94,6 +107,40 @@ TEST(R_Read, StringLengthsAreNotTrusted) {
   EXPECT_THROW(R_readString(*readerOver(ByteBuilder().i32(0x7fffffff).raw("abc"))), R_ReadingReadException);
   EXPECT_THROW(R_readString(*readerOver(ByteBuilder().i32(66).raw(std::string(65, 'a')))), R_ReadingReadException);
   EXPECT_THROW(R_readString(*readerOver(ByteBuilder().i32(5).raw("abcd"))), R_ReadingReadException);
+}
+
+// Through a file stream the get area holds only part of a large input, so whether a length or count still fits is
+// answered from the bytes left in the file: a run or list ending exactly at the last byte is read, one a byte short
+// is refused.
+TEST(R_Read, RunsAndCountsThroughAFileStreamUpToTheLastByte) {
+  constexpr int kBig = 1 << 17;  // far more than a file stream buffers at once
+  auto readRun = [](R_Reader& reader) { EXPECT_EQ(R_readString(reader).size(), static_cast<size_t>(kBig)); };
+  auto checkCount = [](R_Reader& reader) { R_checkCount(reader, R_readInt(reader), 4); };
+  struct Case {
+    char const* name;
+    std::string bytes;
+    std::function<void(R_Reader&)> read;
+    bool fits;
+  } const cases[] = {
+      {"run ending at the last byte", ByteBuilder().str(std::string(kBig, 'r')).bytes(), readRun, true},
+      {"run one byte short", ByteBuilder().i32(kBig).raw(std::string(kBig - 1, 'r')).bytes(), readRun, false},
+      {"count ending at the last byte", ByteBuilder().i32(kBig / 4).raw(std::string(kBig, 'c')).bytes(), checkCount,
+       true},
+      {"count one byte short", ByteBuilder().i32(kBig / 4).raw(std::string(kBig - 1, 'c')).bytes(), checkCount,
+       false},
+  };
+  velktest::TempDir dir;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<std::filebuf> file(new std::filebuf);
+    ASSERT_NE(file->open(dir.write("input.bin", c.bytes), std::ios_base::in | std::ios_base::binary), nullptr);
+    R_Reader reader(file.release());
+    if (c.fits) {
+      EXPECT_NO_THROW(c.read(reader));
+    } else {
+      EXPECT_THROW(c.read(reader), R_ReadingReadException);
+    }
+  }
 }
 
 // Over an input held in memory a String is taken in place when it is all there; anything else is left for
@@ -322,6 +369,36 @@ TEST(R_Read, ImpossibleLocationsAreRefused) {
   // Input ending inside the body.
   EXPECT_THROW(R_readLocation(*readerOver(ByteBuilder().i32(0).i32(0).str("/a").str("a").i32(1))),
                R_ReadingReadException);
+}
+
+// A location index beyond the table is accepted only as far as the rest of the input could define locations for
+// the slots in between (each new location takes well over a dozen bytes), with a little slack.
+TEST(R_Read, LocationIndicesAreBoundedByTheBytesLeft) {
+  struct Case {
+    char const* name;
+    int index;
+    int bytesAfter;  // unread input after the location
+    bool accepted;
+  } const cases[] = {
+      {"within the slack of an empty table", 60, 0, true},
+      {"slots the rest of the input could define", 120, 1700, true},
+      {"fewer slots than bytes left, more than locations could fill", 400, 1700, false},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    ByteBuilder b;
+    b.i32(c.index);
+    newFile(b, 0, "/a.c", "a.c");
+    b.i32(3).i32(1).byte(0).raw(std::string(static_cast<size_t>(c.bytesAfter), '\0'));
+    auto reader = readerOver(b);
+    if (c.accepted) {
+      EXPECT_EQ(R_readLocation(*reader).getLine(), 3);
+      EXPECT_EQ(R_getReaderUtilData(*reader).locations.size(), c.index + 1);
+    } else {
+      EXPECT_THROW(R_readLocation(*reader), R_ReadingException);
+      EXPECT_EQ(R_getReaderUtilData(*reader).locations.size(), 0) << "nothing is allocated for a refused index";
+    }
+  }
 }
 
 TEST(R_Read, NestingIsBounded) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -177,6 +178,42 @@ TEST(R_Write, IncludedLocationsOfOneHeaderShareTheirData) {
   EXPECT_NE(back[0].getData().getHandle(), back[3].getData().getHandle());
   EXPECT_NE(back[0].getData().getHandle(), back[4].getData().getHandle());
   EXPECT_EQ(back[4].getMacroHistory().size(), 1u);
+}
+
+// Two locations written separately are two locations when read back, as they were when written, even at one
+// position and with a shared data object underneath; a back-reference is the same location. Sharing is kept for
+// the other positions.
+TEST(R_Write, SeparatelyWrittenLocationsAtOnePositionStayDistinct) {
+  U_Filename const mainC = file("/w/main.c", "main.c"), header = file("/w/h.h", "h.h");
+  U_Location const viaLine3(mainC, 3, 1);
+  struct Case {
+    char const* what;
+    std::function<U_Location(int line, int column)> make;
+  };
+  Case const cases[] = {
+      {"no context", [&](int l, int c) { return U_Location(header, l, c); }},
+      {"include location only", [&](int l, int c) { return U_Location(viaLine3, header, l, c); }},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    U_Location const first = c.make(5, 3), second = c.make(5, 3), other = c.make(6, 1);
+    ASSERT_FALSE(first.isSameMemory(second));
+    U_Location const locs[] = {first, second, other, first, second};
+    std::vector<U_Location> const back = roundTrip(locs);
+    EXPECT_FALSE(back[0].isSameMemory(back[1]));
+    EXPECT_TRUE(back[3].isSameMemory(back[0])) << "a back-reference";
+    EXPECT_TRUE(back[4].isSameMemory(back[1])) << "a back-reference";
+    EXPECT_FALSE(back[4].isSameMemory(back[0]));
+    EXPECT_EQ(back[0].getData().getHandle(), back[2].getData().getHandle()) << "other positions still share";
+
+    // Written again, they stay two locations.
+    StringWriter w;
+    for (U_Location const& l : back) R_writeLocation(w.writer, l);
+    R_Reader reader(new std::stringbuf(w.bytes()));
+    U_Location const again0 = R_readLocation(reader), again1 = R_readLocation(reader);
+    EXPECT_FALSE(again0.isSameMemory(again1));
+    expectSameLocation(again1, second);
+  }
 }
 
 TEST(R_Write, DeepChainsWrittenByTheWriterReadBack) {

@@ -1,5 +1,9 @@
 #include "support/TestSupport.h"
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +63,27 @@ StreamCapture::~StreamCapture() { m_stream.rdbuf(m_old); }
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+CommandRun runCommand(const std::string& command, const std::string& stdoutRedirection) {
+  TempDir temp;
+  std::string const out = stdoutRedirection.empty() ? ">'" + temp.file("out") + "'" : stdoutRedirection;
+  std::string const full = "{ " + command + "\n} " + out + " 2>'" + temp.file("err") + "'";
+  int const raw = std::system(full.c_str());
+  CommandRun run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = readFile(temp.file("out"));
+  run.err = readFile(temp.file("err"));
+  return run;
+}
+
+SmallDisk::SmallDisk(const std::string& mountPoint) : m_path(mountPoint) {
+  ::mkdir(m_path.c_str(), 0755);
+  m_mounted = ::mount("tmpfs", m_path.c_str(), "tmpfs", 0, "size=64k") == 0;
+}
+
+SmallDisk::~SmallDisk() {
+  if (m_mounted) ::umount2(m_path.c_str(), MNT_DETACH);
 }
 
 }  // namespace velktest

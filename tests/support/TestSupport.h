@@ -61,6 +61,33 @@ class StreamCapture {
 // The whole content of a file, or an empty string when it cannot be read.
 std::string readFile(const std::string& path);
 
+// What a shell command left: its exit status (-1 when it did not exit normally) and what it wrote.
+struct CommandRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs command with /bin/sh. Its standard output is collected unless stdoutRedirection gives another (such as
+// ">/dev/full" or ">&-"); its standard error is always collected.
+CommandRun runCommand(const std::string& command, const std::string& stdoutRedirection = "");
+
+// A 64 KB memory file system mounted on a fresh folder for the scope, where the system permits it (as root), so that
+// a test can fill a disk.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::string& mountPoint);
+  ~SmallDisk();
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return m_mounted; }
+  std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+ private:
+  std::string m_path;
+  bool m_mounted;
+};
+
 }  // namespace velktest
 
 #endif

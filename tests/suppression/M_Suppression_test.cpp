@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 
 #include "SuppressionFixtures.h"
 #include "options/C_CmdArgs.h"
@@ -204,6 +205,11 @@ TEST_F(TagRegistry, CommonTagsAndSuppressionTags) {
       {{"a", "b", "c"}, {"b", "c", "d"}, {"b", "c"}},
       {{"a", "a", "b"}, {"a", "b"}, {"a", "b"}},
       {{"x"}, {"y"}, {}},
+      // Lists concatenated over several keys: any order, repeats; the result is each common tag once, sorted.
+      {{"z", "a"}, {"a", "z"}, {"a", "z"}},
+      {{"c", "b", "a"}, {"a", "c"}, {"a", "c"}},
+      {{"b", "a", "b"}, {"b", "b", "c", "a"}, {"a", "b"}},
+      {{"q", "m"}, {"z", "m", "a"}, {"m"}},
   };
   for (Case const& c : cases) {
     EXPECT_EQ(s.commonTags(c.a, c.b), c.expected);
@@ -218,6 +224,42 @@ TEST_F(TagRegistry, CommonTagsAndSuppressionTags) {
   EXPECT_TRUE(s.suppressionTags(diagnostic(11, U_Location(f, 6, 0), true)).empty());
   EXPECT_TRUE(s.suppressionTags(diagnostic(12, U_Location(f, 6, 0))).empty());
   EXPECT_TRUE(s.suppressionTags(U_BPtr<M_Diagnostic>()).empty());
+}
+
+// A message selected by two keys whose tags sort the other way round than the keys ("k1" -> "z", "k2" -> "a") lists
+// its tags as [z, a]; every place that carries both tags must report both.
+TEST(TagRegistryOrder, EveryTagOfMessageAndPlaceApplies) {
+  U_Filename const f = file("/supp/order/f.c");
+  U_Location const at(f, 3, 4);
+  struct Case {
+    char const* what;
+    std::function<void(M_Suppression&)> place;
+    Texts expected;
+  };
+  Case const cases[] = {
+      {"location", [&](M_Suppression& m) { m.insertLocation("place", at); }, {"a", "z"}},
+      {"range", [&](M_Suppression& m) { m.insertRange("place", {U_Location(f, 3, 1), U_Location(f, 3, 9)}); },
+       {"a", "z"}},
+      {"file", [&](M_Suppression& m) { m.insertFilename("place", QL_Filename(f)); }, {"a", "z"}},
+      {"location and file",
+       [&](M_Suppression& m) {
+         m.insertLocation("place", at);
+         m.insertFilename("place", QL_Filename(f));
+       },
+       {"a", "z", "a", "z"}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    M_Suppression m;
+    m.insert("z", "k1", "place");
+    m.insert("a", "k2", "place");
+    m.insertMessage("k1", 5);
+    m.insertMessage("k2", 5);
+    ASSERT_EQ(m.messageSuppressionTags(5), (Texts{"z", "a"}));
+    c.place(m);
+    EXPECT_EQ(m.suppressionTags(diagnostic(5, at)), c.expected);
+    EXPECT_TRUE(m.suppressionTags(diagnostic(6, at)).empty()) << "no tag selects message 6";
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "options/C_Options.h"
 #include "support/TestSupport.h"
 #include "text/QL_FileStat.h"
+#include "text/QT_Locale.h"
 
 namespace {
 
@@ -54,6 +55,22 @@ TEST(QL_Filename, RelativeAndAbsoluteNamesAreTheSameFile) {
   U_Filename plain = relative;
   QL_Filename again(plain);
   EXPECT_EQ(utf8("src/main.c"), again.getRelPath());
+}
+
+// A path whose bytes are not valid in the locale's encoding still leads to its file after the real-path
+// resolution, which takes the directory's name from the system and back.
+TEST(QL_Filename, NamesOutsideTheLocaleEncodingKeepTheirBytes) {
+  velktest::TempDir tmp;
+  std::string const path = tmp.write("d\xE9/caf\xE9.c", "int x;\n");
+  for (char const* lang : {"C", "C.UTF-8", "ja_JP.SJIS"}) {
+    SCOPED_TRACE(lang);
+    velktest::EnvGuard env("LANG", lang);
+    QT_Locale::resetCodecForLocale();
+    QL_Filename file = QL_Filename::create(QL_String::createSystem(QT_SystemStringType<std::string>(path)));
+    EXPECT_EQ(0, ::access(file.getAbsPath().getSystem().data(), R_OK)) << file.getAbsPath().getUTF8();
+    EXPECT_EQ(path, file.getRelPath().getSystem().str());
+  }
+  QT_Locale::resetCodecForLocale();
 }
 
 TEST(QL_Filename, UnsetName) {

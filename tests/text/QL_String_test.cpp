@@ -82,6 +82,27 @@ TEST(QL_String, ConvertsThroughTheLocaleCodec) {
   EXPECT_EQ(kEucJp, QL_String::createUTF8(kUtf8).getLocale8Bit());
 }
 
+// A name taken from the system goes back byte for byte under every locale, also when its bytes are not valid in
+// the locale's encoding (a Latin-1 name under UTF-8, stray bytes under a Japanese encoding), so that it still names
+// the same file. Under a UTF-8 locale the facade's UTF-8 text is the file name's bytes as well.
+TEST(QL_String, SystemNamesGoBackUnchanged) {
+  char const* const locales[] = {"C", "C.UTF-8", "ja_JP.eucJP", "ja_JP.SJIS"};
+  std::string const names[] = {"caf\xE9.c", "caf\xC3\xA9.c", "\xFF\xFE\x80", kEucJp, "plain/name.c"};
+  for (char const* lang : locales) {
+    LocaleScope locale(lang);
+    for (std::string const& name : names) {
+      SCOPED_TRACE(std::string(lang) + " " + testing::PrintToString(name));
+      QL_String fromSystem = QL_String::createSystem(QT_SystemStringType<std::string>(name));
+      EXPECT_EQ(name, fromSystem.getSystem().str());
+      EXPECT_EQ(name, QL_String::createSystem(U_String(name)).getLocale8Bit());
+      EXPECT_EQ(fromSystem, QL_String::createSystem(U_String(name)));
+    }
+  }
+  LocaleScope utf8("C.UTF-8");
+  EXPECT_EQ("caf\xE9.c", QL_String::createUTF8("caf\xE9.c").getSystem().str());
+  EXPECT_EQ("caf\xE9.c", QL_String::createSystem(U_String("caf\xE9.c")).getUTF8());
+}
+
 TEST(QL_String, ConversionsStopAtTheFirstNul) {
   LocaleScope locale("ja_JP.eucJP");
   std::string eucWithNul = std::string(kEucJp) + std::string("\0tail", 5);

@@ -95,4 +95,29 @@ TEST(StartupCheck, FailuresGiveTheConfigurationExitStatus) {
   }
 }
 
+// Errors that are reported without ending the start-up (the error switches are off) still fail the check: the
+// listing is complete, and the exit status says that something was wrong.
+TEST(StartupCheck, ReportedErrorsFailTheCheck) {
+  struct Case {
+    const char* name;
+    std::string args;
+    std::string errorText;
+  } cases[] = {
+      {"via file names itself", "-via self.via a.c",
+       "\nERROR: Unable to open self.via\nThe via file is already being read"},
+      {"unknown option", "-zzz a.c", "\nERROR: Unknown argument: -zzz\n\n"},
+      {"bad value", "-forget zzz a.c", "\nERROR: zzz is not a valid argument for option: forgetall\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    velktest::TempDir dir;
+    dir.write("bin/ruv.cfg", "");
+    dir.write("self.via", "-via self.via\n");
+    ToolRun run = runTool(dir, "ruv", c.args, dir.file("bin"));
+    EXPECT_EQ(run.status, 10);
+    EXPECT_EQ(run.err.rfind(c.errorText, 0), 0u) << run.err;
+    EXPECT_NE(run.out.find("Source files:\n  a.c\n"), std::string::npos) << run.out;
+  }
+}
+
 }  // namespace

@@ -18,16 +18,18 @@ TEST(ZoxTextSafetyTest, IllFormedBytesBecomeReplacementCharacters) {
   Case const cases[] = {
       {"plain <ascii> \"text\"", "plain <ascii> \"text\""},
       {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},  // 2, 3, 4 bytes
-      {"a\xFF" "b", "a" + r + "b"},                                 // never a lead byte
-      {"caf\xE9", "caf" + r},                                       // Latin-1
-      {"\xE2\x82", r + r},                                          // truncated at the end
-      {"\xE2\x82x", r + r + "x"},                                   // truncated before ASCII
-      {"\xC0\xAF", r + r},                                          // overlong '/'
-      {"\xE0\x80\xAF", r + r + r},                                  // overlong, three bytes
-      {"\xED\xA0\x80", r + r + r},                                  // a UTF-16 surrogate
-      {"\xF4\x90\x80\x80", r + r + r + r},                          // above U+10FFFF
-      {"\x80\xBF", r + r},                                          // lone continuation bytes
-      {std::string("nul\0in", 6), std::string("nul\0in", 6)},       // well formed; escaped by the writers
+      {"a\xFF"
+       "b",
+       "a" + r + "b"},                                         // never a lead byte
+      {"caf\xE9", "caf" + r},                                  // Latin-1
+      {"\xE2\x82", r + r},                                     // truncated at the end
+      {"\xE2\x82x", r + r + "x"},                              // truncated before ASCII
+      {"\xC0\xAF", r + r},                                     // overlong '/'
+      {"\xE0\x80\xAF", r + r + r},                             // overlong, three bytes
+      {"\xED\xA0\x80", r + r + r},                             // a UTF-16 surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r},                     // above U+10FFFF
+      {"\x80\xBF", r + r},                                     // lone continuation bytes
+      {std::string("nul\0in", 6), std::string("nul\0in", 6)},  // well formed; escaped by the writers
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.in);

@@ -4,6 +4,9 @@
 // an error file, usage errors, the dump of error files and, when the SARIF Multitool is installed, validation of
 // the SARIF output with its GitHub rules.
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <rapidjson/schema.h>
+#include <rapidjson/stringbuffer.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -100,15 +103,15 @@ class WrittenProject {
 
   // Writes the error file of source (a path below the root).
   void write(std::string const& source, std::vector<Diagnostic> const& diagnostics) const {
-    QL_String const errorFile = M_formErrFilename(QL_String::createUTF8(out.c_str()),
-                                                  QL_String::createUTF8((root + "/" + source).c_str()));
+    QL_String const errorFile =
+        M_formErrFilename(QL_String::createUTF8(out.c_str()), QL_String::createUTF8((root + "/" + source).c_str()));
     U_BPtr<M_OutputRavedi> writer = M_OutputRavedi::create(errorFile);
     ASSERT_TRUE(writer.isSet());
     writer->writeSessionStart();
     for (Diagnostic const& d : diagnostics) {
       std::string const path = root + "/" + d.file;
-      U_BPtr<M_Diagnostic> record(new M_Diagnostic(d.number, U_Location(U_Filename(path.c_str(), path.c_str()),
-                                                                         d.line, d.column)));
+      U_BPtr<M_Diagnostic> record(
+          new M_Diagnostic(d.number, U_Location(U_Filename(path.c_str(), path.c_str()), d.line, d.column)));
       for (std::string const& p : d.parameters) record->addParameter(U_String(p.c_str()));
       writer->writeDiagnostic(*record);
     }
@@ -132,8 +135,18 @@ class HostileProject : public WrittenProject {
   static std::string longText() { return std::string(100000, 'x'); }
 
   HostileProject() {
-    write(source(), {{source(), 3, 1, 2012, {"bad\xFF\xFE" "byte"}},
-                     {source(), 4, 2, 2012, {"two\nlines\ttab\x01" "ctl"}},
+    write(source(), {{source(),
+                      3,
+                      1,
+                      2012,
+                      {"bad\xFF\xFE"
+                       "byte"}},
+                     {source(),
+                      4,
+                      2,
+                      2012,
+                      {"two\nlines\ttab\x01"
+                       "ctl"}},
                      {source(), 5, 3, 3101, {"<tag>&amp;", "say \"hi\" back\\slash"}},
                      {source(), 6, 4, 2012, {longText()}}});
   }
@@ -214,8 +227,8 @@ TEST(ZoxReportTest, JsonHoldsEveryRecordFieldAndTheSummary) {
   // Paths below the source root (the working directory by default) are shown relative to it.
   std::vector<std::string> paths;
   for (json const& f : doc.at("files")) paths.push_back(f.at("path"));
-  std::vector<std::string> const expected = {"include/config.h", "include/geometry.h", "src/legacy.c",
-                                             "src/main.cpp", "src/shapes.cpp"};
+  std::vector<std::string> const expected = {"include/config.h", "include/geometry.h", "src/legacy.c", "src/main.cpp",
+                                             "src/shapes.cpp"};
   EXPECT_EQ(paths, expected);
 
   json const& main = fileDiagnostics(doc, "src/main.cpp");
@@ -494,8 +507,8 @@ TEST(ZoxReportTest, ExitStatusTable) {
   }
   ZoxRun const help = runZox("report --help");
   EXPECT_EQ(help.status, 0);
-  for (char const* text : {"--fail-on-level", "--source-root", "ZOCPPBIN", "ZOCBIN", "Exit status:",
-                           "  4  the output could not be written"}) {
+  for (char const* text : {"--fail-on-level", "--source-root", "ZOCPPBIN", "ZOCBIN",
+                           "Exit status:", "  4  the output could not be written"}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }
   ZoxRun const version = runZox("--version");
@@ -521,7 +534,6 @@ TEST(ZoxReportTest, ProductConfigurationSuppliesTheMessageFile) {
   ZoxRun const viaOption = runZox(reportArgs(kSources));
   ASSERT_EQ(viaProduct.status, 0) << viaProduct.err;
   EXPECT_EQ(viaProduct.out, viaOption.out);
-
 }
 
 // Without a message file zox says once that texts and levels are unknown and how to supply them, every form shows
@@ -538,8 +550,7 @@ TEST(ZoxReportTest, UnknownMessageTextsAreSaidOnceAndRefuseTheGate) {
   EXPECT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(count(text.err, "message texts and levels are unknown"), 1) << text.err;
   for (char const* how : {"--msg-file", "ZOCPPBIN", "ZOCBIN"}) EXPECT_NE(text.err.find(how), std::string::npos);
-  EXPECT_NE(text.out.find("src/main.cpp:12:7: warning: (text unknown) [scratch] [unknown 2012]\n"),
-            std::string::npos)
+  EXPECT_NE(text.out.find("src/main.cpp:12:7: warning: (text unknown) [scratch] [unknown 2012]\n"), std::string::npos)
       << text.out;
   EXPECT_EQ(text.out.find("Unknown error"), std::string::npos);
 
@@ -568,7 +579,8 @@ TEST(ZoxReportTest, UnknownMessageTextsAreSaidOnceAndRefuseTheGate) {
   // The C product's binary directory supplies them as well.
   velktest::TempDir cBin;
   cBin.write("ruv.msg", velktest::readFile(kMsgFile));
-  ZoxRun const viaC = runZox(args + "--fail-on-level 10 src/main.cpp", kProject, "-u ZOCPPBIN ZOCBIN=" + quote(cBin.path()));
+  ZoxRun const viaC =
+      runZox(args + "--fail-on-level 10 src/main.cpp", kProject, "-u ZOCPPBIN ZOCBIN=" + quote(cBin.path()));
   EXPECT_EQ(viaC.status, 0) << viaC.err;
   EXPECT_NE(viaC.out.find("[warning 2012]"), std::string::npos) << viaC.out;
 }
@@ -591,8 +603,9 @@ TEST(ZoxReportTest, AnyBytesGiveWellFormedOutputInEveryForm) {
   std::string const expected[] = {
       shownPath + ":3:1: warning: Local variable 'bad" + r + r + "byte' is never used. [warning 2012]",
       shownPath + ":4:2: warning: Local variable 'two\\nlines\\ttab\\x01ctl' is never used. [warning 2012]",
-      shownPath + ":5:3: warning: Member '<tag>&amp;' of 'say \"hi\" back\\slash' is not initialised by any "
-                  "constructor. [warning 3101]",
+      shownPath +
+          ":5:3: warning: Member '<tag>&amp;' of 'say \"hi\" back\\slash' is not initialised by any "
+          "constructor. [warning 3101]",
       shownPath + ":6:4: warning: Local variable '" + HostileProject::longText() + "' is never used. [warning 2012]",
   };
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(lines[i], expected[i]);
@@ -604,7 +617,9 @@ TEST(ZoxReportTest, AnyBytesGiveWellFormedOutputInEveryForm) {
   json const& records = fileDiagnostics(doc, shownPath);
   ASSERT_EQ(records.size(), 4u);
   EXPECT_EQ(records[0].at("parameters")[0], "bad" + r + r + "byte");
-  EXPECT_EQ(records[1].at("parameters")[0], "two\nlines\ttab\x01" "ctl");
+  EXPECT_EQ(records[1].at("parameters")[0],
+            "two\nlines\ttab\x01"
+            "ctl");
   EXPECT_EQ(records[2].at("parameters"), json({"<tag>&amp;", "say \"hi\" back\\slash"}));
   EXPECT_EQ(records[3].at("parameters")[0], HostileProject::longText());
   EXPECT_EQ(records[0].at("fileName"), shownPath);
@@ -617,7 +632,9 @@ TEST(ZoxReportTest, AnyBytesGiveWellFormedOutputInEveryForm) {
   EXPECT_EQ(results[0].at("locations")[0].at("physicalLocation").at("artifactLocation").at("uri"),
             "src/caf%E9%20%231.c");
   EXPECT_EQ(results[0].at("message").at("text"), "Local variable 'bad" + r + r + "byte' is never used.");
-  EXPECT_EQ(results[1].at("message").at("text"), "Local variable 'two\nlines\ttab\x01" "ctl' is never used.");
+  EXPECT_EQ(results[1].at("message").at("text"),
+            "Local variable 'two\nlines\ttab\x01"
+            "ctl' is never used.");
   EXPECT_EQ(results[2].at("message").at("text"),
             "Member '<tag>&amp;' of 'say \"hi\" back\\slash' is not initialised by any constructor.");
 
@@ -657,8 +674,7 @@ TEST(ZoxReportTest, FingerprintsStayAcrossWorkingDirectoriesAndMovedLines) {
       ASSERT_EQ(jsonRun.status, 0) << jsonRun.err;
       json const doc = json::parse(jsonRun.out);
       std::vector<std::string> fingerprints;
-      for (json const& record : fileDiagnostics(doc, "src/a.c"))
-        fingerprints.push_back(record.at("fingerprint"));
+      for (json const& record : fileDiagnostics(doc, "src/a.c")) fingerprints.push_back(record.at("fingerprint"));
       ZoxRun const sarif = runZox(project.reportArgs("--format sarif " + place.option, source), place.dir);
       json const log = json::parse(sarif.out);
       std::vector<std::string> sarifFingerprints;
@@ -690,8 +706,8 @@ TEST(ZoxReportTest, SourcesSharingAnErrorFileLoadItOnceWithOneWarning) {
     json const doc = json::parse(run.out);
     EXPECT_EQ(doc.at("summary").at("diagnostics"), 1);
     EXPECT_EQ(doc.at("warnings").size(), c.warned ? 1u : 0u);
-    std::string const warning = "zox: warning: sources 'lib/util.c' and 'app/util.c' share the error file '" +
-                                project.out + "/util.c.err'";
+    std::string const warning =
+        "zox: warning: sources 'lib/util.c' and 'app/util.c' share the error file '" + project.out + "/util.c.err'";
     EXPECT_EQ(run.err.find(warning) != std::string::npos, c.warned) << run.err;
     EXPECT_EQ(run.err.find("warning"), run.err.rfind("warning: sources"));  // at most one warning
   }
@@ -766,7 +782,8 @@ TEST(ZoxSarifTest, OneRunWithRulesResultsSuppressionsAndFingerprints) {
   EXPECT_EQ(division->count("relatedLocations"), 0u);
   json const& steps = division->at("codeFlows")[0].at("threadFlows")[0].at("locations");
   std::vector<int> lines;
-  for (json const& step : steps) lines.push_back(step.at("location").at("physicalLocation").at("region").at("startLine"));
+  for (json const& step : steps)
+    lines.push_back(step.at("location").at("physicalLocation").at("region").at("startLine"));
   EXPECT_EQ(lines, std::vector<int>({17, 9, 5}));
   // Include and macro chains stay related locations.
   ASSERT_NE(macro, nullptr);
@@ -782,8 +799,8 @@ TEST(ZoxSarifTest, OneRunWithRulesResultsSuppressionsAndFingerprints) {
 // else the npm package's executable in the build folder or on the PATH; empty when there is none.
 std::string findMultitool() {
   if (char const* named = std::getenv("VELK_SARIF_MULTITOOL")) return named;
-  std::string const local = std::string(VELK_BINARY_DIR) +
-                            "/sarif-multitool/node_modules/@microsoft/sarif-multitool-linux/Sarif.Multitool";
+  std::string const local =
+      std::string(VELK_BINARY_DIR) + "/sarif-multitool/node_modules/@microsoft/sarif-multitool-linux/Sarif.Multitool";
   if (std::system(("test -x " + quote(local)).c_str()) == 0) return local;
   if (std::system("command -v Sarif.Multitool >/dev/null 2>&1") == 0) return "Sarif.Multitool";
   return "";

@@ -5,9 +5,11 @@
 // validates the result like an analyser, and prints the effective option settings and the source files an analyser
 // would analyse to standard output. Problems are printed to standard error as the analysers print them.
 //
-// Exit status: 0 after a complete start-up; otherwise the return code of the C_ConfigurationException that ended
-// it (10 unless the exception names one), also after -help, -settings, a missing source file or a renamed
-// executable, as the analysers end their start-up in those cases; 1 after any other failure.
+// Exit status: 0 after a complete start-up without errors; otherwise the return code of the
+// C_ConfigurationException that ended it (10 unless the exception names one), also after -help, -settings, a missing
+// source file or a renamed executable, as the analysers end their start-up in those cases; 10 after a start-up that
+// went on past option errors it reported (unknown options, bad values, via files it could not read); 1 after any
+// other failure.
 #include <exception>
 #include <iostream>
 #include <string>
@@ -21,6 +23,9 @@
 #include "text/QL_String.h"
 
 namespace {
+
+// The exit status after reported option errors: that of a configuration exception without a code of its own.
+int const kReportedErrorsStatus = 10;
 
 std::string executableName(char const* argv0) {
   std::string name = argv0 ? argv0 : "";
@@ -48,7 +53,8 @@ int main(int argc, char** argv) {
       std::cout << "  " << file.getRelPath().getLocale8Bit() << '\n';
     }
     std::cout.flush();
-    return 0;
+    // The errors were reported as they occurred; a check that met any has not passed.
+    return args->getReportedErrors() > 0 ? kReportedErrorsStatus : 0;
   } catch (C_ConfigurationException const& e) {
     std::cout.flush();
     std::cerr << e.what();

@@ -1,6 +1,7 @@
 // The readable dump of an error file (see Dump.h).
 #include "Dump.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <sstream>
@@ -9,6 +10,8 @@
 #include "message/M_Diagnostic.h"
 #include "message/M_InputRavedi.h"
 #include "message/M_ParamType.h"
+#include "message/M_SubMsgs.h"
+#include "options/C_CmdArgs.h"
 #include "suppression/M_SuppressionRecord.h"
 #include "text/QL_String.h"
 
@@ -16,13 +19,35 @@ namespace zox {
 
 namespace {
 
-// Nesting bound of the dump: deeper message lists and location chains are cut off with "...".
+// Nesting bound of location histories in the dump: deeper ones are cut off with "...". Message lists are shown to
+// any depth (the reader bounds it), indented by at most this many levels.
 int const kMaxDepth = 64;
 
-std::string indent(int depth) { return std::string(static_cast<std::size_t>(depth) * 2, ' '); }
+std::string indent(int depth) { return std::string(static_cast<std::size_t>(std::min(depth, kMaxDepth)) * 2, ' '); }
+
+// The location-history lines one record may still write. Shared history can describe a tree far larger than the
+// file; like the sub-message trees of the results interface, a record shows at most M_maxLocationSubMsgs of them
+// and then one line with the cut marker.
+struct HistoryBudget {
+  std::size_t lines = M_maxLocationSubMsgs;
+  bool cut = false;
+
+  // True when one more history line may be written; else writes the marker (once) at depth.
+  bool take(std::ostream& out, int depth) {
+    if (lines > 0) {
+      --lines;
+      return true;
+    }
+    if (!cut) out << indent(depth) << "... " << M_locationHistoryCutText << "\n";
+    cut = true;
+    return false;
+  }
+};
 
 std::string quoted(std::string const& text) {
-  std::string out = "\"";
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
   for (unsigned char c : text) {
     if (c == '"' || c == '\\') {
       out += '\\';
@@ -35,7 +60,8 @@ std::string quoted(std::string const& text) {
       out += static_cast<char>(c);
     }
   }
-  return out + "\"";
+  out += '"';
+  return out;
 }
 
 std::string position(U_Location const& loc) {
@@ -46,19 +72,23 @@ std::string position(U_Location const& loc) {
   return out.str();
 }
 
-// The location and, one line each beneath it, its context properties (followed recursively).
-void writeLocation(std::ostream& out, char const* label, U_Location const& loc, int depth) {
+// The location and, one line each beneath it, its context properties (followed recursively); level counts the
+// history steps from the record's own location.
+void writeLocation(std::ostream& out, char const* label, U_Location const& loc, int depth, HistoryBudget& budget,
+                   int level = 0) {
   out << indent(depth) << label << ": " << position(loc) << "\n";
   if (!loc.hasData()) return;
-  if (depth >= kMaxDepth) {
+  if (level >= kMaxDepth) {
     out << indent(depth + 1) << "...\n";
     return;
   }
-  if (loc.hasInclLocation()) writeLocation(out, "included from", loc.getInclLocation(), depth + 1);
+  if (loc.hasInclLocation() && budget.take(out, depth + 1))
+    writeLocation(out, "included from", loc.getInclLocation(), depth + 1, budget, level + 1);
   if (loc.isFromMacro()) {
     for (U_MacroHistoryNode const& node : loc.getMacroHistory()) {
+      if (!budget.take(out, depth + 1)) break;
       std::string const text = "in expansion of macro " + quoted(node.macro.str());
-      writeLocation(out, text.c_str(), node.location, depth + 1);
+      writeLocation(out, text.c_str(), node.location, depth + 1, budget, level + 1);
     }
   }
   if (loc.isFromHashLine()) {
@@ -66,13 +96,14 @@ void writeLocation(std::ostream& out, char const* label, U_Location const& loc, 
     out << indent(depth + 1) << "#line: " << (f.isSet() ? f.getAbsPath().str() : U_String("<no file>")) << ":"
         << loc.getHashLineLine() << "\n";
   }
-  if (loc.isFromInstantiation()) {
+  if (loc.isFromInstantiation() && budget.take(out, depth + 1)) {
     U_BPtr<U_EntityDisplayName> const args = loc.getInstArgs();
     std::string const text = "instantiated (depth " + std::to_string(loc.getInstDepth()) + ") as " +
                              quoted(args.isSet() ? std::string(args->getFullName()) : std::string()) + " from";
-    writeLocation(out, text.c_str(), loc.getInstLocation(), depth + 1);
+    writeLocation(out, text.c_str(), loc.getInstLocation(), depth + 1, budget, level + 1);
   }
-  if (loc.isFromFnCall()) writeLocation(out, "called from", loc.getFnCallLocation(), depth + 1);
+  if (loc.isFromFnCall() && budget.take(out, depth + 1))
+    writeLocation(out, "called from", loc.getFnCallLocation(), depth + 1, budget, level + 1);
 }
 
 void writeDiagnostic(std::ostream& out, std::string const& label, M_Diagnostic const& d, int depth);
@@ -98,10 +129,6 @@ class ParameterWriter : public M_ParamTypeNav {
   }
   void onNode(M_ParamMsgListType const& p) const override {
     m_out << indent(m_depth) << m_label << ": message list of " << p.messages.size() << "\n";
-    if (m_depth >= kMaxDepth) {
-      m_out << indent(m_depth + 1) << "...\n";
-      return;
-    }
     int n = 0;
     for (U_BPtr<M_Diagnostic> const& sub : p.messages) {
       ++n;
@@ -116,8 +143,17 @@ class ParameterWriter : public M_ParamTypeNav {
 };
 
 void writeDiagnostic(std::ostream& out, std::string const& label, M_Diagnostic const& d, int depth) {
-  out << indent(depth) << label << ": " << d.getRepresentation() << "\n";
-  writeLocation(out, "location", d.location, depth + 1);
+  // Each nested message prints its own representation below, so this one leaves message lists out: the dump of a
+  // deep nesting stays linear in its size. Beyond the indentation limit the label carries the depth.
+  out << indent(depth) << label;
+  if (depth > kMaxDepth) out << " (depth " << depth << ")";
+  {
+    U_String representation;
+    d.appendRepresentation(C_CmdArgs::getGlobal().getOptions(), false, representation);
+    out << ": " << representation << "\n";
+  }
+  HistoryBudget budget;
+  writeLocation(out, "location", d.location, depth + 1, budget);
   std::string flags;
   if (d.pragmaHidden) flags += " pragma-hidden";
   if (d.userHidden) flags += " user-hidden";
@@ -151,9 +187,10 @@ void writeSuppression(std::ostream& out, int number, M_SuppressionRecord const& 
     if (!m.second.empty()) messages += "-" + m.second;
   }
   out << "    messages: " << (messages.empty() ? "none" : messages) << "\n";
-  writeLocation(out, "tag at", r.getTagLocation(), 2);
-  writeLocation(out, "from", r.getStartLocation(), 2);
-  if (r.getEndLocation().hasData()) writeLocation(out, "to", r.getEndLocation(), 2);
+  HistoryBudget budget;
+  writeLocation(out, "tag at", r.getTagLocation(), 2, budget);
+  writeLocation(out, "from", r.getStartLocation(), 2, budget);
+  if (r.getEndLocation().hasData()) writeLocation(out, "to", r.getEndLocation(), 2, budget);
 }
 
 }  // namespace

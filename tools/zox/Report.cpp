@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <ostream>
@@ -23,8 +25,15 @@ std::string errorFileFor(std::string const& outputDir, std::string const& source
 
 std::string describeUnusableErrorFile(std::string const& errorFile) {
   struct stat st;
-  if (::stat(errorFile.c_str(), &st) != 0) return "missing";
+  if (::stat(errorFile.c_str(), &st) != 0) {
+    int const error = errno;
+    if (error == ENOENT || error == ENOTDIR) return "missing";
+    if (error == ELOOP) return "unreachable: a symbolic link loop (too many levels of symbolic links)";
+    if (error == ENAMETOOLONG) return "unreachable: the name is too long";
+    return std::string("unreachable: ") + std::strerror(error);
+  }
   if (S_ISDIR(st.st_mode) || ::access(errorFile.c_str(), R_OK) != 0) return "not readable";
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
   return "damaged or of an unknown version";
 }
 
@@ -67,7 +76,9 @@ void Report::load(std::vector<std::string> const& sources, std::string const& ou
     int result = VELK::ZOXAPI::ZOX_ERROR_FILE_UNUSABLE;
     std::string failure;
     try {
-      result = m_zox.add(source, outputDir, language);
+      // The results interface takes UTF-8; the names given are in the system's encoding.
+      result = m_zox.add(QL_String::createSystem(U_String(source)).getUTF8(),
+                         QL_String::createSystem(U_String(outputDir)).getUTF8(), language);
     } catch (std::exception const& e) {
       failure = e.what();
     }
@@ -95,7 +106,14 @@ void Report::forEachFile(std::function<bool(FileReport const&)> const& visit) {
       std::vector<ZOXDiagnostic*> records;
       ~Owner() { VELK::ZOXAPI::ZOXDeleteDiagnostics(records); }
     } owner;
-    m_zox.getDiagnostics(path, &owner.records);
+    try {
+      m_zox.getDiagnostics(path, &owner.records);
+      file.syntaxErrors = m_zox.getErrorDiagnosticCount(path);
+    } catch (std::exception const& e) {
+      // The output goes on with the other files, so that it stays complete and well formed.
+      m_queryFailures.push_back(e.what());
+      continue;
+    }
     owner.records.erase(std::remove(owner.records.begin(), owner.records.end(), nullptr), owner.records.end());
     std::stable_sort(owner.records.begin(), owner.records.end(), [](ZOXDiagnostic const* a, ZOXDiagnostic const* b) {
       if (a->line != b->line) return a->line < b->line;
@@ -109,7 +127,6 @@ void Report::forEachFile(std::function<bool(FileReport const&)> const& visit) {
       m_prepare(file);
       if (file.diagnostics.empty() && !owner.records.empty()) continue;
     }
-    file.syntaxErrors = m_zox.getErrorDiagnosticCount(path);
     m_summary.syntaxErrors += file.syntaxErrors;
     ++m_summary.files;
     for (ZOXDiagnostic const* d : file.diagnostics) {

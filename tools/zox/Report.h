@@ -9,7 +9,9 @@
 // within a file the records are ordered by line, column and message number, and they are deleted when the visitor
 // returns, so only one file's records are held at once. A preparer, when set, sees each file's records first and may
 // leave some out (filters), fill in their fingerprints and their states against a baseline; the summary counts what
-// it kept, and a file it left without records is not visited. The summary is complete after forEachFile().
+// it kept, and a file it left without records is not visited. A file whose records cannot be retrieved (the results
+// interface raises an internal failure) is left out and its failure kept in queryFailures(). The summary is
+// complete after forEachFile().
 #ifndef VELK_TOOLS_ZOX_REPORT_H
 #define VELK_TOOLS_ZOX_REPORT_H
 
@@ -87,6 +89,7 @@ class Report {
 
   std::vector<LoadFailure> const& failures() const { return m_failures; }
   std::vector<NameClash> const& clashes() const { return m_clashes; }
+  std::vector<std::string> const& queryFailures() const { return m_queryFailures; }
   Summary const& summary() const { return m_summary; }
 
  private:
@@ -95,6 +98,7 @@ class Report {
   std::vector<std::string> m_paths;
   std::vector<LoadFailure> m_failures;
   std::vector<NameClash> m_clashes;
+  std::vector<std::string> m_queryFailures;
   Summary m_summary;
 };
 

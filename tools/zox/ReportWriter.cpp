@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "JsonOutput.h"
-#include "MessageText.h"
 #include "TextSafety.h"
 #include "util/U_Hash.h"
 
@@ -13,6 +12,8 @@
 #endif
 
 using VELK::ZOXAPI::ZOXDiagnostic;
+using VELK::ZOXAPI::ZOXFormatMessageText;
+using VELK::ZOXAPI::ZOXMessageInfo;
 
 namespace zox {
 
@@ -50,7 +51,7 @@ class TextWriter : public FormWriter {
  private:
   // A diagnostic of the baseline that is gone, in the form of a record with the text it had then.
   void absentRecord(BaselineRecord const& absent) {
-    MessageInfo const& info = m_catalog.lookup(absent.messageNumber);
+    ZOXMessageInfo const& info = m_catalog.lookup(absent.messageNumber);
     if (absent.path.empty()) {
       m_out << "<no location>";
     } else {
@@ -61,13 +62,13 @@ class TextWriter : public FormWriter {
   }
 
   void record(ZOXDiagnostic const& d, BaselineState state = BaselineState::kNone) {
-    MessageInfo const& info = m_catalog.lookup(d.messageNumber);
+    ZOXMessageInfo const& info = m_catalog.lookup(d.messageNumber);
     if (d.fileName.empty()) {
       m_out << "<no location>";
     } else {
       m_out << singleLine(displayPath(d.fileName, m_settings.sourceRoot)) << ':' << d.line << ':' << d.column;
     }
-    m_out << ": " << severityOf(info.level) << ": " << singleLine(formatMessageText(info.text, d.parameters)) << " ["
+    m_out << ": " << severityOf(info.level) << ": " << singleLine(ZOXFormatMessageText(info.text, d.parameters)) << " ["
           << singleLine(info.levelName) << ' ' << d.messageNumber << ']';
     for (int bit = 0; bit < 4; ++bit) {
       if (d.flags & (1u << bit)) m_out << ' ' << kFlagMarks[bit];
@@ -199,7 +200,7 @@ class JsonFormWriter : public FormWriter {
 
   // fingerprint is null for sub-records.
   void record(ZOXDiagnostic const& d, std::string const* fingerprint, BaselineState state = BaselineState::kNone) {
-    MessageInfo const& info = m_catalog.lookup(d.messageNumber);
+    ZOXMessageInfo const& info = m_catalog.lookup(d.messageNumber);
     std::string const rule = ruleId(static_cast<int>(d.language), d.messageNumber, m_settings.language);
     m_w.StartObject();
     jsonMember(m_w, "ruleId", rule);
@@ -228,7 +229,7 @@ class JsonFormWriter : public FormWriter {
       m_w.Int(info.level);
     }
     jsonMember(m_w, "severity", severityOf(info.level));
-    jsonMember(m_w, "message", formatMessageText(info.text, d.parameters));
+    jsonMember(m_w, "message", ZOXFormatMessageText(info.text, d.parameters));
     m_w.Key("suppression");
     m_w.StartArray();
     for (std::string const& name : flagNames(d.flags)) jsonString(m_w, name);
@@ -256,10 +257,6 @@ std::vector<std::string> flagNames(unsigned int flags) {
     if (flags & (1u << bit)) names.push_back(kFlagNames[bit]);
   }
   return names;
-}
-
-std::string recordMessage(ZOXDiagnostic const& record, MessageCatalog& catalog) {
-  return formatMessageText(catalog.lookup(record.messageNumber).text, record.parameters);
 }
 
 std::string displayPath(std::string const& path, std::string const& root) {

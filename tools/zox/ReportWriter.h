@@ -62,9 +62,6 @@ struct WriterSettings {
 // "macro-hidden", in bit order.
 std::vector<std::string> flagNames(unsigned int flags);
 
-// The message of one record: its text from the catalog with the parameters placed or listed (MessageText.h).
-std::string recordMessage(VELK::ZOXAPI::ZOXDiagnostic const& record, MessageCatalog& catalog);
-
 // path relative to root when it lies below root, else path unchanged.
 std::string displayPath(std::string const& path, std::string const& root);
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "JsonOutput.h"
-#include "MessageText.h"
 
 #ifndef ZOX_VERSION
 #define ZOX_VERSION "0.0.0"
@@ -17,6 +16,8 @@
 #endif
 
 using VELK::ZOXAPI::ZOXDiagnostic;
+using VELK::ZOXAPI::ZOXFormatMessageText;
+using VELK::ZOXAPI::ZOXMessageInfo;
 
 namespace zox {
 
@@ -192,8 +193,9 @@ class SarifFormWriter : public FormWriter {
 
   // The text of a sub-record: its level name and number, then its message.
   std::string subText(ZOXDiagnostic const& d) {
-    MessageInfo const& info = m_catalog.lookup(d.messageNumber);
-    return info.levelName + " " + std::to_string(d.messageNumber) + ": " + formatMessageText(info.text, d.parameters);
+    ZOXMessageInfo const& info = m_catalog.lookup(d.messageNumber);
+    return info.levelName + " " + std::to_string(d.messageNumber) + ": " +
+           ZOXFormatMessageText(info.text, d.parameters);
   }
 
   // Splits the sub-records of d, depth first, into the call chain (innermost call first) and the others.
@@ -265,9 +267,9 @@ class SarifFormWriter : public FormWriter {
   }
 
   void result(ZOXDiagnostic const& d, std::string const& fingerprint, BaselineState state) {
-    MessageInfo const& info = m_catalog.lookup(d.messageNumber);
+    ZOXMessageInfo const& info = m_catalog.lookup(d.messageNumber);
     std::string const id = ruleId(static_cast<int>(d.language), d.messageNumber, m_settings.language);
-    std::string const text = formatMessageText(info.text, d.parameters);
+    std::string const text = ZOXFormatMessageText(info.text, d.parameters);
 
     m_w.StartObject();
     jsonMember(m_w, "ruleId", id);
@@ -379,13 +381,14 @@ class SarifFormWriter : public FormWriter {
   }
 
   void ruleDescriptor(int language, int number) {
-    MessageInfo const& info = m_catalog.lookup(number);
+    ZOXMessageInfo const& info = m_catalog.lookup(number);
     std::string const shortText = sentence(description(info.text));
-    std::string const level = info.level == kUnknownLevel ? std::string("unknown level")
-                                                         : "level " + info.levelName + " (" +
-                                                               std::to_string(info.level) + ")";
-    std::string const fullText =
-        info.extraText.empty() ? sentence(description(info.text)) + " Reported at " + level + "." : sentence(info.extraText);
+    std::string const level = info.level == kUnknownLevel
+                                  ? std::string("unknown level")
+                                  : "level " + info.levelName + " (" + std::to_string(info.level) + ")";
+    std::string const fullText = info.extraText.empty()
+                                     ? sentence(description(info.text)) + " Reported at " + level + "."
+                                     : sentence(info.extraText);
     m_w.StartObject();
     jsonMember(m_w, "id", ruleId(language, number, m_settings.language));
     std::string name = info.levelName.empty() ? std::string("Message") : info.levelName;
@@ -401,8 +404,8 @@ class SarifFormWriter : public FormWriter {
     m_w.EndObject();
     m_w.Key("help");
     m_w.StartObject();
-    std::string help = "Message " + std::to_string(number) + " of language " + std::to_string(language) + ", " +
-                       level + ": " + shortText;
+    std::string help = "Message " + std::to_string(number) + " of language " + std::to_string(language) + ", " + level +
+                       ": " + shortText;
     if (!info.extraText.empty()) help += " " + sentence(info.extraText);
     jsonMember(m_w, "text", help);
     m_w.EndObject();

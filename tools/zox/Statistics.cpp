@@ -7,12 +7,13 @@
 #include "TextSafety.h"
 
 using VELK::ZOXAPI::ZOXDiagnostic;
+using VELK::ZOXAPI::ZOXMessageInfo;
 
 namespace zox {
 
 void Statistics::add(ZOXDiagnostic const& d, std::string const& shownPath, BaselineState state,
                      MessageCatalog& catalog) {
-  MessageInfo const& info = catalog.lookup(d.messageNumber);
+  ZOXMessageInfo const& info = catalog.lookup(d.messageNumber);
   ++m_rules[{static_cast<int>(d.language), d.messageNumber}];
   ++m_levels[{info.level, info.levelName}];
   ++m_files[shownPath];

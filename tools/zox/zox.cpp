@@ -1,9 +1,10 @@
 // zox: the command-line results client of the analysers. It reads the error files that an analyser left in an
-// output directory through the results interface (ZOX) and reports their diagnostics as text, JSON or SARIF, or dumps
-// one error file record by record.
+// output directory through the results interface (ZOX) and reports their diagnostics as text, JSON, SARIF or HTML,
+// or dumps one error file record by record.
 //
-//   zox report [--output-dir DIR] [--language N] [--format text|json|sarif] [--msg-file FILE] [--show-suppressed]
-//              [--fail-on-level N] [--source-root DIR] [--sources-from FILE] [--compile-commands FILE]
+//   zox report [--output-dir DIR] [--language N] [--format text|json|sarif|html] [--output FILE]
+//              [--source-encoding NAME] [--msg-file FILE] [--show-suppressed] [--fail-on-level N]
+//              [--source-root DIR] [--sources-from FILE] [--compile-commands FILE]
 //              [--baseline FILE [--new-only]] [--include GLOB]... [--exclude GLOB]... [--rule LIST]...
 //              [--min-level N] [--stats] [SOURCE...]
 //   zox dump ERRORFILE...
@@ -15,16 +16,22 @@
 // gate was not reached; 4 the output could not be written, or an internal failure.
 #include "api/ZOX.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <fstream>
-#include <memory>
 #include <iostream>
+#include <memory>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -32,13 +39,16 @@
 #include "CompileCommands.h"
 #include "Dump.h"
 #include "Filters.h"
+#include "HtmlWriter.h"
 #include "MessageCatalog.h"
 #include "OutputSink.h"
 #include "Report.h"
 #include "ReportWriter.h"
 #include "SarifWriter.h"
 #include "Selection.h"
+#include "TextSafety.h"
 #include "options/C_ProductConfigs.h"
+#include "text/U_FileInput.h"
 
 namespace {
 
@@ -69,23 +79,81 @@ std::size_t const kProgressThreshold = 10;
 
 void complain(std::string const& text) { std::cerr << "zox: " << text << "\n"; }
 
+// Bounds of a source list: its size (a million sources of 256-byte paths), the length of one line (far beyond any
+// path the system accepts) and the number of sources (so that endless short lines cannot fill the memory).
+std::size_t const kMaxSourceListBytes = std::size_t(256) << 20;
+std::size_t const kMaxSourceLineBytes = std::size_t(64) << 10;
+std::size_t const kMaxSources = std::size_t(1) << 22;
+
 // Reads one source path per line; blank lines and lines starting with '#' are skipped, "-" reads standard input.
-bool readSourceList(std::string const& file, std::vector<std::string>& sources) {
-  std::ifstream in;
+// A named list must be a regular file (a FIFO or a device is refused before it is opened); any list, standard input
+// included, is read within the bounds above. On failure, reason says why.
+bool readSourceList(std::string const& file, std::vector<std::string>& sources, std::string& reason) {
+  std::filebuf named;
+  std::istream in(&named);
   std::istream* stream = &std::cin;
   if (file != "-") {
-    in.open(file);
-    if (!in) return false;
+    U_FileInputStatus const status = U_openRegularFile(U_String(file), kMaxSourceListBytes, named);
+    if (status != U_FileInputStatus::kOpened) {
+      reason = U_describeFileInputStatus(status);
+      if (status == U_FileInputStatus::kTooLarge)
+        reason += " (more than " + std::to_string(kMaxSourceListBytes >> 20) + " MiB)";
+      return false;
+    }
     stream = &in;
   }
+  // Read in blocks rather than by line, so that endless input without line ends stops at the limit too.
+  std::size_t total = 0;
   std::string line;
-  while (std::getline(*stream, line)) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
-    std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos || line[start] == '#') continue;
-    sources.push_back(line.substr(start));
+  auto const takeLine = [&sources](std::string& text) {
+    while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    std::size_t const start = text.find_first_not_of(" \t");
+    if (start != std::string::npos && text[start] != '#') sources.push_back(text.substr(start));
+    text.clear();
+  };
+  char block[65536];
+  while (*stream) {
+    stream->read(block, sizeof block);
+    std::size_t const got = static_cast<std::size_t>(stream->gcount());
+    total += got;
+    if (total > kMaxSourceListBytes) {
+      reason = "more than " + std::to_string(kMaxSourceListBytes >> 20) + " MiB";
+      return false;
+    }
+    char const* at = block;
+    char const* const end = block + got;
+    while (at < end) {
+      char const* newline = static_cast<char const*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+      line.append(at, newline ? newline : end);
+      if (line.size() > kMaxSourceLineBytes) {
+        reason = "a line is longer than " + std::to_string(kMaxSourceLineBytes >> 10) + " KiB";
+        return false;
+      }
+      if (!newline) break;
+      takeLine(line);
+      if (sources.size() > kMaxSources) {
+        reason = "more than " + std::to_string(kMaxSources) + " sources";
+        return false;
+      }
+      at = newline + 1;
+    }
   }
-  return !stream->bad();
+  if (!line.empty()) takeLine(line);
+  if (stream->bad()) {
+    reason = "read error";
+    return false;
+  }
+  return true;
+}
+
+// Whether the last component of path (one trailing slash dropped) names a file: it is not empty (as for "" and "/"),
+// "." or "..". Only such a name has an error file in the output directory.
+bool hasFileName(std::string const& path) {
+  std::string name = path;
+  if (name.size() > 1 && name.back() == '/') name.pop_back();
+  std::string::size_type slash = name.rfind('/');
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  return !name.empty() && name != "." && name != "..";
 }
 
 bool isDirectory(std::string const& path) {
@@ -112,6 +180,8 @@ struct ReportArguments {
   std::string outputDir;
   int language = 0;
   std::string format = "text";
+  std::string output;  // empty: standard output
+  std::string sourceEncoding;
   std::string msgFile;
   bool showSuppressed = false;
   int failOnLevel = -1;
@@ -130,9 +200,63 @@ struct ReportArguments {
   std::vector<std::string> sources;
 };
 
+// The file named by --output. A regular file (or a new one) is written under a temporary name beside it and renamed
+// into its place only once the whole report is written, so a run that fails leaves the previous report exactly as it
+// was and never a partial one. Anything else (a FIFO, a terminal, /dev/stdout) is written directly.
+class ReportFile {
+ public:
+  ReportFile() = default;
+  ReportFile(ReportFile const&) = delete;
+  ReportFile& operator=(ReportFile const&) = delete;
+  ~ReportFile() {
+    if (m_fd >= 0) ::close(m_fd);
+    if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
+  }
+
+  // The descriptor to write to; -1 with errno set when the file cannot be created.
+  int open(std::string const& path) {
+    struct stat st;
+    bool const exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+      m_fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+      return m_fd;
+    }
+    std::string name = path + ".XXXXXX";
+    m_fd = ::mkostemp(&name[0], O_CLOEXEC);
+    if (m_fd < 0) return -1;
+    m_temporary = name;
+    m_target = path;
+    mode_t mode = exists ? st.st_mode & 07777 : 0666 & ~currentUmask();
+    ::fchmod(m_fd, mode);
+    return m_fd;
+  }
+
+  // Puts a complete report in the target's place; true when there is nothing to replace.
+  bool commit() {
+    if (m_temporary.empty()) return true;
+    int const fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 || ::rename(m_temporary.c_str(), m_target.c_str()) != 0) return false;
+    m_temporary.clear();
+    return true;
+  }
+
+ private:
+  static mode_t currentUmask() {
+    mode_t const mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+  }
+
+  int m_fd = -1;
+  std::string m_temporary;
+  std::string m_target;
+};
+
 int runReport(ReportArguments args) {
-  if (!args.sourcesFrom.empty() && !readSourceList(args.sourcesFrom, args.sources)) {
-    complain("cannot read the source list '" + args.sourcesFrom + "'");
+  std::string reason;
+  if (!args.sourcesFrom.empty() && !readSourceList(args.sourcesFrom, args.sources, reason)) {
+    complain("cannot read the source list '" + args.sourcesFrom + "': " + reason);
     return kExitUsage;
   }
   if (!args.compileCommands.empty()) {
@@ -145,6 +269,12 @@ int runReport(ReportArguments args) {
   if (args.sources.empty()) {
     complain("no source files given (name them or use --sources-from FILE or --compile-commands FILE)");
     return kExitUsage;
+  }
+  for (std::string const& source : args.sources) {
+    if (!hasFileName(source)) {
+      complain("'" + source + "' is not a source file name: it names no file, so it has no error file");
+      return kExitUsage;
+    }
   }
   if (args.newOnly && args.baseline.empty()) {
     complain("--new-only needs --baseline FILE (new is relative to a baseline)");
@@ -178,6 +308,11 @@ int runReport(ReportArguments args) {
   settings.sourceRoot = resolveDirectory(args.sourceRoot.empty() ? currentDirectory() : args.sourceRoot);
   if (settings.sourceRoot.empty()) {
     complain("source root '" + args.sourceRoot + "' does not exist or is not a directory");
+    return kExitUsage;
+  }
+
+  if (!zox::knownSourceEncoding(args.sourceEncoding)) {
+    complain("unknown source encoding '" + args.sourceEncoding + "'");
     return kExitUsage;
   }
 
@@ -231,12 +366,23 @@ int runReport(ReportArguments args) {
   settings.outputDirectory = args.outputDir;
   settings.language = args.language;
   settings.showSuppressed = args.showSuppressed;
-  zox::OutputSink out(STDOUT_FILENO);
+  int outputFd = STDOUT_FILENO;
+  ReportFile reportFile;
+  if (!args.output.empty()) {
+    outputFd = reportFile.open(args.output);
+    if (outputFd < 0) {
+      complain("cannot write the report: cannot create '" + args.output + "': " + std::strerror(errno));
+      return kExitOutput;
+    }
+  }
+  zox::OutputSink out(outputFd);
   std::unique_ptr<zox::FormWriter> writer;
   if (args.format == "json") {
     writer = zox::makeJsonWriter(out, catalog, settings);
   } else if (args.format == "sarif") {
     writer = zox::makeSarifWriter(out, catalog, settings);
+  } else if (args.format == "html") {
+    writer = zox::makeHtmlWriter(out, catalog, settings, args.sourceEncoding);
   } else {
     writer = zox::makeTextWriter(out, catalog, settings);
   }
@@ -262,25 +408,64 @@ int runReport(ReportArguments args) {
     complain("the absent diagnostics are incomplete: " + selection.error());
     return kExitOutput;
   }
+  if (!reportFile.commit()) {
+    complain("cannot write the report: cannot replace '" + args.output + "': " + std::strerror(errno));
+    return kExitOutput;
+  }
+  for (std::string const& failure : report.queryFailures()) complain("internal failure: " + zox::singleLine(failure));
+  if (!report.queryFailures().empty()) return kExitOutput;
 
   if (gateReached) return kExitGate;
   if (!report.failures().empty()) return kExitLoad;
   return 0;
 }
 
+// The dump's output stream on an OutputSink, which notes a failed write (a closed or full standard output).
+class SinkBuffer : public std::streambuf {
+ public:
+  explicit SinkBuffer(zox::OutputSink& sink) : m_sink(sink) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) m_sink.Put(traits_type::to_char_type(c));
+    return m_sink.ok() ? traits_type::not_eof(c) : traits_type::eof();
+  }
+  std::streamsize xsputn(char const* bytes, std::streamsize n) override {
+    m_sink.write(bytes, static_cast<std::size_t>(n));
+    return m_sink.ok() ? n : 0;
+  }
+  int sync() override {
+    m_sink.flush();
+    return m_sink.ok() ? 0 : -1;
+  }
+
+ private:
+  zox::OutputSink& m_sink;
+};
+
 int runDump(std::vector<std::string> const& files) {
   VELK::ZOXAPI::ZOX zox;  // installs the option set the representations read
+  zox::OutputSink sink(STDOUT_FILENO);
+  SinkBuffer buffer(sink);
+  std::ostream out(&buffer);
   int status = 0;
   bool first = true;
   for (std::string const& file : files) {
-    if (!first) std::cout << "\n";
+    if (!first) out << "\n";
     first = false;
     std::string reason;
-    if (!zox::dumpErrorFile(std::cout, file, reason)) {
-      std::cout.flush();
+    if (!zox::dumpErrorFile(out, file, reason)) {
+      out.flush();
       complain("cannot read error file '" + file + "': " + reason);
       status = kExitLoad;
     }
+    if (!sink.ok()) break;
+  }
+  // A lost dump is a failure, as for the report.
+  out.flush();
+  if (!sink.ok()) {
+    complain("cannot write the dump: " + sink.error());
+    return kExitOutput;
   }
   return status;
 }
@@ -304,16 +489,22 @@ int main(int argc, char** argv) {
   reportCommand->add_option("--language", report.language, "Source language 0-4 of the error files (default 0)")
       ->check(CLI::Range(0, 4))
       ->type_name("N");
-  reportCommand->add_option("--format", report.format, "Output format: text (default), json or sarif")
-      ->check(CLI::IsMember({"text", "json", "sarif"}))
+  reportCommand->add_option("--format", report.format, "Output format: text (default), json, sarif or html")
+      ->check(CLI::IsMember({"text", "json", "sarif", "html"}))
       ->type_name("FORMAT");
+  reportCommand->add_option("--output", report.output, "Write the report to FILE instead of standard output")
+      ->type_name("FILE");
+  reportCommand
+      ->add_option("--source-encoding", report.sourceEncoding,
+                   "HTML output: the encoding of the source files, e.g. ISO-8859-1 or windows-1252 (default: UTF-8)")
+      ->type_name("NAME");
   reportCommand
       ->add_option("--msg-file", report.msgFile,
                    "Message file with the texts and levels (default: the analyser's message file in $ZOCPPBIN, "
                    "else $ZOCBIN)")
       ->type_name("FILE");
   reportCommand->add_flag("--show-suppressed", report.showSuppressed,
-                          "Text output: also show suppressed and hidden diagnostics, marked");
+                          "Text and HTML output: also show suppressed and hidden diagnostics, marked (dimmed in HTML)");
   CLI::Option* failOption = reportCommand
                                 ->add_option("--fail-on-level", report.failOnLevel,
                                              "Exit with status 1 when an active diagnostic's level is N or more")

@@ -1,0 +1,153 @@
+// zox as a process on hostile input: special files where regular files belong (a FIFO must not block, a device must
+// not be read forever), error files whose shared location histories or deep message lists describe far more than
+// they hold. Every run has a time limit, so that a regression fails instead of hanging the suite.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "message/M_SubMsgs.h"
+#include "support/HostileFiles.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+std::string const kZox = VELK_ZOX_EXE;
+
+struct ZoxRun {
+  int status = -1;  // 124 when the time limit ended the run
+  std::string out;
+  std::string err;
+};
+
+std::string quote(std::string const& s) { return "'" + s + "'"; }
+
+ZoxRun runZox(std::string const& arguments, std::string const& input = "/dev/null") {
+  velktest::TempDir temp;
+  std::string const command = "env ZOCPPBIN= timeout 60 " + quote(kZox) + " " + arguments + " <" + quote(input) +
+                              " >" + quote(temp.file("out")) + " 2>" + quote(temp.file("err"));
+  int const raw = std::system(command.c_str());
+  ZoxRun run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  run.out = velktest::readFile(temp.file("out"));
+  run.err = velktest::readFile(temp.file("err"));
+  return run;
+}
+
+std::size_t count(std::string const& text, std::string const& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+TEST(ZoxHostileTest, SpecialFilesAreRefusedWithoutBlocking) {
+  velktest::TempDir dir;
+  std::string const out = dir.path() + "/out";
+  dir.write("out/.keep", "");
+  velktest::writeDeepMessageListFile(dir.file("out/good.c.err"), 2);
+  ASSERT_EQ(::mkfifo(dir.file("out/fifo.c.err").c_str(), 0600), 0);
+  std::string const fifo = dir.file("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string const list = dir.write("list.txt", "good.c\n");
+  std::string manyNames;
+  for (int i = 0; i <= (1 << 22); ++i) manyNames += "x\n";
+  std::string const manyLines = dir.write("many.txt", manyNames);
+  std::string const report = "report --output-dir " + quote(out) + " ";
+
+  struct Case {
+    std::string arguments;
+    std::string input;
+    int status;
+    std::string message;  // expected on the standard error stream
+    bool reportsGood;     // the good error file is still reported
+  };
+  Case const cases[] = {
+      {report + "good.c fifo.c", "/dev/null", 3,
+       "zox: cannot load error file '" + out + "/fifo.c.err' of 'fifo.c': not a regular file", true},
+      {"dump " + quote(out + "/fifo.c.err") + " " + quote(out + "/good.c.err"), "/dev/null", 3,
+       "zox: cannot read error file '" + out + "/fifo.c.err': not a regular file", true},
+      {"dump /dev/zero", "/dev/null", 3, "zox: cannot read error file '/dev/zero': not a regular file", false},
+      {report + "--msg-file " + quote(fifo) + " good.c", "/dev/null", 2,
+       "zox: cannot read message file '" + fifo + "': not a regular file", false},
+      {report + "--msg-file /dev/zero good.c", "/dev/null", 2,
+       "zox: cannot read message file '/dev/zero': not a regular file", false},
+      {report + "--sources-from /dev/zero", "/dev/null", 2,
+       "zox: cannot read the source list '/dev/zero': not a regular file", false},
+      {report + "--sources-from " + quote(fifo), "/dev/null", 2,
+       "zox: cannot read the source list '" + fifo + "': not a regular file", false},
+      {report + "--sources-from -", "/dev/zero", 2,
+       "zox: cannot read the source list '-': a line is longer than 64 KiB", false},
+      {report + "--sources-from -", manyLines, 2,
+       "zox: cannot read the source list '-': more than 4194304 sources", false},
+      {report + "--sources-from -", list, 0, "", true},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.arguments + " <" + c.input);
+    ZoxRun const run = runZox(c.arguments, c.input);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (!c.message.empty()) EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("deep.c:1:1") != std::string::npos, c.reportsGood) << run.out;
+  }
+}
+
+TEST(ZoxHostileTest, SharedLocationHistoryGivesBoundedOutput) {
+  velktest::TempDir dir;
+  int const levels = 40;
+  velktest::writeSharedHistoryFile(dir.file("shared.c.err"), levels);
+  std::size_t const input = velktest::readFile(dir.file("shared.c.err")).size();
+  ASSERT_LT(input, 4096u);
+  std::string const report = "report --output-dir " + quote(dir.path()) + " shared.c --format ";
+
+  struct Case {
+    std::string arguments;
+    std::string marker;           // once per cut record
+    std::string record;           // once per line or record of the output
+    std::size_t linesPerRecord;   // the record's own lines besides its history
+  };
+  Case const cases[] = {
+      {"dump " + quote(dir.file("shared.c.err")), std::string("... ") + M_locationHistoryCutText, "\n", 3},
+      {report + "text", std::string("[") + M_locationHistoryCutText + "]", "\n", 1},
+      {report + "json", std::string("\"") + M_locationHistoryCutText + "\"", "\"messageNumber\"", 1},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    ZoxRun const run = runZox(c.arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::size_t const cut = count(run.out, c.marker);
+    EXPECT_GT(cut, 30u) << "the deep levels are cut, each once";
+    EXPECT_LE(cut, static_cast<std::size_t>(levels));
+    // At most the bound of history entries per record, plus the marker (a few lines of header and summary aside).
+    EXPECT_LE(count(run.out, c.record), levels * (M_maxLocationSubMsgs + 1 + c.linesPerRecord) + 10)
+        << "output of " << run.out.size() << " bytes for " << input << " bytes";
+  }
+}
+
+TEST(ZoxHostileTest, DumpOfDeepMessageListsIsLinearInTheDepth) {
+  velktest::TempDir dir;
+  struct Case {
+    int depth;
+    std::size_t bytes = 0;
+  };
+  Case cases[] = {{250}, {500}, {998}};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    std::string const file = dir.file("deep" + std::to_string(c.depth) + ".err");
+    velktest::writeDeepMessageListFile(file, c.depth);
+    ZoxRun const run = runZox("dump " + quote(file));
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Every level is shown, the deepest too, each with a representation of its own diagnostic only.
+    EXPECT_EQ(count(run.out, ": /h/deep.c:1:1: Msg=100 #params="), static_cast<std::size_t>(c.depth) + 1);
+    // Beyond the indentation limit the label carries the depth: the deepest message is at depth 1 + 2 * depth.
+    EXPECT_NE(run.out.find("message 1 (depth " + std::to_string(1 + 2 * c.depth) + ")"), std::string::npos);
+    c.bytes = run.out.size();
+  }
+  // Output per level stays the same from depth 250 to depth 998 (quadratic output would grow fourfold).
+  double const perLevelShallow = static_cast<double>(cases[0].bytes) / cases[0].depth;
+  double const perLevelDeep = static_cast<double>(cases[2].bytes) / cases[2].depth;
+  EXPECT_LT(perLevelDeep, perLevelShallow * 1.3) << cases[0].bytes << " bytes at depth 250, " << cases[2].bytes
+                                                << " at depth 998";
+}
+
+}  // namespace
