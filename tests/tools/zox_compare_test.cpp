@@ -161,6 +161,20 @@ TEST_F(TwoRuns, NewOnlyShowsTheNewOnesAndKeepsTheCounts) {
   }
 }
 
+// The HTML form marks each shown diagnostic with its state against the baseline.
+TEST_F(TwoRuns, TheHtmlFormMarksNewAndUnchangedDiagnostics) {
+  zoxtest::Run const run = report(2, "--format html --baseline " + quote(baseline("sarif")));
+  ASSERT_EQ(run.status, 0) << run.err;
+  auto const marked = [&](std::string const& state) {
+    std::string const badge = "<span class=\"st bl\">" + state + "</span>";
+    int n = 0;
+    for (std::size_t at = run.out.find(badge); at != std::string::npos; at = run.out.find(badge, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(marked("new"), 3);
+  EXPECT_EQ(marked("unchanged"), 5);
+}
+
 // A comparison report used as the next baseline: its absent results are not part of its run.
 TEST_F(TwoRuns, AComparisonReportServesAsTheNextBaseline) {
   for (std::string const& form : {"json", "sarif"}) {

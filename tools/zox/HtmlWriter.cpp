@@ -287,10 +287,15 @@ class HtmlWriter : public FormWriter {
   void file(FileReport const& file) override {
     int const fid = fileId(file.path);
     std::vector<ZOXDiagnostic const*> shown;
-    for (ZOXDiagnostic const* d : file.diagnostics) {
+    std::vector<BaselineState> baselines;
+    for (std::size_t i = 0; i < file.diagnostics.size(); ++i) {
+      ZOXDiagnostic const* d = file.diagnostics[i];
       int const state = stateOf(d->flags);
       ++m_rules[static_cast<std::size_t>(ruleIndex(*d))].all[static_cast<std::size_t>(state)];
-      if (state == 0 || m_settings.showSuppressed) shown.push_back(d);
+      if (state == 0 || m_settings.showSuppressed) {
+        shown.push_back(d);
+        baselines.push_back(stateOf(file, i));
+      }
     }
     if (shown.empty()) return;
     m_files[static_cast<std::size_t>(fid)].viewed = true;
@@ -300,9 +305,11 @@ class HtmlWriter : public FormWriter {
 
     std::vector<Shown> records;
     records.reserve(shown.size());
-    for (ZOXDiagnostic const* d : shown) {
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      ZOXDiagnostic const* d = shown[i];
       Shown r;
       r.d = d;
+      r.baseline = baselines[i];
       r.id = m_nextId++;
       r.state = stateOf(d->flags);
       r.rule = ruleIndex(*d);
@@ -371,6 +378,7 @@ class HtmlWriter : public FormWriter {
     int id = 0;
     int state = 0;
     int rule = 0;
+    BaselineState baseline = BaselineState::kNone;  // against a baseline report, when one is compared
     std::string message;  // escaped
   };
 
@@ -508,6 +516,11 @@ class HtmlWriter : public FormWriter {
     if (r.state) {
       m_buf += " <span class=\"st\">";
       m_buf += kStateNames[r.state];
+      m_buf += "</span>";
+    }
+    if (r.baseline != BaselineState::kNone) {
+      m_buf += " <span class=\"st bl\">";
+      m_buf += baselineStateName(r.baseline);
       m_buf += "</span>";
     }
     m_buf += ' ';
