@@ -25,23 +25,11 @@ namespace zoxtest {
 
 inline std::string quote(std::string const& s) { return "'" + s + "'"; }
 
-struct Run {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Run = velktest::CommandRun;
 
 // Runs zox with the arguments (shell words) in directory dir.
 inline Run runZox(std::string const& arguments, std::string const& dir) {
-  velktest::TempDir temp;
-  std::string const command = "cd " + quote(dir) + " && " + quote(VELK_ZOX_EXE) + " " + arguments + " >" +
-                              quote(temp.file("out")) + " 2>" + quote(temp.file("err"));
-  int const raw = std::system(command.c_str());
-  Run run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = velktest::readFile(temp.file("out"));
-  run.err = velktest::readFile(temp.file("err"));
-  return run;
+  return velktest::runCommand("cd " + quote(dir) + " && " + quote(VELK_ZOX_EXE) + " " + arguments);
 }
 
 struct Diagnostic {

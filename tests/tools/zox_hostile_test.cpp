@@ -16,24 +16,12 @@ namespace {
 
 std::string const kZox = VELK_ZOX_EXE;
 
-struct ZoxRun {
-  int status = -1;  // 124 when the time limit ended the run
-  std::string out;
-  std::string err;
-};
+using ZoxRun = velktest::CommandRun;
 
 std::string quote(std::string const& s) { return "'" + s + "'"; }
 
 ZoxRun runZox(std::string const& arguments, std::string const& input = "/dev/null") {
-  velktest::TempDir temp;
-  std::string const command = "env ZOCPPBIN= timeout 60 " + quote(kZox) + " " + arguments + " <" + quote(input) +
-                              " >" + quote(temp.file("out")) + " 2>" + quote(temp.file("err"));
-  int const raw = std::system(command.c_str());
-  ZoxRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = velktest::readFile(temp.file("out"));
-  run.err = velktest::readFile(temp.file("err"));
-  return run;
+  return velktest::runCommand("env ZOCPPBIN= timeout 60 " + quote(kZox) + " " + arguments + " <" + quote(input));
 }
 
 std::size_t count(std::string const& text, std::string const& what) {

@@ -38,11 +38,7 @@ std::string const kConfig = std::string(VELK_SOURCE_DIR) + "/examples/config";
 std::string const kMsgFile = kConfig + "/duver.msg";
 std::string const kSources = "src/main.cpp src/shapes.cpp src/legacy.c";
 
-struct ZoxRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using ZoxRun = velktest::CommandRun;
 
 std::string quote(std::string const& s) { return "'" + s + "'"; }
 
@@ -50,16 +46,8 @@ std::string quote(std::string const& s) { return "'" + s + "'"; }
 // standard output goes to stdoutFile when it is given (and is then not captured).
 ZoxRun runZox(std::string const& arguments, std::string const& dir = kProject, std::string const& env = "",
               std::string const& stdoutFile = "") {
-  velktest::TempDir temp;
-  std::string const command = "cd " + quote(dir) + " && env " + env + " " + quote(kZox) + " " + arguments + " >" +
-                              quote(stdoutFile.empty() ? temp.file("out") : stdoutFile) + " 2>" +
-                              quote(temp.file("err"));
-  int const raw = std::system(command.c_str());
-  ZoxRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = velktest::readFile(temp.file("out"));
-  run.err = velktest::readFile(temp.file("err"));
-  return run;
+  return velktest::runCommand("cd " + quote(dir) + " && env " + env + " " + quote(kZox) + " " + arguments,
+                              stdoutFile.empty() ? "" : ">" + quote(stdoutFile));
 }
 
 std::string reportArgs(std::string const& extra, std::string const& out = kOut) {
