@@ -30,4 +30,8 @@ QL_String QL_getFilenameDisplayPath(QL_Filename const& file) {
   return expandFilenamesRule != nullptr && expandFilenamesRule() ? file.getAbsPath() : file.getRelPath();
 }
 
-void QL_setExpandFilenamesRule(QL_ExpandFilenamesRule rule) { expandFilenamesRule = rule; }
+QL_ExpandFilenamesRule QL_setExpandFilenamesRule(QL_ExpandFilenamesRule rule) {
+  QL_ExpandFilenamesRule previous = expandFilenamesRule;
+  expandFilenamesRule = rule;
+  return previous;
+}

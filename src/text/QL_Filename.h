@@ -33,7 +33,8 @@ QL_String QL_getFilenameDisplayPath(QL_Filename const& file);
 
 // Answers whether file names are shown expanded; null means never.
 using QL_ExpandFilenamesRule = bool (*)();
-// Installs the rule QL_getFilenameDisplayPath(file) follows; the option layer installs its own at start-up.
-void QL_setExpandFilenamesRule(QL_ExpandFilenamesRule rule);
+// Installs the rule QL_getFilenameDisplayPath(file) follows and returns the one it replaces; the option layer
+// installs its own at start-up.
+QL_ExpandFilenamesRule QL_setExpandFilenamesRule(QL_ExpandFilenamesRule rule);
 
 #endif  // VELK_TEXT_QL_FILENAME_H
