@@ -12,7 +12,7 @@
 #include "message/M_IOFormat.h"
 #include "message/M_OutputRavedi.h"
 #include "message/M_ParamType.h"
-#include "suppression/M_SuppressionRecord.h"
+#include "message/M_SuppressionRecord.h"
 #include "text/QL_String.h"
 #include "util/U_Filename.h"
 #include "util/U_Identifier.h"

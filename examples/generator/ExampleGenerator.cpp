@@ -20,7 +20,7 @@
 #include "message/M_IOFormat.h"
 #include "message/M_OutputRavedi.h"
 #include "message/M_SubMsgs.h"
-#include "suppression/M_SuppressionRecord.h"
+#include "message/M_SuppressionRecord.h"
 #include "text/QL_String.h"
 #include "util/U_EntityDisplayName.h"
 #include "util/U_Identifier.h"

@@ -25,7 +25,7 @@
 #include "message/M_InputRavedi.h"
 #include "suppression/M_Suppression.h"
 #include "suppression/M_SuppressionHistory.h"
-#include "suppression/M_SuppressionRecord.h"
+#include "message/M_SuppressionRecord.h"
 #include "util/U_BPtr.h"
 #include "util/U_Filename.h"
 

@@ -18,15 +18,6 @@ std::string expectedVersion() { return hex(static_cast<unsigned>(M_IOFormatTag[3
 
 }  // namespace
 
-void M_ErrorFileException::print(std::ostream& os) const {
-  char const* text = what();
-  if (text == nullptr) {
-    os.setstate(std::ios_base::failbit);
-    return;
-  }
-  os << text;
-}
-
 char const* M_BadFileOpenException::what() const noexcept {
   static std::string text;
   text = "Cannot write error file '" + m_filename + "'.";
@@ -36,12 +27,6 @@ char const* M_BadFileOpenException::what() const noexcept {
 char const* M_BadIntReadException::what() const noexcept { return "problems reading an int from error file"; }
 
 char const* M_BadTextReadException::what() const noexcept { return "problems reading a text string from error file"; }
-
-char const* M_BadIntWriteException::what() const noexcept { return "problems writing an int from error file"; }
-
-char const* M_BadTextWriteException::what() const noexcept {
-  return "problems writing a text string from error file";
-}
 
 char const* M_BadErrorFileVersion::what() const noexcept {
   static std::string text;

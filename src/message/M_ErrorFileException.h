@@ -13,19 +13,12 @@
 //   M_EOFException                         "M_EOFException"
 // Versions are lower-case hexadecimal without prefix; <expected> is entry 3 of M_IOFormatTag (9600). The three
 // texts with a value are composed when what() is called, into one string per class that lives until process exit.
+// The root and the two write failures are declared with the record writer, which raises them.
 #ifndef VELK_MESSAGE_M_ERRORFILEEXCEPTION_H
 #define VELK_MESSAGE_M_ERRORFILEEXCEPTION_H
 
-#include <ostream>
-
-#include "util/U_Exception.h"
+#include "reader/R_WriteException.h"
 #include "util/U_String.h"
-
-class M_ErrorFileException : public U_UserException {
- public:
-  // Writes what() to os; sets the stream's fail state instead when what() is null.
-  void print(std::ostream& os) const override;
-};
 
 class M_BadFileOpenException : public M_ErrorFileException {
  public:
@@ -43,16 +36,6 @@ class M_BadIntReadException : public M_ErrorFileException {
 };
 
 class M_BadTextReadException : public M_ErrorFileException {
- public:
-  char const* what() const noexcept override;
-};
-
-class M_BadIntWriteException : public M_ErrorFileException {
- public:
-  char const* what() const noexcept override;
-};
-
-class M_BadTextWriteException : public M_ErrorFileException {
  public:
   char const* what() const noexcept override;
 };

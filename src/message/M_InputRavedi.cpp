@@ -356,3 +356,24 @@ void M_InputRavedi::readExtraText_2(U_BPtr<M_Diagnostic>& diagnostic) {
   for (int i = 0; i < count; ++i) diagnostic->addParameter(M_createParamType(trimNul(R_readString(*m_reader))));
   if (R_readInt(*m_reader) != 0) throw M_HasListParameterException();
 }
+
+U_BPtr<M_SuppressionRecord> R_readSuppressionRecord(R_Reader& reader) {
+  unsigned kind = R_readByte(reader);
+  U_Location tagLocation = R_readLocation(reader);
+  U_String tag = R_readString(reader);
+  int count = R_readInt(reader);
+  R_checkCount(reader, count, 2 * kMinStringBytes);
+  std::vector<std::pair<U_String, U_String>> messages;
+  messages.reserve(static_cast<unsigned long>(count));
+  for (int i = 0; i < count; ++i) {
+    U_String from = R_readString(reader);
+    U_String to = R_readString(reader);
+    messages.emplace_back(from, to);
+  }
+  R_readByte(reader);
+  U_Location startLocation = R_readLocation(reader);
+  U_Location endLocation;
+  if (R_readByte(reader) != 0) endLocation = R_readLocation(reader);
+  return U_BPtr<M_SuppressionRecord>(
+      new M_SuppressionRecord(kind, tagLocation, tag, U_String(), messages, startLocation, endLocation));
+}

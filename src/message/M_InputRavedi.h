@@ -23,7 +23,7 @@
 
 #include "message/M_Diagnostic.h"
 #include "reader/R_Reader.h"
-#include "suppression/M_SuppressionRecord.h"
+#include "message/M_SuppressionRecord.h"
 #include "text/QL_String.h"
 #include "util/U_BPtr.h"
 #include "util/U_Filename.h"
@@ -117,5 +117,9 @@ class M_InputRavedi : public U_Ref {
 U_BPtr<M_Diagnostic> R_readDiagnostic(R_Reader& reader);
 // R_readDiagnostic, then one Int read and dropped.
 U_BPtr<M_Diagnostic> R_readDiagnostic2(R_Reader& reader);
+// A suppression record: Byte kind, Location tag location, String tag, Int n (negative is refused), n pairs of
+// String (from, to), one Byte ignored, Location start, Byte "has end" and, when not 0, Location end (else the end
+// is the empty location). The record has an empty comment.
+U_BPtr<M_SuppressionRecord> R_readSuppressionRecord(R_Reader& reader);
 
 #endif

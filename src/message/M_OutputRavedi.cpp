@@ -180,3 +180,21 @@ void M_OutputRavedi::close() {
   m_file = nullptr;
   if (!committed) throw M_BadFileOpenException(m_filename);
 }
+
+void R_writeSuppressionRecord(R_Writer& writer, M_SuppressionRecord const& record) {
+  R_writeByte(writer, static_cast<unsigned char>(record.getKind()));
+  R_writeLocation(writer, record.getTagLocation());
+  R_writeString(writer, record.getTag());
+  std::vector<std::pair<U_String, U_String>> const& messages = record.getMessages();
+  if (messages.size() > static_cast<unsigned long>(INT_MAX)) throw M_BadIntWriteException();
+  R_writeInt(writer, static_cast<int>(messages.size()));
+  for (auto const& entry : messages) {
+    R_writeString(writer, entry.first);
+    R_writeString(writer, entry.second);
+  }
+  R_writeByte(writer, 0);
+  R_writeLocation(writer, record.getStartLocation());
+  bool hasEnd = record.getEndLocation().getData().isSet();
+  R_writeByte(writer, hasEnd ? 1 : 0);
+  if (hasEnd) R_writeLocation(writer, record.getEndLocation());
+}

@@ -26,7 +26,7 @@
 #include "message/M_Diagnostic.h"
 #include "reader/R_ReplacingFile.h"
 #include "reader/R_Writer.h"
-#include "suppression/M_SuppressionRecord.h"
+#include "message/M_SuppressionRecord.h"
 #include "text/QL_String.h"
 #include "util/U_BPtr.h"
 #include "util/U_String.h"
@@ -87,5 +87,9 @@ class M_OutputRavedi : public U_Ref {
 void R_writeDiagnostic(R_Writer& writer, M_Diagnostic const& diagnostic);
 // R_writeDiagnostic, then the trailer Int.
 void R_writeDiagnostic2(R_Writer& writer, M_Diagnostic const& diagnostic, int trailer);
+// A suppression record in the layout R_readSuppressionRecord reads: Byte kind, tag location, String tag, Int count
+// and the (from, to) String pairs, a Byte 0, start location, Byte 1 and the end location when it has location data
+// (else Byte 0). The comment and the entity are not part of the format.
+void R_writeSuppressionRecord(R_Writer& writer, M_SuppressionRecord const& record);
 
 #endif

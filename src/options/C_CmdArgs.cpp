@@ -144,6 +144,16 @@ class RethrowReadErrors {
   std::ios::iostate m_saved;
 };
 
+// The rule the text layer follows when it shows a file name: `expandfilenames` of the global argument set.
+bool globalExpandFilenames() {
+  U_BPtr<C_CmdArgs> const& global = C_CmdArgs::getGlobalPtr();
+  return global.isSet() && global->hasOptions() && C_getArgExpandFilenames(global->getOptions());
+}
+
+struct InstallExpandFilenamesRule {
+  InstallExpandFilenamesRule() { QL_setExpandFilenamesRule(&globalExpandFilenames); }
+} const installExpandFilenamesRule;
+
 void report(C_CmdArgs& cmdArgs, std::exception const& error) {
   cmdArgs.noteReportedError();
   std::cerr << error.what() << std::flush;

@@ -166,3 +166,7 @@ C_OptionCategoryTable const& C_getDUVEROptionCategoryTable() {
 void C_resetRUVOptionDefaults(C_Options&) {}
 
 void C_resetDUVEROptionDefaults(C_Options& options) { C_getArgPreProcCppKeywords(options).resetDefault(true); }
+
+QL_String QL_getFilenameDisplayPath(C_Options& options, QL_Filename const& file) {
+  return C_getArgExpandFilenames(options) ? file.getAbsPath() : file.getRelPath();
+}

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "options/C_OptionBase.h"
+#include "text/QL_Filename.h"
 #include "util/U_BPtr.h"
 
 class C_CmdArgs;
@@ -93,5 +94,8 @@ C_OptionCategoryTable const& C_getDUVEROptionCategoryTable();
 // C++ keywords in preprocessing by default (preproccppkeywords, unless already given).
 void C_resetRUVOptionDefaults(C_Options& options);
 void C_resetDUVEROptionDefaults(C_Options& options);
+
+// QL_Filename::getAbsPath() when the `expandfilenames` option of options is on, else getRelPath().
+QL_String QL_getFilenameDisplayPath(C_Options& options, QL_Filename const& file);
 
 #endif  // VELK_OPTIONS_C_OPTIONS_H

@@ -9,7 +9,6 @@
 
 #include "reader/R_ReaderData.h"
 #include "reader/R_ReadingException.h"
-#include "suppression/M_SuppressionRecord.h"
 #include "util/U_EntityDisplayName.h"
 
 namespace {
@@ -201,25 +200,4 @@ U_Location R_readLocation(R_Reader& reader) {
   }
   cache.addObject(index, location);
   return location;
-}
-
-U_BPtr<M_SuppressionRecord> R_readSuppressionRecord(R_Reader& reader) {
-  unsigned kind = R_readByte(reader);
-  U_Location tagLocation = R_readLocation(reader);
-  U_String tag = R_readString(reader);
-  int count = R_readInt(reader);
-  R_checkCount(reader, count, 2 * kMinStringBytes);
-  std::vector<std::pair<U_String, U_String>> messages;
-  messages.reserve(static_cast<unsigned long>(count));
-  for (int i = 0; i < count; ++i) {
-    U_String from = R_readString(reader);
-    U_String to = R_readString(reader);
-    messages.emplace_back(from, to);
-  }
-  R_readByte(reader);
-  U_Location startLocation = R_readLocation(reader);
-  U_Location endLocation;
-  if (R_readByte(reader) != 0) endLocation = R_readLocation(reader);
-  return U_BPtr<M_SuppressionRecord>(
-      new M_SuppressionRecord(kind, tagLocation, tag, U_String(), messages, startLocation, endLocation));
 }

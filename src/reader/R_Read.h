@@ -24,8 +24,6 @@
 #include "util/U_Identifier.h"
 #include "util/U_String.h"
 
-class M_SuppressionRecord;
-
 // Deepest nesting of locations and message lists that a reader accepts; it keeps the recursion of the readers
 // well inside the stack whatever the input says.
 constexpr int R_maxNestingDepth = 1000;
@@ -70,11 +68,6 @@ U_Filename R_readFilename(R_Reader& reader);
 // location is stored in the slot the index names; a back-reference to a slot made by growth and never filled
 // yields the empty location.
 U_Location R_readLocation(R_Reader& reader);
-
-// A suppression record: Byte kind, Location tag location, String tag, Int n (negative is refused), n pairs of
-// String (from, to), one Byte ignored, Location start, Byte "has end" and, when not 0, Location end (else the end
-// is the empty location). The record has an empty comment.
-U_BPtr<M_SuppressionRecord> R_readSuppressionRecord(R_Reader& reader);
 
 // Refuses a count of entries that each take at least minBytesEach bytes when it is negative or when the rest of
 // the input could not hold them: throws R_ReadingException for a negative count, R_ReadingReadException for one

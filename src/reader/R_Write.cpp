@@ -5,8 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "message/M_ErrorFileException.h"
-#include "suppression/M_SuppressionRecord.h"
+#include "reader/R_WriteException.h"
 #include "util/U_EntityDisplayName.h"
 
 void R_writeByte(R_BasicWriter& writer, unsigned char value) {
@@ -93,22 +92,4 @@ void R_writeLocation(R_Writer& writer, U_Location const& location) {
   }
   if (flags & 0x10) R_writeLocation(writer, location.getFnCallLocation());
   writer.data().locationWritten();
-}
-
-void R_writeSuppressionRecord(R_Writer& writer, M_SuppressionRecord const& record) {
-  R_writeByte(writer, static_cast<unsigned char>(record.getKind()));
-  R_writeLocation(writer, record.getTagLocation());
-  R_writeString(writer, record.getTag());
-  std::vector<std::pair<U_String, U_String>> const& messages = record.getMessages();
-  if (messages.size() > static_cast<unsigned long>(INT_MAX)) throw M_BadIntWriteException();
-  R_writeInt(writer, static_cast<int>(messages.size()));
-  for (auto const& entry : messages) {
-    R_writeString(writer, entry.first);
-    R_writeString(writer, entry.second);
-  }
-  R_writeByte(writer, 0);
-  R_writeLocation(writer, record.getStartLocation());
-  bool hasEnd = record.getEndLocation().getData().isSet();
-  R_writeByte(writer, hasEnd ? 1 : 0);
-  if (hasEnd) R_writeLocation(writer, record.getEndLocation());
 }

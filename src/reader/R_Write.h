@@ -15,8 +15,6 @@
 #include "util/U_Identifier.h"
 #include "util/U_String.h"
 
-class M_SuppressionRecord;
-
 void R_writeByte(R_BasicWriter& writer, unsigned char value);
 void R_writeBool(R_BasicWriter& writer, bool value);
 void R_writeInt(R_BasicWriter& writer, int value);
@@ -30,10 +28,5 @@ void R_writeFilename(R_Writer& writer, U_Filename const& filename);
 // (include location, macro history, #line mapping, instantiation, called-from). The entity of an instantiation is
 // written as its display name (getName()); the value of a macro-history node is not part of the format.
 void R_writeLocation(R_Writer& writer, U_Location const& location);
-
-// A suppression record in the layout R_readSuppressionRecord reads: Byte kind, tag location, String tag, Int count
-// and the (from, to) String pairs, a Byte 0, start location, Byte 1 and the end location when it has location data
-// (else Byte 0). The comment and the entity are not part of the format.
-void R_writeSuppressionRecord(R_Writer& writer, M_SuppressionRecord const& record);
 
 #endif

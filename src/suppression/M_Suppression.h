@@ -24,7 +24,7 @@
 #include "message/M_Diagnostic.h"
 #include "suppression/M_KeyTagCont.h"
 #include "suppression/M_SuppressionCollection.h"
-#include "suppression/M_SuppressionRecord.h"
+#include "message/M_SuppressionRecord.h"
 #include "text/QL_Filename.h"
 #include "util/U_BPtr.h"
 #include "util/U_String.h"

@@ -23,7 +23,7 @@
 #include "location/U_Location.h"
 #include "message/M_Diagnostic.h"
 #include "suppression/M_SuppressionIndex.h"
-#include "suppression/M_SuppressionRecord.h"
+#include "message/M_SuppressionRecord.h"
 #include "util/U_BPtr.h"
 
 // Orders record handles by object address.

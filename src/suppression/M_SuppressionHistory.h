@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "suppression/M_Suppression.h"
-#include "suppression/M_SuppressionRecord.h"
+#include "message/M_SuppressionRecord.h"
 #include "util/U_BPtr.h"
 
 class M_SuppressionHistory {

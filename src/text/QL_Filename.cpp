@@ -1,11 +1,12 @@
 // File identities from QL_String paths; see QL_Filename.h for the contract.
 #include "text/QL_Filename.h"
 
-#include "options/C_CmdArgs.h"
-#include "options/C_Options.h"
 #include "text/QL_FileStat.h"
 
 namespace {
+
+// Constant-initialised, so a rule installed during static initialisation of another file is never overwritten.
+QL_ExpandFilenamesRule expandFilenamesRule = nullptr;
 
 QL_String textOf(U_FileSingletonString const& path) {
   if (!path.isSet()) return QL_String();
@@ -26,11 +27,11 @@ QL_String QL_Filename::getAbsPath() const { return textOf(U_Filename::getAbsPath
 QL_String QL_Filename::getRelPath() const { return textOf(U_Filename::getGivenPath()); }
 
 QL_String QL_getFilenameDisplayPath(QL_Filename const& file) {
-  U_BPtr<C_CmdArgs> const& global = C_CmdArgs::getGlobalPtr();
-  if (!global.isSet() || !global->hasOptions()) return file.getRelPath();
-  return QL_getFilenameDisplayPath(global->getOptions(), file);
+  return expandFilenamesRule != nullptr && expandFilenamesRule() ? file.getAbsPath() : file.getRelPath();
 }
 
-QL_String QL_getFilenameDisplayPath(C_Options& options, QL_Filename const& file) {
-  return C_getArgExpandFilenames(options) ? file.getAbsPath() : file.getRelPath();
+QL_ExpandFilenamesRule QL_setExpandFilenamesRule(QL_ExpandFilenamesRule rule) {
+  QL_ExpandFilenamesRule previous = expandFilenamesRule;
+  expandFilenamesRule = rule;
+  return previous;
 }

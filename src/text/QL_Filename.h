@@ -3,16 +3,15 @@
 // absolute path's record only, so a relative and an absolute name of the same file are the same file, while
 // getRelPath() still returns the text each was created from. Values convert freely to and from U_Filename.
 //
-// QL_getFilenameDisplayPath chooses the form a user sees, following the `expandfilenames` option: of the global
-// argument set (C_CmdArgs::getGlobal()), or of a given option set. Without a global argument set the given path is
-// shown.
+// QL_getFilenameDisplayPath chooses the form a user sees, following the `expandfilenames` option of the global
+// argument set. The option layer sits above this one, so it installs the rule that reads the option
+// (QL_setExpandFilenamesRule); without a rule, or without a global argument set, the given path is shown. The
+// overload that reads a given option set is declared with the option set (options/C_Options.h).
 #ifndef VELK_TEXT_QL_FILENAME_H
 #define VELK_TEXT_QL_FILENAME_H
 
 #include "text/QL_String.h"
 #include "util/U_Filename.h"
-
-class C_Options;
 
 class QL_Filename : public U_Filename {
  public:
@@ -31,7 +30,11 @@ class QL_Filename : public U_Filename {
 
 // getAbsPath() when the process-wide option set's `expandfilenames` option is on, else getRelPath().
 QL_String QL_getFilenameDisplayPath(QL_Filename const& file);
-// The same, reading `expandfilenames` from options.
-QL_String QL_getFilenameDisplayPath(C_Options& options, QL_Filename const& file);
+
+// Answers whether file names are shown expanded; null means never.
+using QL_ExpandFilenamesRule = bool (*)();
+// Installs the rule QL_getFilenameDisplayPath(file) follows and returns the one it replaces; the option layer
+// installs its own at start-up.
+QL_ExpandFilenamesRule QL_setExpandFilenamesRule(QL_ExpandFilenamesRule rule);
 
 #endif  // VELK_TEXT_QL_FILENAME_H

@@ -17,7 +17,7 @@
 #include "message/M_OutputRavedi.h"
 #include "message/M_ParamType.h"
 #include "options/C_MainSourceFiles.h"
-#include "suppression/M_SuppressionRecord.h"
+#include "message/M_SuppressionRecord.h"
 #include "support/TestSupport.h"
 #include "text/QL_String.h"
 #include "util/U_EntityDisplayName.h"

@@ -8,7 +8,7 @@
 
 #include "location/U_Location.h"
 #include "message/M_Diagnostic.h"
-#include "suppression/M_SuppressionRecord.h"
+#include "message/M_SuppressionRecord.h"
 #include "util/U_BPtr.h"
 #include "util/U_Filename.h"
 

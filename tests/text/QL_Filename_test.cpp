@@ -108,4 +108,24 @@ TEST(QL_Filename, DisplayPathFollowsTheOption) {
   EXPECT_EQ(utf8("dir/f.c"), QL_getFilenameDisplayPath(options, file));
 }
 
+TEST(QL_Filename, DisplayPathFollowsTheInstalledRule) {
+  QL_Filename file(U_Filename("/abs/dir/f.c", "dir/f.c"));
+  struct Case {
+    char const* name;
+    QL_ExpandFilenamesRule rule;
+    char const* expected;
+  };
+  const Case cases[] = {{"expand", [] { return true; }, "/abs/dir/f.c"},
+                        {"keep", [] { return false; }, "dir/f.c"},
+                        {"no rule", nullptr, "dir/f.c"}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    QL_ExpandFilenamesRule installed = QL_setExpandFilenamesRule(c.rule);
+    // The option layer's rule is in place from start-up, whatever the test order.
+    EXPECT_NE(nullptr, installed);
+    EXPECT_EQ(utf8(c.expected), QL_getFilenameDisplayPath(file));
+    EXPECT_EQ(c.rule, QL_setExpandFilenamesRule(installed));
+  }
+}
+
 }  // namespace

@@ -12,7 +12,7 @@
 #include "message/M_ParamType.h"
 #include "message/M_SubMsgs.h"
 #include "options/C_CmdArgs.h"
-#include "suppression/M_SuppressionRecord.h"
+#include "message/M_SuppressionRecord.h"
 #include "text/QL_String.h"
 
 namespace zox {

@@ -3,8 +3,8 @@
 // exact position a baseline accepted earlier; records of other kinds may exist and are ignored by the suppression
 // model and the history. The record is a shared object held through U_BPtr<M_SuppressionRecord>; only the entity can
 // change after construction.
-#ifndef VELK_SUPPRESSION_M_SUPPRESSIONRECORD_H
-#define VELK_SUPPRESSION_M_SUPPRESSIONRECORD_H
+#ifndef VELK_MESSAGE_M_SUPPRESSIONRECORD_H
+#define VELK_MESSAGE_M_SUPPRESSIONRECORD_H
 
 #include <utility>
 #include <vector>
@@ -51,4 +51,4 @@ class M_SuppressionRecord : public U_Ref {
   U_String m_entity;
 };
 
-#endif  // VELK_SUPPRESSION_M_SUPPRESSIONRECORD_H
+#endif  // VELK_MESSAGE_M_SUPPRESSIONRECORD_H

@@ -1,5 +1,5 @@
 // Suppression records; see M_SuppressionRecord.h.
-#include "suppression/M_SuppressionRecord.h"
+#include "message/M_SuppressionRecord.h"
 
 namespace {
 

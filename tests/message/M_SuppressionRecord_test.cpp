@@ -1,5 +1,5 @@
 // Suppression records: fields and equality (the message list never takes part; absent locations compare safely).
-#include "suppression/M_SuppressionRecord.h"
+#include "message/M_SuppressionRecord.h"
 
 #include <gtest/gtest.h>
 

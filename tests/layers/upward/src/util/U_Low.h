@@ -1,0 +1,2 @@
+// Fixture: the lowest layer, including nothing of the library.
+#include <vector>
