@@ -196,9 +196,20 @@ void M_DiagnosticCollectionData::clear() {
 bool M_DiagnosticCollectionData::isCrossModuleAnalysisFile(U_Filename const& f) const {
   C_OptionFilename& option = C_getArgCrossModuleAnalysisFile();
   if (!option.isSet()) return false;
-  // Made once, from the first set value seen; the set state is asked anew on every test.
-  static U_Filename const cmaFile = QL_Filename::create(QL_FileStat::getNormalisedFilename(option.str()));
-  return f == cmaFile;
+  // The option is read on every test, since a later argument set may name another file. Normalising asks the file
+  // system, so the file made from a name is kept for as long as the option names the same one.
+  struct Cached {
+    bool made = false;
+    QL_String name;
+    U_Filename file;
+  };
+  static Cached cma;
+  if (!cma.made || !(cma.name == option.str())) {
+    cma.file = QL_Filename::create(QL_FileStat::getNormalisedFilename(option.str()));
+    cma.name = option.str();
+    cma.made = true;
+  }
+  return f == cma.file;
 }
 
 void M_DiagnosticCollectionData::applySyntaxRule(GroupIter const& g) {
