@@ -107,13 +107,15 @@ M_DiagnosticManager::M_DiagnosticManager()
   args->process(words, orphans);
   args->assignToGlobalOptions();
 
-  m_History.reset(new M_SuppressionHistory());
-  m_Collection.reset(new M_DiagnosticCollectionData());
-  m_TUCollection.reset(new M_DiagnosticCollectionData());
-  m_Collection->setIsSrcTU(false);
-  m_TUCollection->setIsSrcTU(true);
-  m_Collection->setExpandMessages(m_ExpandMessageList);
-  m_TUCollection->setExpandMessages(m_ExpandMessageList);
+  resetAllContainers();
+  m_TUCollection = newCollection(true);
+}
+
+std::unique_ptr<M_DiagnosticCollectionData> M_DiagnosticManager::newCollection(bool isSrcTU) const {
+  std::unique_ptr<M_DiagnosticCollectionData> collection(new M_DiagnosticCollectionData());
+  collection->setIsSrcTU(isSrcTU);
+  collection->setExpandMessages(m_ExpandMessageList);
+  return collection;
 }
 
 int M_DiagnosticManager::languageBase(ZOXSourceLanguage language) {
@@ -319,9 +321,7 @@ void M_DiagnosticManager::forgetRecordBands(U_Filename const& file) {
 void M_DiagnosticManager::resetAllContainers() {
   m_History.reset(new M_SuppressionHistory());
   m_StoredRecordBands.clear();
-  m_Collection.reset(new M_DiagnosticCollectionData());
-  m_Collection->setIsSrcTU(false);
-  m_Collection->setExpandMessages(m_ExpandMessageList);
+  m_Collection = newCollection(false);
 }
 
 void M_DiagnosticManager::erase() {

@@ -71,14 +71,7 @@ M_DiagnosticCollectionData::M_DiagnosticCollectionData(M_DiagnosticCollectionDat
   // copy stays valid whatever happens to the source.
   Groups& own = groups();
   for (auto& g : m_AllGroups) g = GroupIter(own.find(g.get()->first));
-  remapIndex(m_ErrFileIndex, own);
-  remapIndex(m_ExpandedErrFileIndex, own);
-  remapIndex(m_SourceFileIndex, own);
-  remapIndex(m_CmaFileIndex, own);
-  remapIndex(m_SyntaxFileIndex, own);
-  remapIndex(m_MessageIndex, own);
-  remapIndex(m_LevelIndex, own);
-  remapIndex(m_GroupIndex, own);
+  forEachIndex([&own](auto& index, bool) { remapIndex(index, own); });
 }
 
 M_DiagnosticCollectionData::~M_DiagnosticCollectionData() = default;
@@ -172,12 +165,9 @@ void M_DiagnosticCollectionData::record(Index& index, Key const& key, GroupIter 
 
 void M_DiagnosticCollectionData::clear_indices() {
   m_AllGroups.clear();
-  m_SourceFileIndex.clear();
-  m_CmaFileIndex.clear();
-  m_SyntaxFileIndex.clear();
-  m_MessageIndex.clear();
-  m_LevelIndex.clear();
-  m_GroupIndex.clear();
+  forEachIndex([](auto& index, bool derived) {
+    if (derived) index.clear();
+  });
 }
 
 void M_DiagnosticCollectionData::clear() {
@@ -266,14 +256,7 @@ void M_DiagnosticCollectionData::rebuild(bool withLevelsAndGroups) {
       record(m_SourceFileIndex, fileOf(d.location), g, true, &lastSource);
     }
   }
-  trimIndex(m_ErrFileIndex);
-  trimIndex(m_ExpandedErrFileIndex);
-  trimIndex(m_SourceFileIndex);
-  trimIndex(m_CmaFileIndex);
-  trimIndex(m_SyntaxFileIndex);
-  trimIndex(m_MessageIndex);
-  trimIndex(m_LevelIndex);
-  trimIndex(m_GroupIndex);
+  forEachIndex([](auto& index, bool) { trimIndex(index); });
 }
 
 void M_DiagnosticCollectionData::removeErrFileDiagnostics(U_Filename const& file) {
