@@ -23,7 +23,6 @@ constexpr long long kSlotSlack = 64;
 // Strings longer than this are read in pieces, so memory grows only with bytes actually delivered.
 constexpr unsigned long kReadPiece = 1 << 20;
 constexpr int kLocalStringBuffer = 64;
-constexpr unsigned kMinStringBytes = 4;
 
 // Reads a length-prefixed byte run (the length already read) without conversion.
 std::string readBytes(R_BasicReader& reader, int length) {
