@@ -3,6 +3,7 @@
 #include <string>
 
 #include "location/U_Location.h"
+#include "message/M_LanguageBand.h"
 #include "message/M_ParamType.h"
 #include "message/M_SubMsgs.h"
 
@@ -52,23 +53,9 @@ ZOXDiagnostic* DiagnosticParamVistor::convertMDiagToZOXDiag(U_BPtr<M_Diagnostic>
   if (!d.isSet()) return record;
   M_Diagnostic const& diag = *d;
 
-  int const n = diag.msgId;
-  if (n >= 40000) {
-    record->language = ZOX_LANGUAGE_3;
-    record->messageNumber = n - 40000;
-  } else if (n >= 30000) {
-    record->language = ZOX_LANGUAGE_2;
-    record->messageNumber = n - 30000;
-  } else if (n >= 20000) {
-    record->language = ZOX_LANGUAGE_1;
-    record->messageNumber = n - 20000;
-  } else if (n >= 10000) {
-    record->language = ZOX_LANGUAGE_0;
-    record->messageNumber = n - 10000;
-  } else {
-    record->language = ZOX_LANGUAGE_4;
-    record->messageNumber = n;
-  }
+  M_LanguageBandSplit const band = M_splitLanguageBand(diag.msgId);
+  record->language = static_cast<ZOXSourceLanguage>(band.language);
+  record->messageNumber = band.number;
 
   unsigned int flags = 0;
   if (diag.pragmaHidden) flags |= ZOX_PRAGMA_HIDDEN;

@@ -11,6 +11,7 @@
 #include "collection/M_SourceFilenameIndex.h"
 #include "message/M_IOFormat.h"
 #include "message/M_InputRavedi.h"
+#include "message/M_LanguageBand.h"
 #include "options/C_CmdArgs.h"
 #include "options/C_MainSourceFiles.h"
 #include "suppression/M_MessageKey.h"
@@ -106,23 +107,19 @@ M_DiagnosticManager::M_DiagnosticManager()
   args->process(words, orphans);
   args->assignToGlobalOptions();
 
-  m_History.reset(new M_SuppressionHistory());
-  m_Collection.reset(new M_DiagnosticCollectionData());
-  m_TUCollection.reset(new M_DiagnosticCollectionData());
-  m_Collection->setIsSrcTU(false);
-  m_TUCollection->setIsSrcTU(true);
-  m_Collection->setExpandMessages(m_ExpandMessageList);
-  m_TUCollection->setExpandMessages(m_ExpandMessageList);
+  resetAllContainers();
+  m_TUCollection = newCollection(true);
+}
+
+std::unique_ptr<M_DiagnosticCollectionData> M_DiagnosticManager::newCollection(bool isSrcTU) const {
+  std::unique_ptr<M_DiagnosticCollectionData> collection(new M_DiagnosticCollectionData());
+  collection->setIsSrcTU(isSrcTU);
+  collection->setExpandMessages(m_ExpandMessageList);
+  return collection;
 }
 
 int M_DiagnosticManager::languageBase(ZOXSourceLanguage language) {
-  switch (static_cast<int>(language)) {
-    case 0: return 10000;
-    case 1: return 20000;
-    case 2: return 30000;
-    case 3: return 40000;
-    default: return 0;
-  }
+  return M_languageBandBase(static_cast<int>(language));
 }
 
 U_Filename M_DiagnosticManager::convertToFilename(std::string const& path) {
@@ -151,7 +148,7 @@ std::vector<U_BPtr<M_SuppressionRecord>> M_DiagnosticManager::shiftedRecords(M_I
   std::vector<U_BPtr<M_SuppressionRecord>> shifted;
   for (auto it = reader.getSuppBegin(); it != reader.getSuppEnd(); ++it) {
     U_BPtr<M_SuppressionRecord> const& r = *it;
-    if (r->getKind() != 1 && r->getKind() != 2) continue;
+    if (!M_isSuppressingKind(r->getKind())) continue;
     std::vector<std::pair<U_String, U_String>> messages;
     for (auto const& range : r->getMessages())
       messages.emplace_back(shiftBound(range.first, base),
@@ -324,9 +321,7 @@ void M_DiagnosticManager::forgetRecordBands(U_Filename const& file) {
 void M_DiagnosticManager::resetAllContainers() {
   m_History.reset(new M_SuppressionHistory());
   m_StoredRecordBands.clear();
-  m_Collection.reset(new M_DiagnosticCollectionData());
-  m_Collection->setIsSrcTU(false);
-  m_Collection->setExpandMessages(m_ExpandMessageList);
+  m_Collection = newCollection(false);
 }
 
 void M_DiagnosticManager::erase() {
@@ -345,7 +340,7 @@ void M_DiagnosticManager::erase() {
 }
 
 void M_DiagnosticManager::addSupp(U_BPtr<M_SuppressionRecord> const& record) {
-  if (record.isSet() && (record->getKind() == 1 || record->getKind() == 2)) m_Suppression.addSuppressionRecord(record);
+  if (record.isSet() && M_isSuppressingKind(record->getKind())) m_Suppression.addSuppressionRecord(record);
 }
 
 }  // namespace ZOXAPI

@@ -86,6 +86,9 @@ class M_DiagnosticManager {
   // Converts each diagnostic of the ranges, flagged by `suppression`, and appends the records to *out.
   static void appendRecords(M_DiagnosticRanges const& ranges, M_Suppression const& suppression,
                             std::vector<ZOXDiagnostic*>* out);
+  // An empty collection set up as the manager uses it: the translation-unit rules when isSrcTU, the messages to
+  // expand.
+  std::unique_ptr<M_DiagnosticCollectionData> newCollection(bool isSrcTU) const;
   // Forgets which bands of the file's records the history holds (the file's records were removed).
   void forgetRecordBands(U_Filename const& file);
 

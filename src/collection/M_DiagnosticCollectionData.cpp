@@ -71,14 +71,7 @@ M_DiagnosticCollectionData::M_DiagnosticCollectionData(M_DiagnosticCollectionDat
   // copy stays valid whatever happens to the source.
   Groups& own = groups();
   for (auto& g : m_AllGroups) g = GroupIter(own.find(g.get()->first));
-  remapIndex(m_ErrFileIndex, own);
-  remapIndex(m_ExpandedErrFileIndex, own);
-  remapIndex(m_SourceFileIndex, own);
-  remapIndex(m_CmaFileIndex, own);
-  remapIndex(m_SyntaxFileIndex, own);
-  remapIndex(m_MessageIndex, own);
-  remapIndex(m_LevelIndex, own);
-  remapIndex(m_GroupIndex, own);
+  forEachIndex([&own](auto& index, bool) { remapIndex(index, own); });
 }
 
 M_DiagnosticCollectionData::~M_DiagnosticCollectionData() = default;
@@ -172,12 +165,9 @@ void M_DiagnosticCollectionData::record(Index& index, Key const& key, GroupIter 
 
 void M_DiagnosticCollectionData::clear_indices() {
   m_AllGroups.clear();
-  m_SourceFileIndex.clear();
-  m_CmaFileIndex.clear();
-  m_SyntaxFileIndex.clear();
-  m_MessageIndex.clear();
-  m_LevelIndex.clear();
-  m_GroupIndex.clear();
+  forEachIndex([](auto& index, bool derived) {
+    if (derived) index.clear();
+  });
 }
 
 void M_DiagnosticCollectionData::clear() {
@@ -196,9 +186,20 @@ void M_DiagnosticCollectionData::clear() {
 bool M_DiagnosticCollectionData::isCrossModuleAnalysisFile(U_Filename const& f) const {
   C_OptionFilename& option = C_getArgCrossModuleAnalysisFile();
   if (!option.isSet()) return false;
-  // Made once, from the first set value seen; the set state is asked anew on every test.
-  static U_Filename const cmaFile = QL_Filename::create(QL_FileStat::getNormalisedFilename(option.str()));
-  return f == cmaFile;
+  // The option is read on every test, since a later argument set may name another file. Normalising asks the file
+  // system, so the file made from a name is kept for as long as the option names the same one.
+  struct Cached {
+    bool made = false;
+    QL_String name;
+    U_Filename file;
+  };
+  static Cached cma;
+  if (!cma.made || !(cma.name == option.str())) {
+    cma.file = QL_Filename::create(QL_FileStat::getNormalisedFilename(option.str()));
+    cma.name = option.str();
+    cma.made = true;
+  }
+  return f == cma.file;
 }
 
 void M_DiagnosticCollectionData::applySyntaxRule(GroupIter const& g) {
@@ -255,14 +256,7 @@ void M_DiagnosticCollectionData::rebuild(bool withLevelsAndGroups) {
       record(m_SourceFileIndex, fileOf(d.location), g, true, &lastSource);
     }
   }
-  trimIndex(m_ErrFileIndex);
-  trimIndex(m_ExpandedErrFileIndex);
-  trimIndex(m_SourceFileIndex);
-  trimIndex(m_CmaFileIndex);
-  trimIndex(m_SyntaxFileIndex);
-  trimIndex(m_MessageIndex);
-  trimIndex(m_LevelIndex);
-  trimIndex(m_GroupIndex);
+  forEachIndex([](auto& index, bool) { trimIndex(index); });
 }
 
 void M_DiagnosticCollectionData::removeErrFileDiagnostics(U_Filename const& file) {

@@ -87,6 +87,20 @@ class M_DiagnosticCollectionData : public M_DiagnosticContainer {
   void record(Index& index, Key const& key, GroupIter const& g, bool reserve, typename Index::iterator* last = nullptr);
   void applySyntaxRule(GroupIter const& g);
   bool isCrossModuleAnalysisFile(U_Filename const& f) const;
+  // Calls fn(index, derived) on each group-iterator index of the collection, the one list of them that copying,
+  // clearing and trimming follow. derived is false for the two indices loads fill (error file, expanded error file)
+  // and true for those a rebuild makes from them (and clear_indices() empties).
+  template <class Fn>
+  void forEachIndex(Fn&& fn) {
+    fn(m_ErrFileIndex, false);
+    fn(m_ExpandedErrFileIndex, false);
+    fn(m_SourceFileIndex, true);
+    fn(m_CmaFileIndex, true);
+    fn(m_SyntaxFileIndex, true);
+    fn(m_MessageIndex, true);
+    fn(m_LevelIndex, true);
+    fn(m_GroupIndex, true);
+  }
 
   // Member tags (63 bits, as the container keeps them): the contributing file's number (bits 40 to 62), then the
   // insertion sequence (39 bits), then whether the member is an expanded sub-diagnostic (lowest bit).

@@ -13,6 +13,42 @@ extern int const M_IOFormatTag[8];
 // The current error-file version (entry 3 of M_IOFormatTag).
 constexpr unsigned M_currentErrorFileVersion = 0x9600;
 
+// Record kinds of the current family (versions 0x8100 and later): the byte that opens each record.
+enum M_RecordKind : unsigned char {
+  M_RECORD_SESSION_START = 1,       // a byte count, then that many bytes the reader skips
+  M_RECORD_DIAGNOSTIC = 2,          // a diagnostic body
+  M_RECORD_SUPPRESSION = 4,         // a suppression record
+  M_RECORD_DIAGNOSTIC_TRAILER = 8,  // a diagnostic body followed by one integer
+};
+
+// Record forms of the old family (versions 0x7700 to 0x7900): the integer that opens each record.
+enum M_OldRecordForm : int {
+  M_OLD_MESSAGE = 0,              // position, message number, one text
+  M_OLD_FILE_CHANGE = 1,          // the name of the file the following records are in
+  M_OLD_MESSAGE_FLAGS = 2,        // as M_OLD_MESSAGE, with flags
+  M_OLD_MESSAGE_FLAGS_TEXTS = 3,  // as M_OLD_MESSAGE_FLAGS, with a second flags word and a list of texts
+};
+
+// Kind bytes of a diagnostic's parameters; a reader skips a parameter of any other kind (it has no data).
+enum M_ParamKindByte : unsigned char {
+  M_PARAM_TEXT = 1,      // one String
+  M_PARAM_LIST = 2,      // a count, then that many Strings
+  M_PARAM_MESSAGES = 4,  // a count, then that many diagnostic bodies
+};
+
+// Bits of a diagnostic body's flags word.
+enum M_DiagnosticFlag : int {
+  M_DIAG_PRAGMA_HIDDEN = 1,
+  M_DIAG_USER_HIDDEN = 2,
+};
+
+// The format a reader reports for what it read: the old family, the current family, or no file read yet.
+enum M_ReaderFormat : int {
+  M_FORMAT_OLD_FAMILY = 2,
+  M_FORMAT_CURRENT_FAMILY = 3,
+  M_FORMAT_NONE = 5,
+};
+
 // A modifiable reference to the process-wide parser output format.
 int& parserOutputFormat();
 

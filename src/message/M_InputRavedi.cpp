@@ -77,8 +77,8 @@ U_BPtr<M_Diagnostic> R_readDiagnostic(R_Reader& reader) {
   int flags = R_readInt(reader);
   int hardError = R_readInt(reader);
   U_BPtr<M_Diagnostic> diagnostic(new M_Diagnostic(msgId, location));
-  diagnostic->pragmaHidden = (flags & 1) != 0;
-  diagnostic->setUserHidden((flags & 2) != 0);
+  diagnostic->pragmaHidden = (flags & M_DIAG_PRAGMA_HIDDEN) != 0;
+  diagnostic->setUserHidden((flags & M_DIAG_USER_HIDDEN) != 0);
   diagnostic->hardError = hardError != 0;
 
   int count = R_readInt(reader);
@@ -89,7 +89,7 @@ U_BPtr<M_Diagnostic> R_readDiagnostic(R_Reader& reader) {
   }
   for (int i = 0; i < count; ++i) {
     switch (R_readByte(reader)) {
-      case 1: {
+      case M_PARAM_TEXT: {
         // Texts repeat across a project's diagnostics; equal texts share one immutable parameter object. Looked up
         // straight from the input's bytes when they are in memory, so a text seen before costs no string.
         char const* bytes = nullptr;
@@ -101,7 +101,7 @@ U_BPtr<M_Diagnostic> R_readDiagnostic(R_Reader& reader) {
         }
         break;
       }
-      case 2: {
+      case M_PARAM_LIST: {
         int k = R_readInt(reader);
         R_checkCount(reader, k, kMinStringBytes);
         std::vector<U_String> strings;
@@ -110,7 +110,7 @@ U_BPtr<M_Diagnostic> R_readDiagnostic(R_Reader& reader) {
         diagnostic->addParameter(M_createParamType(strings));
         break;
       }
-      case 4: {
+      case M_PARAM_MESSAGES: {
         int k = R_readInt(reader);
         if (k > 0) R_checkCount(reader, k, kMinDiagnosticBytes);
         M_DiagnosticMsgList messages;
@@ -153,7 +153,7 @@ U_BPtr<M_InputRavedi> M_InputRavedi::openForSourceFile(QL_String const& source) 
 
 U_BPtr<M_InputRavedi> M_InputRavedi::open(QL_String const& file) { return openForSourceFileWithErrorFile(file, file); }
 
-M_InputRavedi::M_InputRavedi() : m_reader(nullptr), m_headerWord(0), m_format(5), m_versionId(0) {}
+M_InputRavedi::M_InputRavedi() : m_reader(nullptr), m_headerWord(0), m_format(M_FORMAT_NONE), m_versionId(0) {}
 
 M_InputRavedi::~M_InputRavedi() { delete m_reader; }
 
@@ -198,14 +198,14 @@ void M_InputRavedi::openFile(QL_String const& errorFile) {
 
   switch (familyOf(m_versionId)) {
     case kOldFamily:
-      m_format = 2;
+      m_format = M_FORMAT_OLD_FAMILY;
       break;
     case kNewFamilyEUC:
       m_reader->setConverter(new ConvertEUCToUTF8);
-      m_format = 3;
+      m_format = M_FORMAT_CURRENT_FAMILY;
       break;
     case kNewFamily:
-      m_format = 3;
+      m_format = M_FORMAT_CURRENT_FAMILY;
       break;
     case kUnknownFamily:
       std::cerr << "Unknown error file format: id=" << std::hex << m_versionId << std::dec << "\n";
@@ -228,18 +228,18 @@ void M_InputRavedi::openFile(QL_String const& errorFile) {
 bool M_InputRavedi::atEnd() { return m_reader == nullptr || m_reader->eof(); }
 
 void M_InputRavedi::readRecord() {
-  if (m_format == 3) {
+  if (m_format == M_FORMAT_CURRENT_FAMILY) {
     switch (R_readByte(*m_reader)) {
-      case 1:
+      case M_RECORD_SESSION_START:
         readSessionStart();
         return;
-      case 2:
+      case M_RECORD_DIAGNOSTIC:
         readDiagnostic();
         return;
-      case 4:
+      case M_RECORD_SUPPRESSION:
         readSuppression();
         return;
-      case 8:
+      case M_RECORD_DIAGNOSTIC_TRAILER:
         readDiagnostic2();
         return;
       default:
@@ -251,16 +251,16 @@ void M_InputRavedi::readRecord() {
   for (;;) {
     U_BPtr<M_Diagnostic> diagnostic;
     switch (R_readInt(*m_reader)) {
-      case 0:
+      case M_OLD_MESSAGE:
         diagnostic = readMessage_0();
         break;
-      case 1:
+      case M_OLD_FILE_CHANGE:
         readFileChange();
         continue;
-      case 2:
+      case M_OLD_MESSAGE_FLAGS:
         diagnostic = readMessage_1();
         break;
-      case 3:
+      case M_OLD_MESSAGE_FLAGS_TEXTS:
         diagnostic = readMessage_2();
         break;
       default:
@@ -316,9 +316,9 @@ namespace {
 
 // Flags of old-family forms 1 and 2: bit 0 pragma-hidden, bit 1 user-hidden, either of them macro-hidden too.
 void applyOldFlags(M_Diagnostic& diagnostic, int flags) {
-  if (flags & 1) diagnostic.pragmaHidden = true;
-  if (flags & 2) diagnostic.setUserHidden(true);
-  if (flags & 3) diagnostic.setMacroHidden(true);
+  if (flags & M_DIAG_PRAGMA_HIDDEN) diagnostic.pragmaHidden = true;
+  if (flags & M_DIAG_USER_HIDDEN) diagnostic.setUserHidden(true);
+  if (flags & (M_DIAG_PRAGMA_HIDDEN | M_DIAG_USER_HIDDEN)) diagnostic.setMacroHidden(true);
 }
 
 }  // namespace

@@ -16,12 +16,6 @@
 
 namespace {
 
-// Record types of the current family.
-constexpr unsigned char kSessionStart = 1;
-constexpr unsigned char kDiagnostic = 2;
-constexpr unsigned char kSuppression = 4;
-constexpr unsigned char kDiagnosticWithTrailer = 8;
-
 void writeCount(R_Writer& writer, unsigned long count) {
   if (count > static_cast<unsigned long>(INT_MAX)) throw M_BadIntWriteException();
   R_writeInt(writer, static_cast<int>(count));
@@ -30,18 +24,18 @@ void writeCount(R_Writer& writer, unsigned long count) {
 // Writes one parameter as its kind byte and data; recurses into message lists.
 void writeParameter(R_Writer& writer, M_ParamType const& parameter) {
   if (auto const* text = dynamic_cast<M_ParamStringType const*>(&parameter)) {
-    R_writeByte(writer, 1);
+    R_writeByte(writer, M_PARAM_TEXT);
     R_writeString(writer, text->text);
   } else if (auto const* list = dynamic_cast<M_ParamListType const*>(&parameter)) {
-    R_writeByte(writer, 2);
+    R_writeByte(writer, M_PARAM_LIST);
     writeCount(writer, list->strings.size());
     for (U_String const& s : list->strings) R_writeString(writer, s);
   } else if (auto const* messages = dynamic_cast<M_ParamMsgListType const*>(&parameter)) {
-    R_writeByte(writer, 4);
+    R_writeByte(writer, M_PARAM_MESSAGES);
     writeCount(writer, messages->messages.size());
     for (U_BPtr<M_Diagnostic> const& message : messages->messages) R_writeDiagnostic(writer, *message);
   } else if (auto const* entity = dynamic_cast<M_ParamEntityType const*>(&parameter)) {
-    R_writeByte(writer, 1);
+    R_writeByte(writer, M_PARAM_TEXT);
     U_String name;
     if (entity->entity.isSet()) name = entity->isQualified() ? entity->entity->getQualifiedName() : entity->entity->getName();
     R_writeString(writer, name);
@@ -56,7 +50,9 @@ void writeParameter(R_Writer& writer, M_ParamType const& parameter) {
 void R_writeDiagnostic(R_Writer& writer, M_Diagnostic const& diagnostic) {
   R_writeLocation(writer, diagnostic.location);
   R_writeInt(writer, diagnostic.msgId);
-  R_writeInt(writer, (diagnostic.pragmaHidden ? 1 : 0) | (diagnostic.userHidden ? 2 : 0));
+  int const flags =
+      (diagnostic.pragmaHidden ? M_DIAG_PRAGMA_HIDDEN : 0) | (diagnostic.userHidden ? M_DIAG_USER_HIDDEN : 0);
+  R_writeInt(writer, flags);
   R_writeInt(writer, diagnostic.hardError ? 1 : 0);
   writeCount(writer, static_cast<unsigned long>(diagnostic.parameters()));
   for (int i = 0; i < diagnostic.parameters(); ++i) writeParameter(writer, diagnostic.parameter(i));
@@ -135,7 +131,7 @@ U_BPtr<M_OutputRavedi> M_OutputRavedi::append(QL_String const& errorFile, bool d
 void M_OutputRavedi::writeSessionStart(U_String const& payload) {
   m_inRecord = true;
   m_writer->resetData();
-  R_writeByte(*m_writer, kSessionStart);
+  R_writeByte(*m_writer, M_RECORD_SESSION_START);
   writeCount(*m_writer, payload.size());
   if (!m_writer->write(payload.data(), payload.size())) throw M_BadTextWriteException();
   m_inRecord = false;
@@ -150,7 +146,7 @@ void M_OutputRavedi::requireWritable(U_Location const& location) {
 void M_OutputRavedi::writeDiagnostic(M_Diagnostic const& diagnostic) {
   requireWritable(diagnostic.location);
   m_inRecord = true;
-  R_writeByte(*m_writer, kDiagnostic);
+  R_writeByte(*m_writer, M_RECORD_DIAGNOSTIC);
   R_writeDiagnostic(*m_writer, diagnostic);
   m_inRecord = false;
 }
@@ -158,7 +154,7 @@ void M_OutputRavedi::writeDiagnostic(M_Diagnostic const& diagnostic) {
 void M_OutputRavedi::writeDiagnostic2(M_Diagnostic const& diagnostic, int trailer) {
   requireWritable(diagnostic.location);
   m_inRecord = true;
-  R_writeByte(*m_writer, kDiagnosticWithTrailer);
+  R_writeByte(*m_writer, M_RECORD_DIAGNOSTIC_TRAILER);
   R_writeDiagnostic2(*m_writer, diagnostic, trailer);
   m_inRecord = false;
 }
@@ -166,7 +162,7 @@ void M_OutputRavedi::writeDiagnostic2(M_Diagnostic const& diagnostic, int traile
 void M_OutputRavedi::writeSuppression(M_SuppressionRecord const& record) {
   requireWritable(record.getTagLocation());
   m_inRecord = true;
-  R_writeByte(*m_writer, kSuppression);
+  R_writeByte(*m_writer, M_RECORD_SUPPRESSION);
   R_writeSuppressionRecord(*m_writer, record);
   m_inRecord = false;
 }

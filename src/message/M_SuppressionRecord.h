@@ -13,6 +13,18 @@
 #include "util/U_BPtr.h"
 #include "util/U_String.h"
 
+// Kinds of suppression record the suppression model acts on; records of any other kind are kept and written back
+// unchanged but suppress nothing.
+enum M_SuppressionKind : unsigned int {
+  M_SUPPRESSION_COMMENT = 1,   // the listed messages inside a region marked by a suppression comment
+  M_SUPPRESSION_BASELINE = 2,  // the listed messages at one exact position a baseline accepted
+};
+
+// True for the kinds the suppression model acts on (comment and baseline).
+inline bool M_isSuppressingKind(unsigned int kind) {
+  return kind == M_SUPPRESSION_COMMENT || kind == M_SUPPRESSION_BASELINE;
+}
+
 class M_SuppressionRecord : public U_Ref {
  public:
   // (from, to) message numbers as decimal texts; to may be empty for a single message.

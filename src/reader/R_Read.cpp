@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "location/U_LocationData.h"
 #include "reader/R_ReaderData.h"
 #include "reader/R_ReadingException.h"
 #include "util/U_EntityDisplayName.h"
@@ -22,7 +23,6 @@ constexpr long long kSlotSlack = 64;
 // Strings longer than this are read in pieces, so memory grows only with bytes actually delivered.
 constexpr unsigned long kReadPiece = 1 << 20;
 constexpr int kLocalStringBuffer = 64;
-constexpr unsigned kMinStringBytes = 4;
 
 // Reads a length-prefixed byte run (the length already read) without conversion.
 std::string readBytes(R_BasicReader& reader, int length) {
@@ -146,10 +146,10 @@ U_Location R_readLocation(R_Reader& reader) {
   unsigned char flags = R_readByte(reader);
 
   U_Location inclLocation;
-  if (flags & 0x01) inclLocation = R_readLocation(reader);
+  if (flags & U_LOCPROP_INCL) inclLocation = R_readLocation(reader);
 
   U_MacroHistory history;
-  if (flags & 0x04) {
+  if (flags & U_LOCPROP_MACRO) {
     std::deque<U_MacroHistoryNode> nodes;  // grows without copying, so memory stays proportional to the input
     bool more = true;
     while (more) {
@@ -184,17 +184,17 @@ U_Location R_readLocation(R_Reader& reader) {
   } else {
     location = U_Location(inclLocation, file, line, column, history);
   }
-  if (flags & 0x08) {
+  if (flags & U_LOCPROP_HASHLINE) {
     U_Filename hashLineFile = R_readFilename(reader);
     int hashLineLine = R_readInt(reader);
     location = location.addHashLine(hashLineFile, hashLineLine);
   }
-  if (flags & 0x02) {
+  if (flags & U_LOCPROP_INST) {
     U_Location instLocation = R_readLocation(reader);
     U_String text = R_readString(reader);
     location = location.instantiateLocation(instLocation, U_getObjectDisplayName(text));
   }
-  if (flags & 0x10) {
+  if (flags & U_LOCPROP_CALLED) {
     U_Location callLocation = R_readLocation(reader);
     location = location.addCalledFromLocation(callLocation);
   }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "location/U_LocationData.h"
 #include "reader/R_WriteException.h"
 #include "util/U_EntityDisplayName.h"
 
@@ -61,18 +62,18 @@ void R_writeLocation(R_Writer& writer, U_Location const& location) {
   if (!index.second) return;
 
   unsigned char flags = 0;
-  if (location.hasInclLocation()) flags |= 0x01;
-  if (location.isFromInstantiation()) flags |= 0x02;
-  if (location.isFromMacro()) flags |= 0x04;
-  if (location.isFromHashLine()) flags |= 0x08;
-  if (location.isFromFnCall()) flags |= 0x10;
+  if (location.hasInclLocation()) flags |= U_LOCPROP_INCL;
+  if (location.isFromInstantiation()) flags |= U_LOCPROP_INST;
+  if (location.isFromMacro()) flags |= U_LOCPROP_MACRO;
+  if (location.isFromHashLine()) flags |= U_LOCPROP_HASHLINE;
+  if (location.isFromFnCall()) flags |= U_LOCPROP_CALLED;
 
   R_writeFilename(writer, location.getFilename());
   R_writeInt(writer, location.getLine());
   R_writeInt(writer, location.getColumn());
   R_writeByte(writer, flags);
-  if (flags & 0x01) R_writeLocation(writer, location.getInclLocation());
-  if (flags & 0x04) {
+  if (flags & U_LOCPROP_INCL) R_writeLocation(writer, location.getInclLocation());
+  if (flags & U_LOCPROP_MACRO) {
     U_MacroHistory const& history = location.getMacroHistory();
     for (auto node = history.begin(); node != history.end();) {
       R_writeLocation(writer, node->location);
@@ -81,15 +82,15 @@ void R_writeLocation(R_Writer& writer, U_Location const& location) {
       R_writeBool(writer, node != history.end());
     }
   }
-  if (flags & 0x08) {
+  if (flags & U_LOCPROP_HASHLINE) {
     R_writeFilename(writer, location.getHashLineFilename());
     R_writeInt(writer, location.getHashLineLine());
   }
-  if (flags & 0x02) {
+  if (flags & U_LOCPROP_INST) {
     R_writeLocation(writer, location.getInstLocation());
     U_BPtr<U_EntityDisplayName> args = location.getInstArgs();
     R_writeString(writer, args.isSet() ? args->getName() : U_String());
   }
-  if (flags & 0x10) R_writeLocation(writer, location.getFnCallLocation());
+  if (flags & U_LOCPROP_CALLED) R_writeLocation(writer, location.getFnCallLocation());
   writer.data().locationWritten();
 }

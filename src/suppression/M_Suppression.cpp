@@ -28,7 +28,9 @@ void M_Suppression::populateOne(U_BPtr<M_SuppressionRecord> const& record, bool 
   if (!record.isSet()) return;
   if (inQuietFile(record->getTagLocation()) || inQuietFile(record->getStartLocation())) return;
   unsigned int const kind = record->getKind();
-  if (kind == 1 || (includeBaseline && kind == 2)) addSuppressionRecord(record);
+  if (kind == M_SUPPRESSION_COMMENT || (includeBaseline && kind == M_SUPPRESSION_BASELINE)) {
+    addSuppressionRecord(record);
+  }
 }
 
 void M_Suppression::clear() {

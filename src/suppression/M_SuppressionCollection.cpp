@@ -29,7 +29,7 @@ void M_SuppressionCollection::reset() {
 void M_SuppressionCollection::processSuppressionRecord(U_BPtr<M_SuppressionRecord> const& record) {
   if (!record.isSet()) return;
   unsigned int const kind = record->getKind();
-  if (kind != 1 && kind != 2) return;
+  if (!M_isSuppressingKind(kind)) return;
   U_Location const& start = record->getStartLocation();
   U_Location const& end = record->getEndLocation();
   // Without a file the record cannot be placed; no diagnostic location without a file is ever searched either.
@@ -50,10 +50,11 @@ void M_SuppressionCollection::processSuppressionRecord(U_BPtr<M_SuppressionRecor
 
   M_MessageKey key;
   key.constructFromString(record->getMessages());
-  Table& table = kind == 1 ? m_commentTable : m_baselineTable;
+  bool const comment = kind == M_SUPPRESSION_COMMENT;
+  Table& table = comment ? m_commentTable : m_baselineTable;
   FileEntries& entries = m_byFile[start.getFilename()];
-  M_SuppressionIndex& index = kind == 1 ? entries.comment : entries.baseline;
-  std::vector<TableEntry>& fileEntries = kind == 1 ? entries.commentEntries : entries.baselineEntries;
+  M_SuppressionIndex& index = comment ? entries.comment : entries.baseline;
+  std::vector<TableEntry>& fileEntries = comment ? entries.commentEntries : entries.baselineEntries;
   for (M_MessageKey::Range const& r : key) {
     MessageKeyPos const keyPos = m_messageKeys.insert(r).first;
     TableEntry const entry = table.insert(Table::value_type(keyPos, fileRange));
@@ -138,7 +139,7 @@ void M_SuppressionCollection::collect(std::vector<TableEntry> const& entries, un
   // Entries equal under mlrCompare share one run of the record index; visit each run once.
   std::set<TableEntry, mlrCompare> visited;
   for (TableEntry const& e : entries) {
-    if (!entryMatches(e, message, line, column, kind == 2) || !visited.insert(e).second) continue;
+    if (!entryMatches(e, message, line, column, kind == M_SUPPRESSION_BASELINE) || !visited.insert(e).second) continue;
     std::pair<RecordIndex::const_iterator, RecordIndex::const_iterator> run = m_recordIndex.equal_range(e);
     for (RecordIndex::const_iterator r = run.first; r != run.second; ++r) {
       if (r->second->getKind() == kind) out.insert(r->second);
@@ -152,8 +153,10 @@ M_SuppressionRecordSet M_SuppressionCollection::suppressedBy(int message, U_Loca
   for (U_Location loc = location; loc.hasData(); loc = loc.getInclLocation()) {
     ByFile::const_iterator f = m_byFile.find(loc.getFilename());
     if (f == m_byFile.end()) continue;
-    collect(f->second.commentEntries, 1, message, loc.getLine(), loc.getColumn(), result);
-    if (includeBaseline) collect(f->second.baselineEntries, 2, message, loc.getLine(), loc.getColumn(), result);
+    collect(f->second.commentEntries, M_SUPPRESSION_COMMENT, message, loc.getLine(), loc.getColumn(), result);
+    if (includeBaseline) {
+      collect(f->second.baselineEntries, M_SUPPRESSION_BASELINE, message, loc.getLine(), loc.getColumn(), result);
+    }
   }
   return result;
 }

@@ -75,7 +75,9 @@ class M_SuppressionHistory {
 
  private:
   static bool selected(U_BPtr<M_SuppressionRecord> const& record, bool includeBaseline) {
-    return record.isSet() && (record->getKind() == 1 || (includeBaseline && record->getKind() == 2));
+    if (!record.isSet()) return false;
+    unsigned int const kind = record->getKind();
+    return kind == M_SUPPRESSION_COMMENT || (includeBaseline && kind == M_SUPPRESSION_BASELINE);
   }
 
   Entries m_Entries;

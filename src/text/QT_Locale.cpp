@@ -11,9 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "text/U_DataTable.h"
 #include "text/U_FileStat.h"
-#include "util/U_KeyTable.h"
 
 QTextCodec* QT_Locale::m_codec_for_locale = nullptr;
 
@@ -61,48 +59,15 @@ const LocaleName kLocaleNames[] = {
 
 QTextCodec* codecByName(char const* name) { return QTextCodec::codecForName(QByteArray(name)); }
 
-// Byte-order marks. The mark bytes are interned in a key table with every byte stored as its value plus 1 (so that
-// a 00 byte does not end the key); the interned key's handle maps to the codec.
-class BomTable {
- public:
-  BomTable() {
-    struct Row {
-      char const* bytes;
-      int length;
-      char const* codec;
-    };
-    static const Row rows[] = {{"\xEF\xBB\xBF", 3, "UTF-8"},        {"\xFE\xFF", 2, "UTF-16BE"},
-                               {"\xFF\xFE", 2, "UTF-16LE"},         {"\x00\x00\xFE\xFF", 4, "UTF-32BE"},
-                               {"\xFF\xFE\x00\x00", 4, "UTF-32LE"}, {"\x84\x31\x95\x33", 4, "GB-18030"}};
-    for (Row const& row : rows) {
-      QTextCodec* codec = codecByName(row.codec);
-      if (codec == nullptr) continue;
-      std::string mark(row.bytes, static_cast<std::size_t>(row.length));
-      m_marks.push_back(mark);
-      m_codecs.set(intern(mark), codec);
-    }
-  }
-
-  // The codec of the mark made of the first n bytes of data, or null.
-  QTextCodec* lookUp(std::vector<char> const& data, std::size_t n) {
-    std::string prefix(data.data(), n);
-    // Only a known mark is interned: file starts that are no mark would otherwise pile up in the key table.
-    bool known = false;
-    for (std::string const& mark : m_marks) known = known || mark == prefix;
-    if (!known) return nullptr;
-    return m_codecs.get(intern(prefix));
-  }
-
- private:
-  std::uint64_t intern(std::string const& bytes) {
-    for (char c : bytes) m_keys.push(static_cast<int>(static_cast<unsigned char>(c)) + 1);
-    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(m_keys.getKey()));
-  }
-
-  U_KeyTable<int> m_keys;
-  U_DataTable<QTextCodec*> m_codecs;
-  std::vector<std::string> m_marks;
+// Byte-order marks and the codec each selects.
+struct ByteOrderMark {
+  char const* bytes;
+  std::size_t length;
+  char const* codec;
 };
+const ByteOrderMark kByteOrderMarks[] = {{"\xEF\xBB\xBF", 3, "UTF-8"},        {"\xFE\xFF", 2, "UTF-16BE"},
+                                         {"\xFF\xFE", 2, "UTF-16LE"},         {"\x00\x00\xFE\xFF", 4, "UTF-32BE"},
+                                         {"\xFF\xFE\x00\x00", 4, "UTF-32LE"}, {"\x84\x31\x95\x33", 4, "GB-18030"}};
 
 }  // namespace
 
@@ -252,10 +217,14 @@ U_String QT_Locale::systemToUtf8(QT_SystemStringType<std::string> const& system)
 }
 
 QTextCodec* QL_getUTFCodecForBOM(QTextCodec* current, std::vector<char> const& data) {
-  static BomTable table;
+  // The longest mark that starts the data wins (FF FE 00 00 is UTF-32LE, not UTF-16LE); a mark whose codec this Qt
+  // lacks is passed over for a shorter one.
   for (std::size_t n = 4; n >= 2; --n) {
     if (data.size() < n) continue;
-    if (QTextCodec* codec = table.lookUp(data, n)) return codec;
+    for (ByteOrderMark const& mark : kByteOrderMarks) {
+      if (mark.length != n || std::memcmp(data.data(), mark.bytes, n) != 0) continue;
+      if (QTextCodec* codec = codecByName(mark.codec)) return codec;
+    }
   }
   return current;
 }

@@ -107,85 +107,9 @@ unsigned int MurmurHashNeutral2(void const* key, int len, unsigned int seed) {
   return finish32(h, data, len);
 }
 
-unsigned int MurmurHashAligned2(void const* key, int len, unsigned int seed) {
-  if (len < 0) len = 0;
-  unsigned char const* data = static_cast<unsigned char const*>(key);
-  uint32_t h = seed ^ uint32_t(len);
-  int align = int(reinterpret_cast<uintptr_t>(data) & 3);
-  if (align == 0 || len < 4) {
-    while (len >= 4) {
-      mix32(h, load32(data));
-      data += 4;
-      len -= 4;
-    }
-    return finish32(h, data, len);
-  }
-
-  // Unaligned start: gather the bytes before the first aligned word, then assemble every key word from two
-  // aligned loads.
-  uint32_t t = 0;
-  uint32_t d = 0;
-  switch (align) {
-    case 1:
-      t |= uint32_t(data[2]) << 16;
-      [[fallthrough]];
-    case 2:
-      t |= uint32_t(data[1]) << 8;
-      [[fallthrough]];
-    case 3:
-      t |= uint32_t(data[0]);
-  }
-  t <<= (8 * align);
-  data += 4 - align;
-  len -= 4 - align;
-  int sl = 8 * (4 - align);
-  int sr = 8 * align;
-  while (len >= 4) {
-    d = load32(data);
-    t = (t >> sr) | (d << sl);
-    mix32(h, t);
-    t = d;
-    data += 4;
-    len -= 4;
-  }
-
-  // Leftover bytes: the rest of t plus up to 3 more.
-  d = 0;
-  if (len >= align) {
-    switch (align) {
-      case 3:
-        d |= uint32_t(data[2]) << 16;
-        [[fallthrough]];
-      case 2:
-        d |= uint32_t(data[1]) << 8;
-        [[fallthrough]];
-      case 1:
-        d |= uint32_t(data[0]);
-    }
-    mix32(h, (t >> sr) | (d << sl));
-    data += align;
-    len -= align;
-    return finish32(h, data, len);
-  }
-  switch (len) {
-    case 3:
-      d |= uint32_t(data[2]) << 16;
-      [[fallthrough]];
-    case 2:
-      d |= uint32_t(data[1]) << 8;
-      [[fallthrough]];
-    case 1:
-      d |= uint32_t(data[0]);
-      [[fallthrough]];
-    case 0:
-      h ^= (t >> sr) | (d << sl);
-      h *= kM32;
-  }
-  h ^= h >> 13;
-  h *= kM32;
-  h ^= h >> 15;
-  return h;
-}
+// The aligned variant exists for machines that fault on unaligned word loads. The word loads here go through memcpy,
+// which the compiler makes safe on any machine, so the aligned variant is MurmurHash2 itself.
+unsigned int MurmurHashAligned2(void const* key, int len, unsigned int seed) { return MurmurHash2(key, len, seed); }
 
 unsigned long MurmurHash64A(void const* key, int len, unsigned long seed) {
   if (len < 0) len = 0;

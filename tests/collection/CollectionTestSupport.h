@@ -16,11 +16,12 @@
 
 namespace colltest {
 
-// Installs a fresh C++-product option set as the global one (diagnostic ordering reads it).
-inline void installGlobalOptions() {
+// Installs a fresh C++-product option set as the global one (diagnostic ordering reads it), given `words` (one
+// argument a line).
+inline void installGlobalOptions(std::string const& words = "") {
   C_CmdArgs args("duver");
   args.resetDefaultOptions(args.getOptions());
-  std::istringstream none("");
+  std::istringstream none(words);
   C_OrphanStringHandler orphans;
   args.process(none, orphans);
   args.assignToGlobalOptions();

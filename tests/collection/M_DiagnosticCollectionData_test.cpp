@@ -12,6 +12,8 @@
 #include "collection/CollectionTestSupport.h"
 #include "collection/M_SourceFilenameIndex.h"
 #include "options/C_MainSourceFiles.h"
+#include "text/QL_FileStat.h"
+#include "text/QL_Filename.h"
 
 using colltest::diag;
 using colltest::file;
@@ -357,6 +359,35 @@ TEST_F(DiagnosticCollectionTest, LoadingAFileTwiceDoesNotDoubleItsSyntaxErrors) 
   }
   c.aggregate();
   EXPECT_EQ(c.syntaxFileIndex().at(file("/p/main.c")).size(), 1u);
+}
+
+// The cross-module analysis index follows the option as it is now, also after the option named another file.
+TEST_F(DiagnosticCollectionTest, CrossModuleAnalysisIndexFollowsTheOptionWhenItChanges) {
+  auto errFile = [](char const* path) {
+    return QL_Filename::create(QL_FileStat::getNormalisedFilename(QL_String::createUTF8(path)));
+  };
+  M_DiagnosticCollectionData c;
+  c.addDiagnostic(none, errFile("/p/one.cma"), diag("/p/a.c", 1, 1, 7));
+  c.addDiagnostic(none, errFile("/p/two.cma"), diag("/p/b.c", 2, 1, 8));
+  struct Case {
+    char const* words;  // the option set, one argument a line
+    std::vector<std::string> indexed;
+  } cases[] = {
+      {"-cmaf\n/p/one.cma\n", {"/p/a.c"}},
+      {"-cmaf\n/p/two.cma\n", {"/p/b.c"}},
+      {"", {}},
+      {"-cmaf\n/p/other.cma\n", {}},
+      {"-cmaf\n/p/one.cma\n", {"/p/a.c"}},
+  };
+  for (Case const& k : cases) {
+    SCOPED_TRACE(k.words);
+    colltest::installGlobalOptions(k.words);
+    c.aggregate();
+    std::vector<std::string> indexed;
+    for (auto const& entry : c.cmaFileIndex()) indexed.push_back(entry.first.getAbsPath().str());
+    EXPECT_EQ(indexed, k.indexed);
+  }
+  colltest::installGlobalOptions();
 }
 
 TEST_F(DiagnosticCollectionTest, ReserveIsATenthOfTheAverageGroupsPerFile) {

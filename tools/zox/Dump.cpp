@@ -168,9 +168,9 @@ void writeDiagnostic(std::ostream& out, std::string const& label, M_Diagnostic c
 
 char const* kindName(unsigned kind) {
   switch (kind) {
-    case 1:
+    case M_SUPPRESSION_COMMENT:
       return "comment";
-    case 2:
+    case M_SUPPRESSION_BASELINE:
       return "baseline";
     default:
       return "other (ignored)";
