@@ -20,11 +20,8 @@
 #include <vector>
 
 #include "TextSafety.h"
+#include "ZoxVersion.h"
 #include "text/U_FileInput.h"
-
-#ifndef ZOX_VERSION
-#define ZOX_VERSION "0.0.0"
-#endif
 
 using VELK::ZOXAPI::ZOXDiagnostic;
 using VELK::ZOXAPI::ZOXFormatMessageText;

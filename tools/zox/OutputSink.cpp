@@ -28,8 +28,15 @@ OutputSink& OutputSink::operator<<(long value) {
 }
 
 void OutputSink::flush() {
+  if (m_target && ok() && !m_buffer.empty()) {
+    errno = 0;
+    auto const size = static_cast<std::streamsize>(m_buffer.size());
+    if (m_target->sputn(m_buffer.data(), size) != size) m_error = std::strerror(errno ? errno : EIO);
+    m_buffer.clear();
+    return;
+  }
   std::size_t done = 0;
-  while (ok() && done < m_buffer.size()) {
+  while (!m_target && ok() && done < m_buffer.size()) {
     ssize_t const n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {

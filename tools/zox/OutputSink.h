@@ -1,4 +1,5 @@
-// OutputSink: the buffered byte stream that zox writes its reports to, on a file descriptor. It remembers the first
+// OutputSink: the buffered byte stream that zox writes its reports to, on a file descriptor or a stream buffer (such
+// as a file that replaces its target only when complete). It remembers the first
 // write error (with its errno text) and then drops further output, so a writer can stop early when the output is
 // gone (a full disk, a closed pipe) and the caller can report it. It also serves as the output stream of the
 // RapidJSON writers (Put, Flush).
@@ -6,6 +7,7 @@
 #define VELK_TOOLS_ZOX_OUTPUTSINK_H
 
 #include <cstddef>
+#include <streambuf>
 #include <string>
 
 namespace zox {
@@ -15,6 +17,7 @@ class OutputSink {
   using Ch = char;  // for RapidJSON
 
   explicit OutputSink(int fd) : m_fd(fd) { m_buffer.reserve(kCapacity); }
+  explicit OutputSink(std::streambuf* target) : m_target(target) { m_buffer.reserve(kCapacity); }
   ~OutputSink() { flush(); }
   OutputSink(OutputSink const&) = delete;
   OutputSink& operator=(OutputSink const&) = delete;
@@ -52,7 +55,8 @@ class OutputSink {
 
  private:
   static std::size_t const kCapacity = 1 << 16;
-  int m_fd;
+  int m_fd = -1;
+  std::streambuf* m_target = nullptr;  // when set, written to instead of m_fd
   std::string m_buffer;
   std::string m_error;
 };

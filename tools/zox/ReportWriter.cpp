@@ -5,11 +5,8 @@
 
 #include "JsonOutput.h"
 #include "TextSafety.h"
+#include "ZoxVersion.h"
 #include "util/U_Hash.h"
-
-#ifndef ZOX_VERSION
-#define ZOX_VERSION "0.0.0"
-#endif
 
 using VELK::ZOXAPI::ZOXDiagnostic;
 using VELK::ZOXAPI::ZOXFormatMessageText;

@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "JsonOutput.h"
+#include "ZoxVersion.h"
 
-#ifndef ZOX_VERSION
-#define ZOX_VERSION "0.0.0"
-#endif
 #ifndef ZOX_INFORMATION_URI
 #define ZOX_INFORMATION_URI ""
 #endif

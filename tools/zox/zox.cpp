@@ -12,8 +12,8 @@
 //
 // Exit status (kExitHelp below): 0 done; 1 an active diagnostic reached the --fail-on-level level (evaluated on the
 // error files that loaded, on the diagnostics the filters select, and with --new-only on the new ones); 2 a usage
-// or configuration error (a damaged or foreign baseline, a malformed compilation database included); 3 some error files were missing or unusable and the
-// gate was not reached; 4 the output could not be written, or an internal failure.
+// or configuration error (a damaged or foreign baseline, a malformed compilation database included); 3 some error files
+// were missing or unusable and the gate was not reached; 4 the output could not be written, or an internal failure.
 #include "api/ZOX.h"
 
 #include <fcntl.h>
@@ -23,7 +23,6 @@
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -47,14 +46,12 @@
 #include "SarifWriter.h"
 #include "Selection.h"
 #include "TextSafety.h"
+#include "ZoxVersion.h"
 #include "options/C_ProductConfigs.h"
+#include "reader/R_ReplacingFile.h"
 #include "text/U_FileInput.h"
 
 namespace {
-
-#ifndef ZOX_VERSION
-#define ZOX_VERSION "0.0.0"
-#endif
 
 int const kExitGate = 1;
 int const kExitUsage = 2;
@@ -200,9 +197,9 @@ struct ReportArguments {
   std::vector<std::string> sources;
 };
 
-// The file named by --output. A regular file (or a new one) is written under a temporary name beside it and renamed
-// into its place only once the whole report is written, so a run that fails leaves the previous report exactly as it
-// was and never a partial one. Anything else (a FIFO, a terminal, /dev/stdout) is written directly.
+// The file named by --output. A regular file (or a new one) is written through R_ReplacingFile, which puts it in its
+// place only once the whole report is written, so a run that fails leaves the previous report exactly as it was and
+// never a partial one. Anything else (a FIFO, a terminal, /dev/stdout) is written directly.
 class ReportFile {
  public:
   ReportFile() = default;
@@ -210,47 +207,30 @@ class ReportFile {
   ReportFile& operator=(ReportFile const&) = delete;
   ~ReportFile() {
     if (m_fd >= 0) ::close(m_fd);
-    if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
   }
 
-  // The descriptor to write to; -1 with errno set when the file cannot be created.
-  int open(std::string const& path) {
+  // Opens path; false with errno set when it cannot be created.
+  bool open(std::string const& path) {
     struct stat st;
-    bool const exists = ::stat(path.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) {
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
       m_fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-      return m_fd;
+      return m_fd >= 0;
     }
-    std::string name = path + ".XXXXXX";
-    m_fd = ::mkostemp(&name[0], O_CLOEXEC);
-    if (m_fd < 0) return -1;
-    m_temporary = name;
-    m_target = path;
-    mode_t mode = exists ? st.st_mode & 07777 : 0666 & ~currentUmask();
-    ::fchmod(m_fd, mode);
-    return m_fd;
+    m_replacing = R_ReplacingFile::open(path);
+    return m_replacing != nullptr;
+  }
+
+  // The sink that writes to the file.
+  std::unique_ptr<zox::OutputSink> sink() const {
+    return m_replacing ? std::make_unique<zox::OutputSink>(m_replacing.get()) : std::make_unique<zox::OutputSink>(m_fd);
   }
 
   // Puts a complete report in the target's place; true when there is nothing to replace.
-  bool commit() {
-    if (m_temporary.empty()) return true;
-    int const fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0 || ::rename(m_temporary.c_str(), m_target.c_str()) != 0) return false;
-    m_temporary.clear();
-    return true;
-  }
+  bool commit() { return !m_replacing || m_replacing->commit(); }
 
  private:
-  static mode_t currentUmask() {
-    mode_t const mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-  }
-
   int m_fd = -1;
-  std::string m_temporary;
-  std::string m_target;
+  std::unique_ptr<R_ReplacingFile> m_replacing;
 };
 
 int runReport(ReportArguments args) {
@@ -366,16 +346,14 @@ int runReport(ReportArguments args) {
   settings.outputDirectory = args.outputDir;
   settings.language = args.language;
   settings.showSuppressed = args.showSuppressed;
-  int outputFd = STDOUT_FILENO;
   ReportFile reportFile;
-  if (!args.output.empty()) {
-    outputFd = reportFile.open(args.output);
-    if (outputFd < 0) {
-      complain("cannot write the report: cannot create '" + args.output + "': " + std::strerror(errno));
-      return kExitOutput;
-    }
+  if (!args.output.empty() && !reportFile.open(args.output)) {
+    complain("cannot write the report: cannot create '" + args.output + "': " + std::strerror(errno));
+    return kExitOutput;
   }
-  zox::OutputSink out(outputFd);
+  std::unique_ptr<zox::OutputSink> const sink =
+      args.output.empty() ? std::make_unique<zox::OutputSink>(STDOUT_FILENO) : reportFile.sink();
+  zox::OutputSink& out = *sink;
   std::unique_ptr<zox::FormWriter> writer;
   if (args.format == "json") {
     writer = zox::makeJsonWriter(out, catalog, settings);
@@ -539,8 +517,7 @@ int main(int argc, char** argv) {
                    "Leave out files whose path (relative to the source root) matches GLOB; repeatable")
       ->allow_extra_args(false)
       ->type_name("GLOB");
-  reportCommand
-      ->add_option("--rule", report.rules, "Report only these message numbers and ranges, e.g. 2012,3000-3999")
+  reportCommand->add_option("--rule", report.rules, "Report only these message numbers and ranges, e.g. 2012,3000-3999")
       ->allow_extra_args(false)
       ->type_name("LIST");
   CLI::Option* minLevelOption =
