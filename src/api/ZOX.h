@@ -46,9 +46,20 @@ struct ZOXDiagnostic {
   // The diagnostics of message-list parameters, then the location's history (called from, instantiated from,
   // included from, expanded from), each with its own history nested. A history tree holds at most 256 records; a
   // larger one (only shared history in a damaged file makes one) ends where it was cut with a record numbered 0
-  // without location whose one parameter is "<location history cut>".
+  // without location whose one parameter is ZOX_LOCATION_HISTORY_CUT_PARAMETER (see ZOXIsLocationHistoryCut).
   std::vector<ZOXDiagnostic*> subDiagnostics;
 };
+
+// The one parameter of the record that marks where a location history was cut: "<location history cut>".
+inline constexpr char ZOX_LOCATION_HISTORY_CUT_PARAMETER[] = "<location history cut>";
+
+// True when record is the marker where a location history was cut: message number 0, no file name, exactly the one
+// parameter ZOX_LOCATION_HISTORY_CUT_PARAMETER and no sub-records. A client shows it as a note of its own rather
+// than looking its number up among the messages.
+inline bool ZOXIsLocationHistoryCut(ZOXDiagnostic const& record) {
+  return record.messageNumber == 0 && record.fileName.empty() && record.parameters.size() == 1 &&
+         record.parameters[0] == ZOX_LOCATION_HISTORY_CUT_PARAMETER && record.subDiagnostics.empty();
+}
 
 // Deletes a record and, depth first, all its sub-records. Null is allowed.
 void ZOXDeleteDiagnostic(ZOXDiagnostic* record);
