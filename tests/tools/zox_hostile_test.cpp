@@ -94,10 +94,10 @@ TEST(ZoxHostileTest, SharedLocationHistoryGivesBoundedOutput) {
 
   struct Case {
     std::string arguments;
-    std::string marker;           // once per cut record
-    std::string record;           // once per line or record of the output
-    std::size_t linesPerRecord;   // the record's own lines besides its history
-    std::string level;            // once per cut record too, when set
+    std::string marker;          // once per cut record
+    std::string record;          // once per line or record of the output
+    std::size_t linesPerRecord;  // the record's own lines besides its history
+    std::string level;           // once per cut record too, when set
   };
   Case const cases[] = {
       {"dump " + quote(dir.file("shared.c.err")), std::string("... ") + M_locationHistoryCutText, "\n", 3, ""},

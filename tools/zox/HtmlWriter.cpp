@@ -625,7 +625,9 @@ class HtmlWriter : public FormWriter {
              "<label>Rule <select name=\"rule\"><option value=\"\">all</option></select></label> "
              "<label>Level <select name=\"level\"><option value=\"\">all</option></select></label> "
              "<label>State <select name=\"state\"><option value=\"\">all</option></select></label> ";
-    if (baseline) m_buf += "<label>Baseline <select name=\"baseline\"><option value=\"\">all</option></select></label> ";
+    if (baseline) {
+      m_buf += "<label>Baseline <select name=\"baseline\"><option value=\"\">all</option></select></label> ";
+    }
     m_buf += "<label>Rows per page <select name=\"size\"><option>50</option><option selected>100</option>"
              "<option>500</option><option>1000</option></select></label>"
              "</form>\n<p id=\"status\" hidden></p>\n<table id=\"diagnostics\" hidden><thead><tr>"
@@ -660,7 +662,9 @@ class HtmlWriter : public FormWriter {
       }
       int const rule = ruleIndex(absent->language, absent->messageNumber);
       std::string severity = absent->severity;
-      if (severity != "error" && severity != "warning" && severity != "note") severity = m_rules[rule].severity;
+      if (severity != "error" && severity != "warning" && severity != "note") {
+        severity = m_rules[static_cast<std::size_t>(rule)].severity;
+      }
       m_buf += first ? "[" : ",[";
       first = false;
       number(found->second);
