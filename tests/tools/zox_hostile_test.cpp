@@ -1,6 +1,6 @@
 // zox as a process on hostile input: special files where regular files belong (a FIFO must not block, a device must
 // not be read forever), error files whose shared location histories or deep message lists describe far more than
-// they hold. Every run has a time limit, so that a regression fails instead of hanging the suite.
+// they hold (a cut history ends with zox's own note in every form). Every run has a time limit, so that a regression fails instead of hanging the suite.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "HtmlWriter.h"
 #include "message/M_SubMsgs.h"
 #include "support/HostileFiles.h"
 #include "support/TestSupport.h"
@@ -106,6 +107,7 @@ TEST(ZoxHostileTest, SharedLocationHistoryGivesBoundedOutput) {
       {report + "json", "\"message\": \"" + note + "\"", "\"messageNumber\"", 1, "\"levelName\": \"note\""},
       {report + "json" + msgFile, "\"message\": \"" + note + "\"", "\"messageNumber\"", 1,
        "\"levelName\": \"note\""},
+      {report + "html" + msgFile, "<span class=\"msg\">" + zox::htmlText(note) + "</span>", "<li", 1, ""},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.arguments);
