@@ -1,6 +1,7 @@
 // zox as a process on hostile input: special files where regular files belong (a FIFO must not block, a device must
 // not be read forever), error files whose shared location histories or deep message lists describe far more than
-// they hold (a cut history ends with zox's own note in every form). Every run has a time limit, so that a regression fails instead of hanging the suite.
+// they hold (a cut history ends with zox's own note in every form). Every run has a time limit, so that a
+// regression fails instead of hanging the suite.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
