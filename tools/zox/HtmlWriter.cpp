@@ -48,8 +48,8 @@ int stateOf(unsigned int flags) {
   return 4;
 }
 
-// Baseline states as the table's data gives them: an index into this list.
-char const* const kBaselineNames[] = {"new", "unchanged", "absent"};
+// Baseline states as the table's data gives them: an index into this list (the page's meta data names them).
+BaselineState const kBaselineStates[] = {BaselineState::kNew, BaselineState::kUnchanged, BaselineState::kAbsent};
 
 int baselineIndex(BaselineState state) {
   return state == BaselineState::kNew ? 0 : state == BaselineState::kUnchanged ? 1 : 2;
@@ -833,9 +833,9 @@ class HtmlWriter : public FormWriter {
     m_buf += ']';
     if (comparing()) {
       m_buf += ",\"baselines\":[";
-      for (std::size_t i = 0; i < sizeof kBaselineNames / sizeof kBaselineNames[0]; ++i) {
-        if (i) m_buf += ',';
-        appendScriptJsonString(m_buf, kBaselineNames[i]);
+      for (BaselineState const state : kBaselineStates) {
+        if (state != kBaselineStates[0]) m_buf += ',';
+        appendScriptJsonString(m_buf, baselineStateName(state));
       }
       m_buf += ']';
     }
