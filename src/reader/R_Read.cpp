@@ -158,8 +158,8 @@ U_MacroHistory readMacroHistory(R_Reader& reader) {
 // The location at file, line and column with its include location and macro history. A location without context,
 // or with only an include location, shares its data object with the others of its kind, file and include location
 // when its position on that object is still free.
-U_Location positionedLocation(R_ReaderUtilData& data, U_Filename const& file, int line, int column,
-                              unsigned char flags, U_Location const& inclLocation, U_MacroHistory const& history) {
+U_Location positionedLocation(R_ReaderUtilData& data, U_Filename const& file, int line, int column, unsigned char flags,
+                              U_Location const& inclLocation, U_MacroHistory const& history) {
   if ((flags & U_LOCPROP_ALL) == 0) {
     if (!data.plainData.isSet() || data.plainFile.getAbsPath() != file.getAbsPath() ||
         data.plainFile.getGivenPath() != file.getGivenPath()) {
