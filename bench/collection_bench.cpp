@@ -17,6 +17,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "BenchProject.h"
@@ -136,31 +137,36 @@ void timeSorts(benchmark::State& state, std::vector<Record> const& original) {
   state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(original.size()));
 }
 
-// The project's plain records; skips the benchmark (and returns false) when not every diagnostic loaded.
-bool loadPlain(benchmark::State& state, ProjectShape const& shape, std::vector<PlainDiagnostic>* plain) {
+// The plain records of the project of this shape and size, or null (the benchmark skipped) when not every
+// diagnostic loaded. The records of the last project asked for are kept for the next repetition.
+std::vector<PlainDiagnostic> const* loadPlain(benchmark::State& state, ProjectShape const& shape) {
+  static std::pair<std::string, std::size_t> key;
+  static std::vector<PlainDiagnostic> plain;
   velkbench::BenchProject const& project = velkbench::benchProject(std::size_t(state.range(0)), shape);
-  *plain = plainDiagnostics(project);
-  if (plain->size() == project.diagnostics) return true;
+  if (key != std::make_pair(std::string(shape.name), project.diagnostics) || plain.size() != project.diagnostics) {
+    plain = {};  // released before the next project is read
+    plain = plainDiagnostics(project);
+    key = {shape.name, project.diagnostics};
+  }
+  if (plain.size() == project.diagnostics) return &plain;
   state.SkipWithError("an error file did not load");
-  return false;
+  return nullptr;
 }
 
 void BM_AggregateSortStrings(benchmark::State& state, ProjectShape const& shape) {
   state.SetLabel("string floor");
-  std::vector<PlainDiagnostic> plain;
-  if (loadPlain(state, shape, &plain)) timeSorts(state, plain);
+  if (std::vector<PlainDiagnostic> const* plain = loadPlain(state, shape)) timeSorts(state, *plain);
 }
 
 void BM_AggregateSortCompact(benchmark::State& state, ProjectShape const& shape) {
   state.SetLabel("floor");
-  std::vector<PlainDiagnostic> plain;
-  if (!loadPlain(state, shape, &plain)) return;
-  std::vector<CompactDiagnostic> const keys = compactDiagnostics(plain);
-  if (keys.size() != plain.size()) {
+  std::vector<PlainDiagnostic> const* plain = loadPlain(state, shape);
+  if (!plain) return;
+  std::vector<CompactDiagnostic> const keys = compactDiagnostics(*plain);
+  if (keys.size() != plain->size()) {
     state.SkipWithError("a diagnostic has more parameters than a compact key holds");
     return;
   }
-  plain = {};
   timeSorts(state, keys);
   state.counters["key_bytes"] = double(sizeof(CompactDiagnostic));
 }
