@@ -31,10 +31,10 @@ constexpr int kGeneratorVersion = 2;
 ProjectShape const kShapes[] = {
     // name     per file  hdr macro headers per-src depth sites macro-depth nest
     {"mixed", 100, 2, 1, 0, 3, 2, 40, 2, {1, 3}},
-    {"small", 10, 2, 1, 0, 3, 2, 40, 2, {1, 3}},      // many small files: 10k sources of 10 at 100k
-    {"large", 20000, 2, 1, 0, 3, 2, 40, 2, {1, 3}},   // few large files: 50 sources of 20k at 1M
+    {"small", 10, 2, 1, 0, 3, 2, 40, 2, {1, 3}},        // many small files: 10k sources of 10 at 100k
+    {"large", 20000, 2, 1, 0, 3, 2, 40, 2, {1, 3}},     // few large files: 50 sources of 20k at 1M
     {"headers", 100, 5, 1, 20, 20, 2, 100, 2, {1, 3}},  // half in 20 headers that every source includes
-    {"deep", 100, 2, 3, 0, 3, 8, 40, 8, {3, 4}},      // include chains of 8 headers, expansions up to 8 deep
+    {"deep", 100, 2, 3, 0, 3, 8, 40, 8, {3, 4}},        // include chains of 8 headers, expansions up to 8 deep
 };
 
 char const* const kTypes[] = {"int",          "unsigned int", "long",          "unsigned long", "char *",

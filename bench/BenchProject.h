@@ -27,14 +27,14 @@ namespace velkbench {
 struct ProjectShape {
   char const* name;
   std::size_t diagnosticsPerFile;
-  std::uint32_t headerTenths;      // tenths of the diagnostics reported in shared headers
-  std::uint32_t macroTenths;       // tenths inside macro expansions
-  std::size_t headers;             // shared headers in the project; 0: one per twenty sources, at least four
-  std::size_t headersPerSource;    // shared headers each source includes (at most `headers`)
-  int includeDepth;                // headers in the include chain from a source to its deepest shared header
-  std::uint32_t sitesPerHeader;    // distinct diagnostics of a header that the sources report
-  int macroDepth;                  // most nested expansions of one macro diagnostic
-  std::uint32_t nestChance[2];     // chance (numerator, denominator) that an expansion nests one level deeper
+  std::uint32_t headerTenths;    // tenths of the diagnostics reported in shared headers
+  std::uint32_t macroTenths;     // tenths inside macro expansions
+  std::size_t headers;           // shared headers in the project; 0: one per twenty sources, at least four
+  std::size_t headersPerSource;  // shared headers each source includes (at most `headers`)
+  int includeDepth;              // headers in the include chain from a source to its deepest shared header
+  std::uint32_t sitesPerHeader;  // distinct diagnostics of a header that the sources report
+  int macroDepth;                // most nested expansions of one macro diagnostic
+  std::uint32_t nestChance[2];   // chance (numerator, denominator) that an expansion nests one level deeper
 };
 
 // The shapes, the default mix first. Every shape writes at most kMaxParameters parameters per diagnostic.

@@ -108,7 +108,9 @@ struct CompactDiagnostic {
 // The plain records as compact keys; an empty vector when one has more parameters than a key holds.
 std::vector<CompactDiagnostic> compactDiagnostics(std::vector<PlainDiagnostic> const& plain) {
   std::unordered_map<std::string, std::uint32_t> ids;
-  auto intern = [&ids](std::string const& text) { return ids.emplace(text, std::uint32_t(ids.size() + 1)).first->second; };
+  auto intern = [&ids](std::string const& text) {
+    return ids.emplace(text, std::uint32_t(ids.size() + 1)).first->second;
+  };
   std::vector<CompactDiagnostic> out;
   out.reserve(plain.size());
   for (PlainDiagnostic const& p : plain) {

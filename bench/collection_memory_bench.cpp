@@ -1,6 +1,7 @@
 // Resident memory per loaded diagnostic: every shape of generated project (BenchProject.h) at 100k and 1M
-// diagnostics added through ZOX and aggregated, measured as the growth of the process's resident set (and of the heap in use)
-// from just before the first add to just after aggregate. scripts/bench.sh runs each size in a process of its own.
+// diagnostics added through ZOX and aggregated, measured as the growth of the process's resident set (and of the heap
+// in use) from just before the first add to just after aggregate. scripts/bench.sh runs each shape and size in a
+// process of its own.
 //
 //   Memory/zox/<shape>/<n>: counters rss/diag and heap/diag in bytes.
 #include <benchmark/benchmark.h>

@@ -123,8 +123,10 @@ bool const registered = [] {
   velkbench::registerForShapes("Load/ravedi", BM_LoadRavedi);
   velkbench::registerForShapes("Load/read", BM_LoadReadFloor);
   if (velkbench::clangPeerAvailable()) {
-    benchmark::RegisterBenchmark("Load/libclang", BM_LoadLibclang)->Arg(100000)->Arg(1000000)->Unit(
-        benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Load/libclang", BM_LoadLibclang)
+        ->Arg(100000)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond);
   }
   return true;
 }();
