@@ -50,6 +50,11 @@ class M_ParamStringType : public M_ParamType {
   ~M_ParamStringType() override;
   void navigate(M_ParamTypeNav const& nav) const override;
 
+  // Text parameters have storage of their own: a project's vocabulary of shared parameters, looked up once for
+  // nearly every parameter read, then lies together in a few pages instead of scattered among the diagnostics.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+
   U_String text;
 
  private:
