@@ -79,7 +79,8 @@ QL_String QL_FileStat::getRealPath(QL_String const& p) {
 
   QL_String dir = directory ? p : getDirectory(p);
   QL_String name = directory ? QL_String() : getFilename(p);
-  if (!exists(dir)) return p;
+  // A directory that does not exist does not resolve either, so the resolution alone decides (one system call
+  // fewer per file than asking first whether it exists).
   U_String resolved;
   if (!U_FileStat::resolvePath(systemForm(dir), resolved)) return p;
   QL_String real = getNormalisedFilename(fromSystem(resolved));
