@@ -63,6 +63,10 @@ class M_Suppression {
   bool isSuppressed(U_BPtr<M_Diagnostic> const& diagnostic) const;
   bool isSuppressedByComment(U_BPtr<M_Diagnostic> const& diagnostic) const;
   bool isSuppressedByBaseline(U_BPtr<M_Diagnostic> const& diagnostic) const;
+  // Both of the answers above at once (one walk up the include chain).
+  M_SuppressionCollection::Flags suppressionFlags(U_BPtr<M_Diagnostic> const& diagnostic) const {
+    return m_collection.suppressionFlags(diagnostic);
+  }
   M_SuppressionRecordSet getSuppressionRecordsForDiagnostic(U_BPtr<M_Diagnostic> const& diagnostic,
                                                             bool includeBaseline) const;
 

@@ -13,6 +13,7 @@ bool M_SuppressionCollection::mlrCompare::operator()(TableEntry p, TableEntry q)
 }
 
 void M_SuppressionCollection::reset() {
+  m_lastValid = false;
   // Dependants first: later members hold positions in earlier ones.
   m_byFile.clear();
   m_recordIndex.clear();
@@ -53,6 +54,7 @@ void M_SuppressionCollection::processSuppressionRecord(U_BPtr<M_SuppressionRecor
   bool const comment = kind == M_SUPPRESSION_COMMENT;
   Table& table = comment ? m_commentTable : m_baselineTable;
   FileEntries& entries = m_byFile[start.getFilename()];
+  m_lastValid = false;
   M_SuppressionIndex& index = comment ? entries.comment : entries.baseline;
   std::vector<TableEntry>& fileEntries = comment ? entries.commentEntries : entries.baselineEntries;
   for (M_MessageKey::Range const& r : key) {
@@ -90,9 +92,8 @@ bool M_SuppressionCollection::isSuppressed(Table const& table, int message, U_Lo
   bool const isComment = &table == &m_commentTable;
   bool const isBaseline = &table == &m_baselineTable;
   while (location.hasData()) {
-    ByFile::const_iterator f = m_byFile.find(location.getFilename());
-    if (f != m_byFile.end()) {
-      FileEntries const& entries = f->second;
+    if (FileEntries const* found = entriesOf(location.getFilename())) {
+      FileEntries const& entries = *found;
       int const line = location.getLine(), column = location.getColumn();
       bool hit;
       if (isComment && !exactStart) {
@@ -110,6 +111,33 @@ bool M_SuppressionCollection::isSuppressed(Table const& table, int message, U_Lo
     location = location.getInclLocation();
   }
   return false;
+}
+
+M_SuppressionCollection::FileEntries const* M_SuppressionCollection::entriesOf(U_Filename const& file) const {
+  if (!m_lastValid || !(m_lastFile == file)) {
+    ByFile::const_iterator f = m_byFile.find(file);
+    m_lastFile = file;
+    m_lastEntries = f == m_byFile.end() ? nullptr : &f->second;
+    m_lastValid = true;
+  }
+  return m_lastEntries;
+}
+
+M_SuppressionCollection::Flags M_SuppressionCollection::suppressionFlags(int message, U_Location location) const {
+  Flags flags;
+  for (; location.hasData() && !(flags.byComment && flags.byBaseline); location = location.getInclLocation()) {
+    FileEntries const* entries = entriesOf(location.getFilename());
+    if (entries == nullptr) continue;
+    int const line = location.getLine(), column = location.getColumn();
+    if (!flags.byComment) flags.byComment = entries->comment.matches(message, line, column);
+    if (!flags.byBaseline) flags.byBaseline = entries->baseline.matches(message, line, column);
+  }
+  return flags;
+}
+
+M_SuppressionCollection::Flags M_SuppressionCollection::suppressionFlags(U_BPtr<M_Diagnostic> const& diagnostic) const {
+  if (!diagnostic.isSet() || diagnostic->hardError) return Flags();
+  return suppressionFlags(diagnostic->msgId, diagnostic->location);
 }
 
 bool M_SuppressionCollection::isSuppressedByComment(int message, U_Location const& location) const {

@@ -10,6 +10,7 @@
 // - Message ranges are matched as intervals: a record covering 1..2,000,000,000 costs what one covering 1..2 does.
 // - isSuppressedByComment / isSuppressedByBaseline cost O(log) in the records of each file on the include chain
 //   (after a one-time rebuild following additions) and allocate nothing; hard errors are never suppressed.
+//   suppressionFlags answers both with one walk.
 // - The collection refers into its own containers and cannot be copied.
 #ifndef VELK_SUPPRESSION_M_SUPPRESSIONCOLLECTION_H
 #define VELK_SUPPRESSION_M_SUPPRESSIONCOLLECTION_H
@@ -116,6 +117,15 @@ class M_SuppressionCollection {
   bool isSuppressedByBaseline(U_BPtr<M_Diagnostic> const& diagnostic) const;
   bool isSuppressed(U_BPtr<M_Diagnostic> const& diagnostic) const;
 
+  // Both answers at once, with one walk up the include chain: {isSuppressedByComment, isSuppressedByBaseline}.
+  struct Flags {
+    bool byComment = false;
+    bool byBaseline = false;
+  };
+  Flags suppressionFlags(int message, U_Location location) const;
+  // As above for the diagnostic; both false for a null handle or a hard error.
+  Flags suppressionFlags(U_BPtr<M_Diagnostic> const& diagnostic) const;
+
   // The records that suppress `message` at `location`: for every location of its include chain (the walk does not
   // stop at the first match), the kind-1 records of the comment entries that match it, and with includeBaseline the
   // kind-2 records of the matching baseline entries. Empty for a location without location data.
@@ -144,6 +154,10 @@ class M_SuppressionCollection {
   };
   typedef std::map<U_Filename, FileEntries> ByFile;
 
+  // The entries of file, or null when it has none. The last file asked for is kept at hand: a query's records come
+  // file by file, and finding a file in the map compares path texts.
+  FileEntries const* entriesOf(U_Filename const& file) const;
+
   // Whether the entry's message range holds `message` and its region matches the position (baseline rule when
   // exactStart, comment rule otherwise).
   static bool entryMatches(TableEntry e, int message, int line, int column, bool exactStart);
@@ -164,6 +178,10 @@ class M_SuppressionCollection {
   Table m_thirdTable;
   RecordIndex m_recordIndex;
   ByFile m_byFile;
+  // The last answer of entriesOf; forgotten whenever m_byFile changes.
+  mutable bool m_lastValid = false;
+  mutable U_Filename m_lastFile;
+  mutable FileEntries const* m_lastEntries = nullptr;
 };
 
 #endif  // VELK_SUPPRESSION_M_SUPPRESSIONCOLLECTION_H

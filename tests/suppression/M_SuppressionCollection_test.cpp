@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "SuppressionFixtures.h"
 
@@ -70,6 +71,8 @@ TEST(SuppressionCollection, RegionTable) {
       EXPECT_EQ(coll.isSuppressed(d), expected) << "kind " << kind;
       EXPECT_EQ(coll.isSuppressedByComment(d), kind == 1 && expected);
       EXPECT_EQ(coll.isSuppressedByBaseline(d), kind == 2 && expected);
+      EXPECT_EQ(coll.suppressionFlags(d).byComment, kind == 1 && expected);
+      EXPECT_EQ(coll.suppressionFlags(d).byBaseline, kind == 2 && expected);
       EXPECT_FALSE(coll.isSuppressed(other));
       EXPECT_EQ(coll.suppressedBy(d, true).size(), expected ? 1u : 0u);
     }
@@ -111,6 +114,27 @@ TEST_F(IncludeChain, RegionAroundIncludeCoversHeader) {
   coll.processSuppressionRecord(record(2, {{"77", ""}}, include, U_Location()));
   EXPECT_TRUE(coll.isSuppressedByBaseline(diagnostic(77, inHeader)));
   EXPECT_FALSE(coll.isSuppressedByComment(diagnostic(77, inHeader)));
+}
+
+// Both flags from one walk, for records added between queries (the collection keeps the last file looked up) and
+// after a reset.
+TEST_F(IncludeChain, FlagsFollowLaterRecords) {
+  auto flags = [](M_SuppressionCollection const& coll, U_BPtr<M_Diagnostic> const& d) {
+    M_SuppressionCollection::Flags const f = coll.suppressionFlags(d);
+    return std::make_pair(f.byComment, f.byBaseline);
+  };
+  U_BPtr<M_Diagnostic> const d = diagnostic(77, inHeader);
+  M_SuppressionCollection coll;
+  EXPECT_EQ(flags(coll, d), std::make_pair(false, false));
+  coll.processSuppressionRecord(record(2, {{"77", ""}}, include, U_Location()));
+  EXPECT_EQ(flags(coll, d), std::make_pair(false, true));
+  coll.processSuppressionRecord(record(1, {{"77", ""}}, U_Location(header, 100, 1), U_Location(header, 101, 0)));
+  EXPECT_EQ(flags(coll, d), std::make_pair(true, true));
+  EXPECT_EQ(flags(coll, diagnostic(78, inHeader)), std::make_pair(false, false));
+  EXPECT_EQ(flags(coll, diagnostic(77, inHeader, true)), std::make_pair(false, false));
+  EXPECT_EQ(flags(coll, U_BPtr<M_Diagnostic>()), std::make_pair(false, false));
+  coll.reset();
+  EXPECT_EQ(flags(coll, d), std::make_pair(false, false));
 }
 
 TEST_F(IncludeChain, SuppressedByWalksTheWholeChain) {
