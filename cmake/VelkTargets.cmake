@@ -24,6 +24,11 @@ if(VELK_SANITIZE)
   endif()
 endif()
 
+# The library's own code: calls from the library to its own exported functions are not redirected through the
+# dynamic linker (nothing interposes them), so the compiler may call them directly and inline them.
+add_library(velk_no_interposition INTERFACE)
+target_compile_options(velk_no_interposition INTERFACE -fno-semantic-interposition)
+
 function(velk_build_flags)
   foreach(target IN LISTS ARGN)
     target_link_libraries(${target} PRIVATE velk_warnings velk_sanitize)
@@ -56,8 +61,6 @@ function(velk_add_layer layer)
   add_library(velk_${layer} OBJECT ${sources})
   target_include_directories(velk_${layer} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   velk_build_flags(velk_${layer})
-  # Calls from the library to its own exported functions are not redirected through the dynamic linker (nothing
-  # interposes them), so the compiler may call them directly and inline them.
   target_link_libraries(velk_${layer} PRIVATE velk_no_interposition)
   target_link_libraries(velk_${layer} PUBLIC Qt5::Core Threads::Threads)
   foreach(dep IN LISTS VELK_LAYER_DEPS_${layer})
@@ -68,6 +71,3 @@ function(velk_add_layer layer)
     set_property(GLOBAL APPEND PROPERTY VELK_HEADERS ${layer}/${header})
   endforeach()
 endfunction()
-
-add_library(velk_no_interposition INTERFACE)
-target_compile_options(velk_no_interposition INTERFACE -fno-semantic-interposition)
