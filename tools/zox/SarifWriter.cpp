@@ -191,7 +191,7 @@ class SarifFormWriter : public FormWriter {
 
   // The text of a sub-record: its level name and number, then its message.
   std::string subText(ZOXDiagnostic const& d) {
-    ZOXMessageInfo const& info = m_catalog.lookup(d.messageNumber);
+    ZOXMessageInfo const& info = m_catalog.lookup(d);
     return info.levelName + " " + std::to_string(d.messageNumber) + ": " +
            ZOXFormatMessageText(info.text, d.parameters);
   }
@@ -254,7 +254,7 @@ class SarifFormWriter : public FormWriter {
   // A diagnostic as a result: its rule, level, text and location, its call chain as a code flow, its other
   // sub-records as related locations, its suppressions, its baseline state and its fingerprint.
   void result(ZOXDiagnostic const& d, std::string const& fingerprint, BaselineState state) {
-    ZOXMessageInfo const& info = m_catalog.lookup(d.messageNumber);
+    ZOXMessageInfo const& info = m_catalog.lookup(d);
     std::string const text = ZOXFormatMessageText(info.text, d.parameters);
     m_w.StartObject();
     ruleReference(static_cast<int>(d.language), d.messageNumber);
