@@ -84,10 +84,13 @@ enum ZOXResult {
 //   session, or joining the thread that used it before).
 // - Not allowed: two threads in the library at the same time, even with separate ZOX objects and unrelated files.
 //   Interned strings and file names, the identifier table, the suppression history and model, the collections,
-//   the option set, the message texts and the memory pools are process-wide, all but the pools unguarded, and
-//   shared objects count references with plain integers: concurrent use corrupts them (crashes, use-after-free).
+//   the option set, the message texts and the memory pools are process-wide, no lock guards them, and shared
+//   objects count references with plain integers: concurrent use corrupts them (crashes, use-after-free).
 //   Locking each call is not enough either: a second thread's ZOX constructor clears the first thread's session.
 // - The records a query returned are plain data owned by the caller: any thread may read and delete them.
+// - One exception: R_readFileToMemory (reader/R_MemoryBuffer.h), which reads a whole file into a memory buffer,
+//   may run on any thread, also while another thread is in the library; it shares nothing with the rest of the
+//   library, and its buffer may be destroyed on any thread.
 class ZOX {
  public:
   // Both clear the shared state (everything loaded so far).

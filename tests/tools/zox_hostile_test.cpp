@@ -108,6 +108,7 @@ TEST(ZoxHostileTest, SharedLocationHistoryGivesBoundedOutput) {
       {report + "json", "\"message\": \"" + note + "\"", "\"messageNumber\"", 1, "\"levelName\": \"note\""},
       {report + "json" + msgFile, "\"message\": \"" + note + "\"", "\"messageNumber\"", 1,
        "\"levelName\": \"note\""},
+      {report + "sarif" + msgFile, "\"text\":\"note 0: " + note + ".\"", "\"message\"", 1, ""},
       {report + "html" + msgFile, "<span class=\"msg\">" + zox::htmlText(note) + "</span>", "<li", 1, ""},
   };
   for (Case const& c : cases) {
