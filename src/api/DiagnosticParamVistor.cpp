@@ -6,6 +6,7 @@
 #include "message/M_LanguageBand.h"
 #include "message/M_ParamType.h"
 #include "message/M_SubMsgs.h"
+#include "suppression/M_SuppressionCollection.h"
 
 namespace VELK {
 namespace ZOXAPI {
@@ -61,8 +62,9 @@ ZOXDiagnostic* DiagnosticParamVistor::convertMDiagToZOXDiag(U_BPtr<M_Diagnostic>
   if (diag.pragmaHidden) flags |= ZOX_PRAGMA_HIDDEN;
   if (diag.macroHidden) flags |= ZOX_MACRO_HIDDEN;
   if (!diag.hardError) {
-    if (suppression.isSuppressedByComment(d)) flags |= ZOX_SUPPRESSED_BY_COMMENT;
-    if (suppression.isSuppressedByBaseline(d)) flags |= ZOX_SUPPRESSED_BY_BASELINE;
+    M_SuppressionCollection::Flags const suppressed = suppression.suppressionFlags(d);
+    if (suppressed.byComment) flags |= ZOX_SUPPRESSED_BY_COMMENT;
+    if (suppressed.byBaseline) flags |= ZOX_SUPPRESSED_BY_BASELINE;
   }
   record->flags = flags;
 
