@@ -73,6 +73,8 @@ ZOXDiagnostic* DiagnosticParamVistor::convertMDiagToZOXDiag(U_BPtr<M_Diagnostic>
   if (diag.location.getFilename().isSet()) record->fileName = diag.location.getFilename().getAbsPath().str();
 
   ParamRenderer renderer(*record, suppression);
+  // One text per parameter, whatever its kind.
+  record->parameters.reserve(diag.params.size());
   for (auto const& p : diag.params) {
     if (p.isSet())
       p->navigate(renderer);
