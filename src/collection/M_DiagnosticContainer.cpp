@@ -125,49 +125,43 @@ void M_DiagnosticContainer::clearGroups() {
   m_HeaderGroups.clear();
 }
 
-M_DiagnosticContainer::Groups::iterator M_DiagnosticContainer::lowerBound(U_BPtr<M_Diagnostic> const& d) {
-  Groups::iterator found = m_Groups.end();
-  bool known = false;
+M_DiagnosticContainer::Place M_DiagnosticContainer::locate(U_BPtr<M_Diagnostic> const& d) {
   if (isHeaderDiagnostic(*d)) {
     // Groups at one position with one message differ in their parameters only; past a few of them the map is as
     // quick as the table.
     constexpr std::size_t kMaxCandidates = 8;
-    found = m_HeaderGroups.find(
-        positionHash(*d), [&d](Groups::iterator const& g) { return orderByLoc(d, g->first) == 0; }, kMaxCandidates);
-    known = found != Groups::iterator();
+    Groups::iterator const g = m_HeaderGroups.find(
+        positionHash(*d), [&d](Groups::iterator const& c) { return orderByLoc(d, c->first) == 0; }, kMaxCandidates);
+    if (g != Groups::iterator()) return {g, true};
   }
   void const* const file = d->location.getFilename().getHandle();
   Hint const& h = hintFor(file);
-  if (!known && file != nullptr && h.file == file) {
+  if (file != nullptr && h.file == file) {
     // d in the hinted group, or between it and the next group.
     int const c = orderByLoc(d, h.group->first);
-    if (c == 0) {
-      found = h.group;
-      known = true;
-    } else if (c > 0) {
+    if (c == 0) return {h.group, true};
+    if (c > 0) {
       Groups::iterator const next = std::next(h.group);
-      if (next == m_Groups.end() || orderByLoc(d, next->first) <= 0) {
-        found = next;
-        known = true;
-      }
+      int const n = next == m_Groups.end() ? -1 : orderByLoc(d, next->first);
+      if (n <= 0) return {next, n == 0};
     }
   }
-  // One ordering walk down the map otherwise.
-  if (!known) found = m_Groups.lower_bound(d);
-  return found;
+  // One ordering walk down the map otherwise: the found group is equal unless d is less than it.
+  Groups::iterator const g = m_Groups.lower_bound(d);
+  return {g, g != m_Groups.end() && !m_Groups.key_comp()(d, g->first)};
 }
 
 std::pair<M_DiagnosticContainer::GroupIter, bool> M_DiagnosticContainer::insert(U_BPtr<M_Diagnostic> const& d,
                                                                                 std::uint64_t tag) {
-  Groups::iterator it = lowerBound(d);
-  bool const created = it == m_Groups.end() || m_Groups.key_comp()(d, it->first);
-  if (created) {
+  Place const place = locate(d);
+  Groups::iterator it = place.at;
+  if (!place.equal) {
     it = m_Groups.emplace_hint(it, d, M_DiagnosticGroup());
     if (isHeaderDiagnostic(*d)) m_HeaderGroups.insert(positionHash(*d), it);
   }
   it->second.append(d, tag);
   if (void const* const file = d->location.getFilename().getHandle()) hintFor(file) = Hint{file, it};
-  return {GroupIter(it), created};
+  return {GroupIter(it), !place.equal};
 }
 
 std::size_t M_DiagnosticContainer::count_duplicates(U_BPtr<M_Diagnostic> const& d) const {

@@ -170,9 +170,13 @@ class M_DiagnosticContainer {
   // Makes the look-up aids describe m_Groups from scratch (after a copy).
   void reindex();
 
-  // The group equal to d, or the place right after where its group would go: the map's lower bound of d, found
-  // through the look-up aids when they know it.
-  Groups::iterator lowerBound(U_BPtr<M_Diagnostic> const& d);
+  // Where d belongs: the map's lower bound of d (the group equal to d, or the group before which d's group goes),
+  // found through the look-up aids when they know it, and whether that group is equal to d.
+  struct Place {
+    Groups::iterator at;
+    bool equal;
+  };
+  Place locate(U_BPtr<M_Diagnostic> const& d);
 
   Groups m_Groups;
   Members m_EmptyMembers;  // always empty; returned by duplicates() for a missing group
