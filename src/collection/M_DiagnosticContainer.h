@@ -202,7 +202,7 @@ class M_DiagnosticContainer {
   // defeats the file hints): this finds their group without a walk down the map.
   static bool isHeaderDiagnostic(M_Diagnostic const& d) { return d.location.hasInclLocation(); }
   static std::uint64_t positionHash(M_Diagnostic const& d);
-  U_OpenHashTable<Groups::iterator> m_HeaderGroups;
+  U_OpenHashTable<Groups::iterator, 3> m_HeaderGroups;  // three quarters full at most: it is kept per group
 };
 
 template <class Drop, class NewFirst>

@@ -3,8 +3,9 @@
 // which of the entries sharing a hash it wants; several entries may share a hash, and the table never compares
 // values itself except for identity in erase().
 //
-// Open addressing with linear probing over a power-of-two number of slots, at most half of them used: an entry
-// costs no allocation of its own, and a probe compares the stored hash before it touches what a value refers to.
+// Open addressing with linear probing over a power-of-two number of slots, at most MaxLoadQuarters quarters of them
+// used (half by default: short probes; three quarters for a table that should stay small): an entry costs no
+// allocation of its own, and a probe compares the stored hash before it touches what a value refers to.
 // A default-constructed Value marks an empty slot, so Value() itself cannot be stored. Removal shifts later
 // entries back instead of leaving markers, so look-ups never slow down after many removals. Growth doubles the
 // slots and throws std::length_error before the slot count could overflow. Not thread-safe.
@@ -17,15 +18,17 @@
 #include <stdexcept>
 #include <vector>
 
-template <class Value>
+template <class Value, unsigned MaxLoadQuarters = 2>
 class U_OpenHashTable {
+  static_assert(MaxLoadQuarters >= 1 && MaxLoadQuarters <= 3, "a table needs free slots to end its probes");
+
  public:
   // The first slot count; growth doubles it.
   static constexpr std::size_t kInitialSlots = 64;
 
   std::size_t size() const { return m_Count; }
   bool empty() const { return m_Count == 0; }
-  // The number of slots (0 before the first insert); a power of two at least twice size().
+  // The number of slots (0 before the first insert); a power of two, more than size() by the load bound.
   std::size_t slotCount() const { return m_Slots.size(); }
 
   // Removes every entry and gives back the slots.
@@ -38,7 +41,7 @@ class U_OpenHashTable {
   // Value(). Throws std::length_error when the table would need more slots than a size_t counts (the table is
   // unchanged then).
   void insert(std::uint64_t hash, Value const& value) {
-    if (2 * (m_Count + 1) > m_Slots.size()) grow();
+    if (4 * (m_Count + 1) > MaxLoadQuarters * m_Slots.size()) grow();
     place(hash, value);
     ++m_Count;
   }
@@ -109,7 +112,7 @@ class U_OpenHashTable {
       if (!(s.value == Value())) place(s.hash, s.value);
   }
 
-  std::vector<Slot> m_Slots;  // empty, or a power of two in size and at most half used
+  std::vector<Slot> m_Slots;  // empty, or a power of two in size and used up to the load bound
   std::size_t m_Count = 0;
 };
 

@@ -35,6 +35,24 @@ TEST(U_OpenHashTable, GrowsByDoublingAndKeepsEveryEntry) {
   }
 }
 
+// A table allowed to fill three quarters of its slots grows later.
+TEST(U_OpenHashTable, ALargerLoadBoundGrowsLater) {
+  struct Case {
+    std::size_t entries;
+    std::size_t slots;
+  };
+  Case const cases[] = {{48, 64}, {49, 128}, {96, 128}, {97, 256}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.entries);
+    std::vector<int> storage(c.entries);
+    U_OpenHashTable<int const*, 3> table;
+    for (std::size_t i = 0; i < c.entries; ++i) table.insert(i, &storage[i]);
+    EXPECT_EQ(table.slotCount(), c.slots);
+    for (std::size_t i = 0; i < c.entries; ++i)
+      ASSERT_EQ(table.find(i, [&storage, i](int const* v) { return v == &storage[i]; }), &storage[i]);
+  }
+}
+
 // Look-ups and removals at the edges: an empty table, a missing entry, entries sharing one hash, the bound on the
 // candidates a look-up compares, and clear().
 TEST(U_OpenHashTable, LookUpsAndRemovalsAtTheEdges) {
