@@ -277,7 +277,9 @@ void M_DiagnosticCollectionData::removeErrFileDiagnostics(U_Filename const& file
   };
   std::vector<Transfer> transfers;
   removeMembersIf([id](U_BPtr<M_Diagnostic> const&, std::uint64_t tag) { return tagFile(tag) == id; },
-                  [&transfers](GroupIter const& g) { transfers.push_back({g.get()->second.tag(0), g}); });
+                  [&transfers](GroupIter const& g) {
+                    transfers.push_back({g.get()->second.tag(0), g});
+                  });
   m_ErrFileIndex.erase(file);
   m_ExpandedErrFileIndex.erase(file);
   m_LastErrFile = m_ErrFileIndex.end();

@@ -49,7 +49,8 @@ class U_OpenHashTable {
   // The first entry with `hash` (in probe order) for which match(value) is true, looking at no more than
   // maxCandidates entries with that hash; Value() when none matched.
   template <class Match>
-  Value find(std::uint64_t hash, Match match, std::size_t maxCandidates = std::numeric_limits<std::size_t>::max()) const {
+  Value find(std::uint64_t hash, Match match,
+             std::size_t maxCandidates = std::numeric_limits<std::size_t>::max()) const {
     if (m_Slots.empty()) return Value();
     std::size_t candidates = 0;
     for (std::size_t i = home(hash); !isEmpty(i) && candidates < maxCandidates; i = next(i)) {

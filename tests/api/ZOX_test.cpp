@@ -261,9 +261,8 @@ TEST_F(ZOXTest, ActiveCountIsTheNumberOfRecordsWithoutFlags) {
     SCOPED_TRACE(c.file);
     Records r;
     ASSERT_EQ(zox->getDiagnostics(c.file, &r.v), 0);
-    int const unflagged = static_cast<int>(std::count_if(r.v.begin(), r.v.end(), [](ZOXDiagnostic const* d) {
-      return d->flags == 0;
-    }));
+    int const unflagged =
+        static_cast<int>(std::count_if(r.v.begin(), r.v.end(), [](ZOXDiagnostic const* d) { return d->flags == 0; }));
     EXPECT_EQ(zox->getActiveCount(c.file), unflagged);
     EXPECT_EQ(unflagged, c.active);
   }

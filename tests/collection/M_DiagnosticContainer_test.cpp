@@ -171,10 +171,10 @@ TEST_F(DiagnosticContainerTest, RemovedMembersLeaveNoTraceForLaterInserts) {
     std::uint64_t tag;
   };
   std::vector<Member> const members = {
-      {diag("/p/a.c", 1, 1, 10), 1},                      // only from 1: removed
-      {diag("/p/a.c", 2, 1, 10), 1},                      // first from 1, then from 2: a new first member
+      {diag("/p/a.c", 1, 1, 10), 1},  // only from 1: removed
+      {diag("/p/a.c", 2, 1, 10), 1},  // first from 1, then from 2: a new first member
       {diag("/p/a.c", 2, 1, 10), 2},
-      {diag("/p/a.c", 3, 1, 10), 2},                      // first from 2: unchanged
+      {diag("/p/a.c", 3, 1, 10), 2},  // first from 2: unchanged
       {diag("/p/a.c", 3, 1, 10), 1},
       {diag(U_Location(included, 4, 2), 12, {"p"}), 1},  // header group, only from 1: removed
       {diag(U_Location(included, 5, 2), 12, {"p"}), 1},  // header group with a new first member

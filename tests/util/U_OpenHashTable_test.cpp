@@ -74,9 +74,13 @@ TEST(U_OpenHashTable, LookUpsAndRemovalsAtTheEdges) {
   EXPECT_EQ(offered, 1);
   // At most maxCandidates entries with the hash are compared.
   offered = 0;
-  EXPECT_EQ(table.find(7, [&offered](int const*) { return ++offered, false; }, 3), nullptr);
+  EXPECT_EQ(table.find(
+                7, [&offered](int const*) { return ++offered, false; }, 3),
+            nullptr);
   EXPECT_EQ(offered, 3);
-  EXPECT_EQ(table.find(7, [&v](int const* x) { return x == &v[3]; }, 3), nullptr);
+  EXPECT_EQ(table.find(
+                7, [&v](int const* x) { return x == &v[3]; }, 3),
+            nullptr);
 
   EXPECT_FALSE(table.erase(8, &v[1]));  // present value, other hash
   EXPECT_TRUE(table.erase(7, &v[1]));
