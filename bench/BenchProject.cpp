@@ -1,9 +1,11 @@
 #include "BenchProject.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "BenchSupport.h"
 #include "location/U_Location.h"
@@ -22,9 +24,18 @@ namespace velkbench {
 namespace {
 
 // Part of the folder name: a change of the generated mix must not reuse projects made by an older generator.
-constexpr int kGeneratorVersion = 1;
-constexpr std::size_t kHeadersPerSource = 3;
-constexpr int kSitesPerHeader = 40;
+constexpr int kGeneratorVersion = 2;
+
+// Every shape, one row each (fields in the order of ProjectShape). Constant-initialized: the benchmark programs
+// read it while registering their benchmarks during static initialization.
+ProjectShape const kShapes[] = {
+    // name     per file  hdr macro headers per-src depth sites macro-depth nest
+    {"mixed", 100, 2, 1, 0, 3, 2, 40, 2, {1, 3}},
+    {"small", 10, 2, 1, 0, 3, 2, 40, 2, {1, 3}},        // many small files: 10k sources of 10 at 100k
+    {"large", 20000, 2, 1, 0, 3, 2, 40, 2, {1, 3}},     // few large files: 50 sources of 20k at 1M
+    {"headers", 100, 5, 1, 20, 20, 2, 100, 2, {1, 3}},  // half in 20 headers that every source includes
+    {"deep", 100, 2, 3, 0, 3, 8, 40, 8, {3, 4}},        // include chains of 8 headers, expansions up to 8 deep
+};
 
 char const* const kTypes[] = {"int",          "unsigned int", "long",          "unsigned long", "char *",
                               "const char *", "double",       "float",         "size_t",        "struct node *",
@@ -33,7 +44,7 @@ char const* const kTypes[] = {"int",          "unsigned int", "long",          "
 // A diagnostic of a header that every translation unit including the header may report: same position, message
 // and parameters, so the reports fold into one group.
 struct HeaderSite {
-  bool inner;  // in the inner header (two includes deep) rather than the outer one
+  int level;  // the header's place in the include chain: 0 is included by the source
   int line;
   int column;
   int message;
@@ -42,14 +53,18 @@ struct HeaderSite {
 
 class Generator {
  public:
-  Generator(std::string const& root, std::size_t files)
-      : m_root(root), m_headers(std::max<std::size_t>(4, files / 20)), m_random(files * 31 + 7) {
+  Generator(std::string const& root, ProjectShape const& shape, std::size_t files)
+      : m_root(root),
+        m_shape(shape),
+        m_headers(shape.headers ? shape.headers : std::max<std::size_t>(4, files / 20)),
+        m_random(files * 31 + 7) {
     for (std::string const& w : makeIdentifiers(4000, 3)) m_words.emplace_back(w);
     for (std::string const& w : makeIdentifiers(200, 5)) m_macros.push_back(U_getIdentifier(w.c_str()));
     for (std::size_t k = 0; k < m_headers; ++k) {
       std::vector<HeaderSite> sites;
-      for (int s = 0; s < kSitesPerHeader; ++s) {
-        HeaderSite site{m_random.chance(1, 2), 5 + s * 4, int(1 + m_random.below(40)), messageNumber(), {}};
+      for (std::uint32_t s = 0; s < shape.sitesPerHeader; ++s) {
+        int const level = shape.includeDepth - 1 - int(m_random.below(std::uint32_t(shape.includeDepth)));
+        HeaderSite site{level, int(5 + s * 4), int(1 + m_random.below(40)), messageNumber(), {}};
         site.texts = texts(paramCount());
         sites.push_back(std::move(site));
       }
@@ -60,8 +75,13 @@ class Generator {
   std::string sourcePath(std::size_t i) const {
     return m_root + "/src/d" + std::to_string(i / 100) + "/file" + std::to_string(i) + ".c";
   }
-  std::string outerHeader(std::size_t k) const { return m_root + "/include/outer" + std::to_string(k) + ".h"; }
-  std::string innerHeader(std::size_t k) const { return m_root + "/include/inner/inner" + std::to_string(k) + ".h"; }
+  // The shared header k at the given level of its include chain.
+  std::string headerPath(int level, std::size_t k) const {
+    std::string const n = std::to_string(k);
+    if (level == 0) return m_root + "/include/outer" + n + ".h";
+    if (level == 1) return m_root + "/include/inner/inner" + n + ".h";
+    return m_root + "/include/inner/level" + std::to_string(level) + "/h" + n + ".h";
+  }
 
   // Writes the empty source file i and its error file; returns the error file's name.
   std::string writeSource(std::size_t i, std::string const& outputDirectory) {
@@ -76,40 +96,32 @@ class Generator {
 
     U_Filename const file{U_String(source), U_String(source)};
     U_BPtr<U_LocationData> const data = U_getLocationData(file);
-    // The headers this source includes, each at its own line, with the location data of either header.
+    // The headers this source includes, each at its own line: the location data of every level of each chain.
     std::vector<std::size_t> included;
-    std::vector<U_BPtr<U_LocationData>> outerData, innerData;
-    for (std::size_t h = 0; h < kHeadersPerSource; ++h) {
+    std::vector<std::vector<U_BPtr<U_LocationData>>> chains;
+    for (std::size_t h = 0; h < m_shape.headersPerSource; ++h) {
       std::size_t k = (i * 7 + h * 13) % m_headers;
       included.push_back(k);
-      U_Location const includeLine(data, int(h + 1), 1);
-      U_Filename const outer{U_String(outerHeader(k)), U_String(outerHeader(k))};
-      U_Filename const inner{U_String(innerHeader(k)), U_String(innerHeader(k))};
-      outerData.push_back(U_getLocationDataWithInclLoc(includeLine, outer));
-      innerData.push_back(U_getLocationDataWithInclLoc(U_Location(outerData.back(), 1, 1), inner));
+      chains.push_back(includeChain(U_Location(data, int(h + 1), 1), k));
     }
 
     int line = 10;
     U_Location previous;
-    for (std::size_t j = 0; j < kDiagnosticsPerFile; ++j) {
+    for (std::size_t j = 0; j < m_shape.diagnosticsPerFile; ++j) {
       U_BPtr<M_Diagnostic> d;
       std::uint32_t kind = m_random.below(10);
-      if (kind < 2) {
-        std::size_t h = m_random.below(kHeadersPerSource);
-        HeaderSite const& site = m_sites[included[h]][m_random.below(kSitesPerHeader)];
-        U_Location const loc(site.inner ? innerData[h] : outerData[h], site.line, site.column);
+      if (kind < m_shape.headerTenths) {
+        std::size_t h = m_random.below(std::uint32_t(m_shape.headersPerSource));
+        HeaderSite const& site = m_sites[included[h]][m_random.below(m_shape.sitesPerHeader)];
+        U_Location const loc(chains[h][std::size_t(site.level)], site.line, site.column);
         d = new M_Diagnostic(site.message, loc);
         for (U_String const& t : site.texts) d->addParameter(t);
       } else {
         line += 1 + int(m_random.below(6));
         int column = int(1 + m_random.below(60));
         U_Location loc;
-        if (kind == 2) {
-          // A macro expansion: one or two nested expansions written at this line.
-          std::vector<U_MacroHistoryNode> nodes;
-          nodes.emplace_back(U_Location(data, line, column), m_macros[m_random.skewed(200)]);
-          if (m_random.chance(1, 3)) nodes.emplace_back(U_Location(data, line, column + 4), m_macros[m_random.below(200)]);
-          loc = U_Location(file, line, column, U_MacroHistory(nodes.begin(), nodes.end()));
+        if (kind < m_shape.headerTenths + m_shape.macroTenths) {
+          loc = macroLocation(file, data, line, column);
         } else if (previous.hasData() && m_random.chance(1, 20)) {
           loc = previous;  // a second message at the same position
         } else {
@@ -161,6 +173,28 @@ class Generator {
     static int const counts[] = {1, 1, 2, 2, 3, 3, 3, 4, 4, 5};
     return counts[m_random.below(10)];
   }
+  // The location data of each header in the include chain of the shared header k, included at includeLine.
+  std::vector<U_BPtr<U_LocationData>> includeChain(U_Location const& includeLine, std::size_t k) const {
+    std::vector<U_BPtr<U_LocationData>> chain;
+    U_Location at = includeLine;
+    for (int level = 0; level < m_shape.includeDepth; ++level) {
+      U_Filename const header{U_String(headerPath(level, k)), U_String(headerPath(level, k))};
+      chain.push_back(U_getLocationDataWithInclLoc(at, header));
+      at = U_Location(chain.back(), 1, 1);
+    }
+    return chain;
+  }
+
+  // A position inside nested macro expansions written at this line: one expansion, nesting deeper by chance.
+  U_Location macroLocation(U_Filename const& file, U_BPtr<U_LocationData> const& data, int line, int column) {
+    std::vector<U_MacroHistoryNode> nodes;
+    nodes.emplace_back(U_Location(data, line, column), m_macros[m_random.skewed(200)]);
+    for (int k = 1; k < m_shape.macroDepth && m_random.chance(m_shape.nestChance[0], m_shape.nestChance[1]); ++k) {
+      nodes.emplace_back(U_Location(data, line, column + 4 * k), m_macros[m_random.below(200)]);
+    }
+    return U_Location(file, line, column, U_MacroHistory(nodes.begin(), nodes.end()));
+  }
+
   std::vector<U_String> texts(int count) {
     std::vector<U_String> out;
     for (int p = 0; p < count; ++p) {
@@ -177,6 +211,7 @@ class Generator {
   }
 
   std::string m_root;
+  ProjectShape const& m_shape;
   std::size_t m_headers;
   Random m_random;
   std::vector<U_String> m_words;
@@ -184,17 +219,18 @@ class Generator {
   std::vector<std::vector<HeaderSite>> m_sites;
 };
 
-BenchProject generate(std::size_t diagnostics) {
-  std::size_t files = (diagnostics + kDiagnosticsPerFile - 1) / kDiagnosticsPerFile;
+BenchProject generate(std::size_t diagnostics, ProjectShape const& shape) {
+  std::size_t files = (diagnostics + shape.diagnosticsPerFile - 1) / shape.diagnosticsPerFile;
   if (files == 0) files = 1;
   BenchProject p;
-  p.root = dataDirectory() + "/project-v" + std::to_string(kGeneratorVersion) + "-" + std::to_string(files);
+  p.root = dataDirectory() + "/project-" + shape.name + "-v" + std::to_string(kGeneratorVersion) + "-" +
+           std::to_string(files);
   p.outputDirectory = p.root + "/out";
-  p.diagnostics = files * kDiagnosticsPerFile;
+  p.diagnostics = files * shape.diagnosticsPerFile;
   std::string const stamp = p.root + "/done";
   bool const ready = fileExists(stamp);
   makeDirectories(p.outputDirectory);
-  Generator generator(p.root, files);
+  Generator generator(p.root, shape, files);
   for (std::size_t i = 0; i < files; ++i) {
     p.sources.push_back(generator.sourcePath(i));
     if (ready) {
@@ -212,11 +248,27 @@ BenchProject generate(std::size_t diagnostics) {
 
 }  // namespace
 
-BenchProject const& benchProject(std::size_t diagnostics) {
-  static std::map<std::size_t, std::unique_ptr<BenchProject>> projects;
-  std::unique_ptr<BenchProject>& p = projects[diagnostics];
-  if (!p) p.reset(new BenchProject(generate(diagnostics)));
+std::vector<ProjectShape> const& projectShapes() {
+  static std::vector<ProjectShape> const shapes(std::begin(kShapes), std::end(kShapes));
+  return shapes;
+}
+
+BenchProject const& benchProject(std::size_t diagnostics, ProjectShape const& shape) {
+  static std::map<std::pair<std::string, std::size_t>, std::unique_ptr<BenchProject>> projects;
+  std::unique_ptr<BenchProject>& p = projects[{shape.name, diagnostics}];
+  if (!p) p.reset(new BenchProject(generate(diagnostics, shape)));
   return *p;
+}
+
+std::vector<benchmark::internal::Benchmark*> registerForShapes(std::string const& name, ShapeBenchmark fn) {
+  std::vector<benchmark::internal::Benchmark*> registered;
+  for (ProjectShape const& shape : projectShapes()) {
+    registered.push_back(benchmark::RegisterBenchmark((name + "/" + shape.name).c_str(), fn, shape)
+                             ->Arg(100000)
+                             ->Arg(1000000)
+                             ->Unit(benchmark::kMillisecond));
+  }
+  return registered;
 }
 
 }  // namespace velkbench

@@ -1,17 +1,23 @@
-// The results facade on the generated project (BenchProject.h) at 10k, 100k and 1M diagnostics.
+// The results facade on every shape of generated project (BenchProject.h) at 100k and 1M diagnostics.
 //
-//   Aggregate/zox/<n>:  ZOX::add of every source file (each loads its error file into the collection) and one
-//                       ZOX::aggregate. Clearing the previous iteration's state is not timed.
-//   Aggregate/sort/<n>: the grouping floor: one std::sort of the same diagnostics, held as plain records (file path,
-//                       line, column, message number, parameter texts), by those fields in that order.
-//   Query/zox/<n>:      ZOX::getDiagnostics for every file that has diagnostics (ZOX::getAllFiles), then the
-//                       records deleted; the project is loaded and aggregated beforehand.
+//   Aggregate/zox/<shape>/<n>:     ZOX::add of every source file (each loads its error file into the collection)
+//                                  and one ZOX::aggregate. Clearing the previous iteration's state is not timed.
+//   Aggregate/compact/<shape>/<n>: the grouping floor: one std::sort of the same diagnostics held as fixed-size
+//                                  keys of interned ids (file, line, column, message number, parameter ids).
+//   Aggregate/sort/<shape>/<n>:    one std::sort of the same diagnostics held as plain records (file path, line,
+//                                  column, message number, parameter texts), by those fields in that order.
+//   Query/zox/<shape>/<n>:         ZOX::getDiagnostics for every file that has diagnostics (ZOX::getAllFiles),
+//                                  then the records deleted; the project is loaded and aggregated beforehand.
 // Items are the top-level diagnostics of the project (for Query: the records returned).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string>
 #include <tuple>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "BenchProject.h"
@@ -35,8 +41,10 @@ bool addAll(ZOX& zox, velkbench::BenchProject const& project) {
   return true;
 }
 
-void BM_AggregateZox(benchmark::State& state) {
-  velkbench::BenchProject const& project = velkbench::benchProject(std::size_t(state.range(0)));
+using velkbench::ProjectShape;
+
+void BM_AggregateZox(benchmark::State& state, ProjectShape const& shape) {
+  velkbench::BenchProject const& project = velkbench::benchProject(std::size_t(state.range(0)), shape);
   for (auto _ : state) {
     ZOX zox;
     if (!addAll(zox, project)) {
@@ -83,17 +91,43 @@ std::vector<PlainDiagnostic> plainDiagnostics(velkbench::BenchProject const& pro
   return out;
 }
 
-void BM_AggregateSortFloor(benchmark::State& state) {
-  velkbench::BenchProject const& project = velkbench::benchProject(std::size_t(state.range(0)));
-  state.SetLabel("floor");
-  std::vector<PlainDiagnostic> const original = plainDiagnostics(project);
-  if (original.size() != project.diagnostics) {
-    state.SkipWithError("an error file did not load");
-    return;
+// A diagnostic as a fixed-size key: its texts replaced by ids (numbered in order of first appearance), unused
+// parameter slots 0.
+struct CompactDiagnostic {
+  std::uint32_t file;
+  std::uint32_t line;
+  std::uint32_t column;
+  std::uint32_t number;
+  std::array<std::uint32_t, velkbench::kMaxParameters> params;
+
+  bool operator<(CompactDiagnostic const& o) const {
+    return std::tie(file, line, column, number, params) < std::tie(o.file, o.line, o.column, o.number, o.params);
   }
+};
+
+// The plain records as compact keys; an empty vector when one has more parameters than a key holds.
+std::vector<CompactDiagnostic> compactDiagnostics(std::vector<PlainDiagnostic> const& plain) {
+  std::unordered_map<std::string, std::uint32_t> ids;
+  auto intern = [&ids](std::string const& text) {
+    return ids.emplace(text, std::uint32_t(ids.size() + 1)).first->second;
+  };
+  std::vector<CompactDiagnostic> out;
+  out.reserve(plain.size());
+  for (PlainDiagnostic const& p : plain) {
+    if (p.texts.size() > velkbench::kMaxParameters) return {};
+    CompactDiagnostic c{intern(p.file), std::uint32_t(p.line), std::uint32_t(p.column), std::uint32_t(p.number), {}};
+    for (std::size_t i = 0; i < p.texts.size(); ++i) c.params[i] = intern(p.texts[i]);
+    out.push_back(c);
+  }
+  return out;
+}
+
+// Times one std::sort of a fresh copy of `original` per iteration (the copy and its release are not timed).
+template <class Record>
+void timeSorts(benchmark::State& state, std::vector<Record> const& original) {
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<PlainDiagnostic> records = original;
+    std::vector<Record> records = original;
     state.ResumeTiming();
     std::sort(records.begin(), records.end());
     benchmark::DoNotOptimize(records.data());
@@ -102,11 +136,45 @@ void BM_AggregateSortFloor(benchmark::State& state) {
     records.shrink_to_fit();
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(project.diagnostics));
+  state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(original.size()));
 }
 
-void BM_QueryZox(benchmark::State& state) {
-  velkbench::BenchProject const& project = velkbench::benchProject(std::size_t(state.range(0)));
+// The plain records of the project of this shape and size, or null (the benchmark skipped) when not every
+// diagnostic loaded. The records of the last project asked for are kept for the next repetition.
+std::vector<PlainDiagnostic> const* loadPlain(benchmark::State& state, ProjectShape const& shape) {
+  static std::pair<std::string, std::size_t> key;
+  static std::vector<PlainDiagnostic> plain;
+  velkbench::BenchProject const& project = velkbench::benchProject(std::size_t(state.range(0)), shape);
+  if (key != std::make_pair(std::string(shape.name), project.diagnostics) || plain.size() != project.diagnostics) {
+    plain = {};  // released before the next project is read
+    plain = plainDiagnostics(project);
+    key = {shape.name, project.diagnostics};
+  }
+  if (plain.size() == project.diagnostics) return &plain;
+  state.SkipWithError("an error file did not load");
+  return nullptr;
+}
+
+void BM_AggregateSortStrings(benchmark::State& state, ProjectShape const& shape) {
+  state.SetLabel("string floor");
+  if (std::vector<PlainDiagnostic> const* plain = loadPlain(state, shape)) timeSorts(state, *plain);
+}
+
+void BM_AggregateSortCompact(benchmark::State& state, ProjectShape const& shape) {
+  state.SetLabel("floor");
+  std::vector<PlainDiagnostic> const* plain = loadPlain(state, shape);
+  if (!plain) return;
+  std::vector<CompactDiagnostic> const keys = compactDiagnostics(*plain);
+  if (keys.size() != plain->size()) {
+    state.SkipWithError("a diagnostic has more parameters than a compact key holds");
+    return;
+  }
+  timeSorts(state, keys);
+  state.counters["key_bytes"] = double(sizeof(CompactDiagnostic));
+}
+
+void BM_QueryZox(benchmark::State& state, ProjectShape const& shape) {
+  velkbench::BenchProject const& project = velkbench::benchProject(std::size_t(state.range(0)), shape);
   ZOX zox;
   if (!addAll(zox, project)) {
     state.SkipWithError("an error file did not load");
@@ -131,10 +199,13 @@ void BM_QueryZox(benchmark::State& state) {
   zox.resetAllContainers();
 }
 
-#define VELK_SIZES ->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_AggregateZox)->Name("Aggregate/zox") VELK_SIZES;
-BENCHMARK(BM_AggregateSortFloor)->Name("Aggregate/sort") VELK_SIZES;
-BENCHMARK(BM_QueryZox)->Name("Query/zox") VELK_SIZES;
+bool const registered = [] {
+  velkbench::registerForShapes("Aggregate/zox", BM_AggregateZox);
+  velkbench::registerForShapes("Aggregate/compact", BM_AggregateSortCompact);
+  velkbench::registerForShapes("Aggregate/sort", BM_AggregateSortStrings);
+  velkbench::registerForShapes("Query/zox", BM_QueryZox);
+  return true;
+}();
 
 }  // namespace
 

@@ -1,8 +1,9 @@
-// Resident memory per loaded diagnostic: the generated project (BenchProject.h) at 10k, 100k and 1M diagnostics
-// added through ZOX and aggregated, measured as the growth of the process's resident set (and of the heap in use)
-// from just before the first add to just after aggregate. scripts/bench.sh runs each size in a process of its own.
+// Resident memory per loaded diagnostic: every shape of generated project (BenchProject.h) at 100k and 1M
+// diagnostics added through ZOX and aggregated, measured as the growth of the process's resident set (and of the heap
+// in use) from just before the first add to just after aggregate. scripts/bench.sh runs each shape and size in a
+// process of its own.
 //
-//   Memory/zox/<n>: counters rss/diag and heap/diag in bytes.
+//   Memory/zox/<shape>/<n>: counters rss/diag and heap/diag in bytes.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -13,8 +14,8 @@
 
 namespace {
 
-void BM_MemoryZox(benchmark::State& state) {
-  velkbench::BenchProject const& project = velkbench::benchProject(std::size_t(state.range(0)));
+void BM_MemoryZox(benchmark::State& state, velkbench::ProjectShape const& shape) {
+  velkbench::BenchProject const& project = velkbench::benchProject(std::size_t(state.range(0)), shape);
   double rss = 0, heap = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -41,8 +42,10 @@ void BM_MemoryZox(benchmark::State& state) {
   state.counters["heap/diag"] = heap / double(project.diagnostics);
 }
 
-BENCHMARK(BM_MemoryZox)->Name("Memory/zox")->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(
-    benchmark::kMillisecond);
+bool const registered = [] {
+  for (benchmark::internal::Benchmark* b : velkbench::registerForShapes("Memory/zox", BM_MemoryZox)) b->Iterations(1);
+  return true;
+}();
 
 }  // namespace
 

@@ -1,10 +1,11 @@
-// Error-file loading on the generated project (BenchProject.h) at 10k, 100k and 1M diagnostics.
+// Error-file loading on every shape of generated project (BenchProject.h) at 100k and 1M diagnostics.
 //
-//   Load/ravedi/<n>:   every error file opened with M_InputRavedi (which reads it completely), then each
-//                      diagnostic's location (file, line, column) and parameter texts visited.
-//   Load/read/<n>:     the floor: the same files read into memory (open, read, close), nothing decoded.
-//   Load/libclang/<n>: the peer: libclang loading a clang serialized-diagnostics file with n top-level warnings of
-//                      the same mix and visiting each location and text (when the build found libclang).
+//   Load/ravedi/<shape>/<n>: every error file opened with M_InputRavedi (which reads it completely), then each
+//                            diagnostic's location (file, line, column) and parameter texts visited.
+//   Load/read/<shape>/<n>:   the floor: the same files read into memory (open, read, close), nothing decoded.
+//   Load/libclang/<n>:       the peer: libclang loading a clang serialized-diagnostics file with n top-level
+//                            warnings of the default shape's mix and visiting each location and text (when the
+//                            build found libclang).
 // Items are top-level diagnostics; bytes are the bytes of the files read.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -34,8 +35,10 @@ std::size_t visit(M_Diagnostic const& d) {
   return sum;
 }
 
-void BM_LoadRavedi(benchmark::State& state) {
-  velkbench::BenchProject const& project = velkbench::benchProject(std::size_t(state.range(0)));
+using velkbench::ProjectShape;
+
+void BM_LoadRavedi(benchmark::State& state, ProjectShape const& shape) {
+  velkbench::BenchProject const& project = velkbench::benchProject(std::size_t(state.range(0)), shape);
   std::vector<QL_String> sources, errorFiles;
   for (std::size_t i = 0; i < project.sources.size(); ++i) {
     sources.push_back(QL_String::createSystem(U_String(project.sources[i])));
@@ -64,8 +67,8 @@ void BM_LoadRavedi(benchmark::State& state) {
   state.counters["bytes/diag"] = double(project.bytes) / double(project.diagnostics);
 }
 
-void BM_LoadReadFloor(benchmark::State& state) {
-  velkbench::BenchProject const& project = velkbench::benchProject(std::size_t(state.range(0)));
+void BM_LoadReadFloor(benchmark::State& state, ProjectShape const& shape) {
+  velkbench::BenchProject const& project = velkbench::benchProject(std::size_t(state.range(0)), shape);
   state.SetLabel("floor");
   std::vector<char> buffer;
   for (auto _ : state) {
@@ -116,15 +119,17 @@ void BM_LoadLibclang(benchmark::State& state) {
   state.counters["bytes/diag"] = double(velkbench::fileSize(dia)) / double(n);
 }
 
-#define VELK_SIZES ->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_LoadRavedi)->Name("Load/ravedi") VELK_SIZES;
-BENCHMARK(BM_LoadReadFloor)->Name("Load/read") VELK_SIZES;
-
-int registerPeer() {
-  if (velkbench::clangPeerAvailable()) benchmark::RegisterBenchmark("Load/libclang", BM_LoadLibclang) VELK_SIZES;
-  return 0;
-}
-int const peerRegistered = registerPeer();
+bool const registered = [] {
+  velkbench::registerForShapes("Load/ravedi", BM_LoadRavedi);
+  velkbench::registerForShapes("Load/read", BM_LoadReadFloor);
+  if (velkbench::clangPeerAvailable()) {
+    benchmark::RegisterBenchmark("Load/libclang", BM_LoadLibclang)
+        ->Arg(100000)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 
 }  // namespace
 

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Performance: builds the library and the benchmark programs of bench/ in a release build without sanitizers, runs
-# every benchmark (on generated inputs of 10k, 100k and 1M diagnostics, kept in $VELK_BENCH_DATA or
-# $TMPDIR/velk-bench-data and reused by later runs) and prints one table, each subject beside its floor or peer.
+# every benchmark (on generated projects of several shapes at 100k and 1M diagnostics, kept in $VELK_BENCH_DATA or
+# $TMPDIR/velk-bench-data and reused by later runs) and prints a table of the results, each subject beside its floor
+# or peer, and a table of the project benchmarks against their targets.
 # Usage: scripts/bench.sh [regex]   runs only the benchmarks whose name matches regex (Google Benchmark filter).
 # Environment: VELK_BENCH_BUILD (build folder, default build-bench), VELK_BENCH_MIN_TIME (seconds per benchmark,
 # default 0.5), VELK_BENCH_REPETITIONS (runs per benchmark, the median is shown; default 3; resident-memory runs
-# are single), VELK_BENCH_JOBS (parallel build jobs, default the number of processors).
+# are single), VELK_BENCH_JOBS (parallel build jobs, default the number of processors), VELK_BENCH_RESULTS (a folder
+# that keeps the JSON results, so that bench/bench_table.py can print them again or together with another run's).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
@@ -17,8 +19,13 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELK_SANITIZE=OFF -DVE
 targets=$(cd "$root/bench" && ls *_bench.cpp | sed 's/\.cpp$//; s/^/velk_/')
 # shellcheck disable=SC2086
 cmake --build "$build" -j "$jobs" --target $targets >/dev/null
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+if [ -n "${VELK_BENCH_RESULTS:-}" ]; then
+  out=$VELK_BENCH_RESULTS
+  mkdir -p "$out"
+else
+  out=$(mktemp -d)
+  trap 'rm -rf "$out"' EXIT
+fi
 for t in $targets; do
   exe="$build/bench/$t"
   [ -x "$exe" ] || continue

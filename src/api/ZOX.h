@@ -46,9 +46,20 @@ struct ZOXDiagnostic {
   // The diagnostics of message-list parameters, then the location's history (called from, instantiated from,
   // included from, expanded from), each with its own history nested. A history tree holds at most 256 records; a
   // larger one (only shared history in a damaged file makes one) ends where it was cut with a record numbered 0
-  // without location whose one parameter is "<location history cut>".
+  // without location whose one parameter is ZOX_LOCATION_HISTORY_CUT_PARAMETER (see ZOXIsLocationHistoryCut).
   std::vector<ZOXDiagnostic*> subDiagnostics;
 };
+
+// The one parameter of the record that marks where a location history was cut: "<location history cut>".
+inline constexpr char ZOX_LOCATION_HISTORY_CUT_PARAMETER[] = "<location history cut>";
+
+// True when record is the marker where a location history was cut: message number 0, no file name, exactly the one
+// parameter ZOX_LOCATION_HISTORY_CUT_PARAMETER and no sub-records. A client shows it as a note of its own rather
+// than looking its number up among the messages.
+inline bool ZOXIsLocationHistoryCut(ZOXDiagnostic const& record) {
+  return record.messageNumber == 0 && record.fileName.empty() && record.parameters.size() == 1 &&
+         record.parameters[0] == ZOX_LOCATION_HISTORY_CUT_PARAMETER && record.subDiagnostics.empty();
+}
 
 // Deletes a record and, depth first, all its sub-records. Null is allowed.
 void ZOXDeleteDiagnostic(ZOXDiagnostic* record);
@@ -73,10 +84,13 @@ enum ZOXResult {
 //   session, or joining the thread that used it before).
 // - Not allowed: two threads in the library at the same time, even with separate ZOX objects and unrelated files.
 //   Interned strings and file names, the identifier table, the suppression history and model, the collections,
-//   the option set, the message texts and the memory pools are process-wide, all but the pools unguarded, and
-//   shared objects count references with plain integers: concurrent use corrupts them (crashes, use-after-free).
+//   the option set, the message texts and the memory pools are process-wide, no lock guards them, and shared
+//   objects count references with plain integers: concurrent use corrupts them (crashes, use-after-free).
 //   Locking each call is not enough either: a second thread's ZOX constructor clears the first thread's session.
 // - The records a query returned are plain data owned by the caller: any thread may read and delete them.
+// - One exception: R_readFileToMemory (reader/R_MemoryBuffer.h), which reads a whole file into a memory buffer,
+//   may run on any thread, also while another thread is in the library; it shares nothing with the rest of the
+//   library, and its buffer may be destroyed on any thread.
 class ZOX {
  public:
   // Both clear the shared state (everything loaded so far).

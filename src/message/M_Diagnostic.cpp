@@ -2,6 +2,7 @@
 #include "message/M_Diagnostic.h"
 
 #include <utility>
+#include <vector>
 
 #include "message/M_SubMsgs.h"
 #include "options/C_CmdArgs.h"
@@ -173,34 +174,81 @@ void appendPosition(U_String& out, C_Options& options, U_Location const& loc, bo
   }
 }
 
-// Appends "MsgList={...}" for a chain of locations: each names its position, the label and message number, and
-// nests the rest of the chain as its single parameter. A cut chain ends with the marker of a cut history.
-void appendChainText(U_String& out, C_Options& options, std::vector<U_Location> const& chain, bool cut,
-                     char const* label, int number) {
-  out += "MsgList={";
-  for (size_t i = 0; i < chain.size(); ++i) {
-    appendPosition(out, options, chain[i], true);
-    out += ": ";
-    out += label;
-    out += "=";
-    out += U_IntToString(number);
-    out += " #params=";
-    out += i + 1 < chain.size() || cut ? "1 {MsgList={" : "0";
+// A location chain to show: at most M_maxLocationSubMsgs locations, whether it was cut there, and the label and
+// message number of its entries.
+struct ShownChain {
+  std::vector<U_Location> locations;
+  bool cut;
+  char const* label;
+  int number;
+};
+
+// Appends l to chain; false (and the chain is marked cut) when the chain is full.
+bool extendChain(ShownChain& chain, U_Location const& l) {
+  if (chain.locations.size() == M_maxLocationSubMsgs) {
+    chain.cut = true;
+    return false;
   }
-  if (cut) out += M_locationHistoryCutText;
-  for (size_t i = cut ? 0 : 1; i < chain.size(); ++i) out += "}}";
-  out += "}";
+  chain.locations.push_back(l);
+  return true;
 }
 
-// The chain from first, stepping with next while has holds, of at most M_maxLocationSubMsgs locations; true when
-// it was cut there.
-template <typename Has, typename Next>
-bool collectChain(U_Location first, Has has, Next next, std::vector<U_Location>& chain) {
-  for (U_Location l = std::move(first);; l = next(l)) {
-    if (chain.size() == M_maxLocationSubMsgs) return true;
-    chain.push_back(l);
-    if (!l.hasData() || !has(l)) return false;
+// A chain that runs from location to location: the debug keyword that shows it, whether a location continues it,
+// the step to the next location, and the label and message number of its entries.
+struct LinkedChainKind {
+  char const* debugKeyword;
+  bool (U_Location::*continues)() const;
+  U_Location (U_Location::*next)() const;
+  char const* label;
+  int number;
+};
+
+LinkedChainKind const kLinkedChains[] = {
+    {"showInclLoc", &U_Location::hasInclLocation, &U_Location::getInclLocation, "InclMsg", 1599},
+    {"showInstLoc", &U_Location::isFromInstantiation, &U_Location::getInstLocation, "InstMsg", 1597},
+    {"showCallLoc", &U_Location::isFromFnCall, &U_Location::getFnCallLocation, "CallMsg", 1570},
+};
+
+// The chains of loc that the options ask to show, in the order they are printed: include, instantiation, call,
+// then macro expansion. A location without data shows none.
+std::vector<ShownChain> shownChains(C_Options& options, U_Location const& loc) {
+  std::vector<ShownChain> chains;
+  if (!loc.hasData()) return chains;
+  for (LinkedChainKind const& kind : kLinkedChains) {
+    if (!C_hasDebug(options, kind.debugKeyword) || !(loc.*kind.continues)()) continue;
+    ShownChain chain{{}, false, kind.label, kind.number};
+    for (U_Location l = (loc.*kind.next)(); extendChain(chain, l) && l.hasData() && (l.*kind.continues)();
+         l = (l.*kind.next)()) {
+    }
+    chains.push_back(std::move(chain));
   }
+  if (C_hasDebug(options, "showMacroHistory") && loc.isFromMacro()) {
+    ShownChain chain{{}, false, "ExpdMsg", 1598};
+    for (U_MacroHistoryNode const& entry : loc.getMacroHistory()) {
+      if (!extendChain(chain, entry.location)) break;
+    }
+    if (!chain.locations.empty()) chains.push_back(std::move(chain));
+  }
+  return chains;
+}
+
+// Appends "MsgList={...}" for a chain: each location names its position, the label and message number, and nests
+// the rest of the chain as its single parameter. A cut chain ends with the marker of a cut history.
+void appendChainText(U_String& out, C_Options& options, ShownChain const& chain) {
+  std::vector<U_Location> const& locations = chain.locations;
+  out += "MsgList={";
+  for (size_t i = 0; i < locations.size(); ++i) {
+    appendPosition(out, options, locations[i], true);
+    out += ": ";
+    out += chain.label;
+    out += "=";
+    out += U_IntToString(chain.number);
+    out += " #params=";
+    out += i + 1 < locations.size() || chain.cut ? "1 {MsgList={" : "0";
+  }
+  if (chain.cut) out += M_locationHistoryCutText;
+  for (size_t i = chain.cut ? 0 : 1; i < locations.size(); ++i) out += "}}";
+  out += "}";
 }
 
 }  // namespace
@@ -212,24 +260,9 @@ U_String M_Diagnostic::getRepresentation(C_Options& options) const {
 }
 
 void M_Diagnostic::appendRepresentation(C_Options& options, bool expandMsgLists, U_String& out) const {
-  bool const hasData = location.hasData();
-  bool const inclChain = hasData && C_hasDebug(options, "showInclLoc") && location.hasInclLocation();
-  bool const instChain = hasData && C_hasDebug(options, "showInstLoc") && location.isFromInstantiation();
-  bool const callChain = hasData && C_hasDebug(options, "showCallLoc") && location.isFromFnCall();
-  std::vector<U_Location> macroChain;
-  bool macroCut = false;
-  if (hasData && C_hasDebug(options, "showMacroHistory") && location.isFromMacro()) {
-    for (U_MacroHistoryNode const& entry : location.getMacroHistory()) {
-      if (macroChain.size() == M_maxLocationSubMsgs) {
-        macroCut = true;
-        break;
-      }
-      macroChain.push_back(entry.location);
-    }
-  }
+  std::vector<ShownChain> const chains = shownChains(options, location);
   bool const flags = C_hasDebug(options, "showDiagFlags");
-  size_t const items = params.size() + (inclChain ? 1 : 0) + (instChain ? 1 : 0) + (callChain ? 1 : 0) +
-                       (macroChain.empty() ? 0 : 1) + (flags ? 1 : 0);
+  size_t const items = params.size() + chains.size() + (flags ? 1 : 0);
 
   appendPosition(out, options, location, false);
   out += ": Msg=";
@@ -245,33 +278,9 @@ void M_Diagnostic::appendRepresentation(C_Options& options, bool expandMsgLists,
     nextItem();
     if (param.isSet()) M_appendParamAsString(options, expandMsgLists, *param, out);
   }
-  if (inclChain) {
-    std::vector<U_Location> chain;
-    bool const cut = collectChain(
-        location.getInclLocation(), [](U_Location const& l) { return l.hasInclLocation(); },
-        [](U_Location const& l) { return l.getInclLocation(); }, chain);
+  for (ShownChain const& chain : chains) {
     nextItem();
-    appendChainText(out, options, chain, cut, "InclMsg", 1599);
-  }
-  if (instChain) {
-    std::vector<U_Location> chain;
-    bool const cut = collectChain(
-        location.getInstLocation(), [](U_Location const& l) { return l.isFromInstantiation(); },
-        [](U_Location const& l) { return l.getInstLocation(); }, chain);
-    nextItem();
-    appendChainText(out, options, chain, cut, "InstMsg", 1597);
-  }
-  if (callChain) {
-    std::vector<U_Location> chain;
-    bool const cut = collectChain(
-        location.getFnCallLocation(), [](U_Location const& l) { return l.isFromFnCall(); },
-        [](U_Location const& l) { return l.getFnCallLocation(); }, chain);
-    nextItem();
-    appendChainText(out, options, chain, cut, "CallMsg", 1570);
-  }
-  if (!macroChain.empty()) {
-    nextItem();
-    appendChainText(out, options, macroChain, macroCut, "ExpdMsg", 1598);
+    appendChainText(out, options, chain);
   }
   if (flags) {
     nextItem();

@@ -153,9 +153,9 @@ U_BPtr<M_InputRavedi> M_InputRavedi::openForSourceFile(QL_String const& source) 
 
 U_BPtr<M_InputRavedi> M_InputRavedi::open(QL_String const& file) { return openForSourceFileWithErrorFile(file, file); }
 
-M_InputRavedi::M_InputRavedi() : m_reader(nullptr), m_headerWord(0), m_format(M_FORMAT_NONE), m_versionId(0) {}
+M_InputRavedi::M_InputRavedi() : m_headerWord(0), m_format(M_FORMAT_NONE), m_versionId(0) {}
 
-M_InputRavedi::~M_InputRavedi() { delete m_reader; }
+M_InputRavedi::~M_InputRavedi() = default;
 
 void M_InputRavedi::setCurrentFilename(QL_String const& name) {
   QL_Filename file = QL_Filename::create(QL_FileStat::getNormalisedFilename(name));
@@ -163,33 +163,42 @@ void M_InputRavedi::setCurrentFilename(QL_String const& name) {
   m_sourceFile = file;
 }
 
-void M_InputRavedi::openFile(QL_String const& errorFile) {
-  // A regular file is read into memory in one pass and decoded from there; an empty or a very large one is read
-  // through a file stream as it is decoded. Anything but a regular file (a directory, a FIFO, a device) is no error
-  // file and is refused without being read, or for a FIFO even opened, so that nothing blocks or runs on forever.
-  std::streambuf* buffer = nullptr;
+namespace {
+
+// The stream buffer over an error file. A regular file is read into memory in one pass and decoded from there; an
+// empty or a very large one is read through a file stream as it is decoded. Anything but a regular file (a
+// directory, a FIFO, a device) is no error file and is refused without being read, or for a FIFO even opened, so
+// that nothing blocks or runs on forever. Throws M_BadFileOpenException.
+std::unique_ptr<std::streambuf> openErrorFile(QL_String const& errorFile) {
   std::unique_ptr<R_MemoryBuffer> memory;
   switch (R_readFileToMemory(errorFile.getSystem().data(), &memory)) {
     case R_FileReadResult::kRead:
-      buffer = memory.release();
-      break;
+      return memory;
     case R_FileReadResult::kCannotOpen:
     case R_FileReadResult::kNotRegularFile:
-      throw M_BadFileOpenException(errorFile.getLocale8Bit());
+      break;
     case R_FileReadResult::kReadAsStream: {
       std::unique_ptr<std::filebuf> file(new std::filebuf);
-      if (U_openRegularFile(U_String(errorFile.getSystem().data()), U_noSizeLimit, *file) != U_FileInputStatus::kOpened)
-        throw M_BadFileOpenException(errorFile.getLocale8Bit());
-      buffer = file.release();
+      if (U_openRegularFile(U_String(errorFile.getSystem().data()), U_noSizeLimit, *file) == U_FileInputStatus::kOpened)
+        return file;
       break;
     }
   }
-  delete m_reader;
-  m_reader = nullptr;
-  m_reader = new R_Reader(buffer);
+  throw M_BadFileOpenException(errorFile.getLocale8Bit());
+}
 
-  // An empty file is no error: the object stays empty. A file too short for its version id is.
+}  // namespace
+
+void M_InputRavedi::openFile(QL_String const& errorFile) {
+  m_reader.reset(new R_Reader(openErrorFile(errorFile).release()));
+  // An empty file is no error: the object stays empty.
   if (m_reader->eof()) return;
+  readHeader(errorFile);
+  readRecords();
+}
+
+void M_InputRavedi::readHeader(QL_String const& errorFile) {
+  // A file too short for its version id is no error file.
   try {
     m_versionId = static_cast<unsigned>(R_readInt(*m_reader));
   } catch (R_ReadingException const&) {
@@ -212,7 +221,9 @@ void M_InputRavedi::openFile(QL_String const& errorFile) {
       throw M_BadErrorFileVersion(m_versionId);
   }
   m_headerWord = R_readInt(*m_reader);
+}
 
+void M_InputRavedi::readRecords() {
   try {
     while (!atEnd()) readRecord();
     // Everything is read: the input's bytes (and the open file, if any) are no longer needed. The stream keeps its

@@ -19,6 +19,7 @@
 #define VELK_MESSAGE_M_INPUTRAVEDI_H
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "message/M_Diagnostic.h"
@@ -96,10 +97,15 @@ class M_InputRavedi : public U_Ref {
   SuppressionVector::const_iterator getSuppEnd() const { return m_suppressions.end(); }
 
  private:
+  // The version id (choosing the record family and the string conversion) and the header word. Throws
+  // M_BadFileOpenException when the file ends inside the version id, M_BadErrorFileVersion for an unknown one.
+  void readHeader(QL_String const& errorFile);
+  // Every record up to the end of the file, then closes the reader.
+  void readRecords();
   // Location of an old-family message in the current file, included from the source file unless inclLine is -1.
   U_Location oldFamilyLocation(int line, int inclLine, int column) const;
 
-  R_Reader* m_reader;
+  std::unique_ptr<R_Reader> m_reader;
   U_Filename m_currentFile;
   U_Filename m_sourceFile;
   int m_headerWord;

@@ -4,6 +4,7 @@
 #include <istream>
 #include <streambuf>
 #include <string>
+#include <utility>
 
 #include "options/C_ConfigurationException.h"
 #include "util/U_StringUtil.h"
@@ -99,93 +100,123 @@ void readQuoted(std::streambuf& buf, char quote, U_String& word) {
   }
 }
 
+// A character that a backslash makes stand for itself; before any other the backslash is kept literally.
+bool isEscapable(int c) { return isBlank(c) || c == '"' || c == '\'' || c == '$' || c == '*' || c == '\\'; }
+
+// The reading of one word: the characters of the input go through the line-end rules (nextCharacter) and then
+// through the word rules (take), until a blank ends a begun word or the input ends.
+class WordScanner {
+ public:
+  // lastChar: the last character consumed before this word, updated as characters are consumed.
+  WordScanner(std::streambuf& buf, bool expandVariables, char& lastChar)
+      : m_buf(buf), m_expandVariables(expandVariables), m_lastChar(lastChar) {}
+
+  // The word; empty when the input ended before one began.
+  U_String scan() {
+    while (!m_done) nextCharacter();
+    return std::move(m_word);
+  }
+
+ private:
+  // Step 1, line ends: a carriage return before a line feed is dropped; a backslash before LF or CR LF joins the
+  // next line, also in the middle of a word. Every other character goes on to take().
+  void nextCharacter() {
+    int const c = m_buf.sbumpc();
+    if (c == kEof) {
+      take(c);
+      return;
+    }
+    int const next = m_buf.sgetc();
+    if (c == '\r' && next == '\n') return;
+    if (c == '\\' && next == '\n') {
+      m_buf.sbumpc();
+      return;
+    }
+    if (c == '\\' && next == '\r') {
+      m_buf.sbumpc();
+      if (m_buf.sgetc() == '\n') {
+        m_buf.sbumpc();
+        return;
+      }
+      // A carriage return that is no line end, consumed while looking ahead: it follows the backslash.
+      take(c);
+      take('\r');
+      return;
+    }
+    take(c);
+  }
+
+  // Step 2: what character c does to the word. The word is begun exactly when it holds text.
+  void take(int c) {
+    if (c == kEof) {
+      if (m_escape) m_word.push_back('\\');
+      m_done = true;
+      return;
+    }
+    char const ch = static_cast<char>(c);
+    if (m_escape) {
+      takeEscaped(ch);
+    } else {
+      takePlain(ch);
+    }
+    m_lastChar = ch;
+  }
+
+  // A character right after a backslash.
+  void takeEscaped(char ch) {
+    m_escape = false;
+    if (!isEscapable(ch)) m_word.push_back('\\');
+    m_word.push_back(ch);
+  }
+
+  // A character not escaped: blanks end a begun word, quotes open a quoted part, '$' substitutes a variable, '*'
+  // at the start of a line opens a comment, a backslash escapes what follows.
+  void takePlain(char ch) {
+    switch (ch) {
+      case ' ':
+      case '\t':
+      case '\n':
+      case '\r':
+        if (!m_word.empty()) m_done = true;
+        return;
+      case '"':
+      case '\'':
+        readQuoted(m_buf, ch, m_word);
+        return;
+      case '$':
+        if (m_expandVariables) {
+          substituteVariable(m_buf, m_word);
+        } else {
+          m_word.push_back('$');
+        }
+        return;
+      case '*':
+        if (m_lastChar == '\n') {
+          skipComment(m_buf);
+        } else {
+          m_word.push_back('*');
+        }
+        return;
+      case '\\':
+        m_escape = true;
+        return;
+      default:
+        m_word.push_back(ch);
+    }
+  }
+
+  std::streambuf& m_buf;
+  bool const m_expandVariables;
+  char& m_lastChar;
+  U_String m_word;
+  bool m_escape = false;  // a backslash was read and waits for the character it applies to
+  bool m_done = false;    // a blank ended the word or the input ended
+};
+
 }  // namespace
 
 U_String C_ConfigFileReader::getNextFileToken(std::istream& in, bool expandVariables) {
-  U_String word;
   std::streambuf* source = in.rdbuf();
-  if (!source) return word;
-  std::streambuf& buf = *source;
-  bool escape = false;
-  bool complete = false;
-  bool ended = false;
-
-  // Step 2 of the word rules: what character c does to the word. The word is begun exactly when it holds text.
-  auto act = [&](int c) {
-    if (c == kEof) {
-      if (escape) word.push_back('\\');
-      ended = true;
-      return;
-    }
-    const char ch = static_cast<char>(c);
-    if (isBlank(c)) {
-      if (escape) {
-        word.push_back(ch);
-        escape = false;
-      } else if (!word.empty()) {
-        complete = true;
-      }
-    } else if (c == '"' || c == '\'') {
-      if (escape) {
-        word.push_back(ch);
-        escape = false;
-      } else {
-        readQuoted(buf, ch, word);
-      }
-    } else if (c == '$') {
-      if (escape || !expandVariables) {
-        word.push_back('$');
-        escape = false;
-      } else {
-        substituteVariable(buf, word);
-      }
-    } else if (c == '*') {
-      if (escape || lastChar != '\n') {
-        word.push_back('*');
-        escape = false;
-      } else {
-        skipComment(buf);
-      }
-    } else if (c == '\\') {
-      if (escape) {
-        word.push_back('\\');
-        escape = false;
-      } else {
-        escape = true;
-      }
-    } else {
-      if (escape) {
-        word.push_back('\\');
-        escape = false;
-      }
-      word.push_back(ch);
-    }
-    lastChar = ch;
-  };
-
-  while (!complete && !ended) {
-    int c = buf.sbumpc();
-    bool strayCarriageReturn = false;
-    if (c != kEof) {
-      // Step 1: line ends. A carriage return before a line feed is dropped; a backslash before LF or CR LF joins
-      // the next line, also in the middle of a word.
-      int next = buf.sgetc();
-      if (next == '\n' && c == '\r') continue;
-      if (next == '\n' && c == '\\') {
-        buf.sbumpc();
-        continue;
-      }
-      if (next == '\r' && c == '\\') {
-        buf.sbumpc();
-        if (buf.sgetc() == '\n') {
-          buf.sbumpc();
-          continue;
-        }
-        strayCarriageReturn = true;  // consumed while looking ahead; it is handled right after the backslash
-      }
-    }
-    act(c);
-    if (strayCarriageReturn) act('\r');
-  }
-  return word;
+  if (!source) return U_String();
+  return WordScanner(*source, expandVariables, lastChar).scan();
 }

@@ -6,24 +6,29 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "text/U_FileInput.h"
 
 namespace {
 
-// Largest block a thread keeps between two file reads.
+// Largest block kept between two file reads.
 constexpr std::size_t kKeptBlockLimit = 1 << 20;
 
-// The block a thread keeps for its next file read.
+// The block kept for the next file read: one for the process, taken and given back under its lock, so that a file
+// read on one thread may have its buffer destroyed on another (a worker reading the next file while the caller's
+// thread decodes the one before passes the block back and forth). The lock is taken once per file.
 struct KeptBlock {
+  std::mutex lock;
   std::unique_ptr<char[]> data;
   std::size_t capacity = 0;
 };
 
+// Never destroyed: a buffer may still be destroyed while the process exits.
 KeptBlock& keptBlock() {
-  thread_local KeptBlock block;
-  return block;
+  static KeptBlock* const block = new KeptBlock;
+  return *block;
 }
 
 }  // namespace
@@ -37,8 +42,12 @@ R_MemoryBuffer::R_MemoryBuffer(std::unique_ptr<char[]> data, std::size_t size, s
 }
 
 R_MemoryBuffer::~R_MemoryBuffer() {
+  if (m_data == nullptr || m_capacity > kKeptBlockLimit) return;
   KeptBlock& kept = keptBlock();
-  if (m_data != nullptr && m_capacity <= kKeptBlockLimit && m_capacity > kept.capacity) {
+  std::unique_ptr<char[]> smaller;  // freed after the lock is let go
+  std::lock_guard<std::mutex> hold(kept.lock);
+  if (m_capacity > kept.capacity) {
+    smaller = std::move(kept.data);
     kept.data = std::move(m_data);
     kept.capacity = m_capacity;
   }
@@ -100,14 +109,16 @@ R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBu
   std::size_t const expected = static_cast<std::size_t>(reported);
   std::size_t capacity = expected;
   std::unique_ptr<char[]> data;
-  KeptBlock& kept = keptBlock();
-  if (kept.capacity >= expected) {
-    data = std::move(kept.data);
-    capacity = kept.capacity;
-    kept.capacity = 0;
-  } else {
-    data.reset(new char[expected]);
+  {
+    KeptBlock& kept = keptBlock();
+    std::lock_guard<std::mutex> hold(kept.lock);
+    if (kept.capacity >= expected) {
+      data = std::move(kept.data);
+      capacity = kept.capacity;
+      kept.capacity = 0;
+    }
   }
+  if (data == nullptr) data.reset(new char[expected]);
   std::size_t size = 0;
   while (size < expected) {
     ssize_t got = ::read(fd, data.get() + size, expected - size);

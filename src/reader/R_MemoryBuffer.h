@@ -19,8 +19,8 @@ class R_MemoryBuffer : public std::streambuf {
  public:
   // Takes ownership of the size bytes at data (allocated with new[]; null only when size is 0).
   R_MemoryBuffer(std::unique_ptr<char[]> data, std::size_t size);
-  // A block of modest size is kept by the thread for the next R_readFileToMemory (one block per thread; a larger
-  // one replaces a smaller); any other block is freed.
+  // A block of modest size is kept for the next R_readFileToMemory (one block for the process; a larger one
+  // replaces a smaller); any other block is freed. May run on any thread, like R_readFileToMemory.
   ~R_MemoryBuffer() override;
 
   R_MemoryBuffer(R_MemoryBuffer const&) = delete;
@@ -63,8 +63,11 @@ constexpr std::size_t R_maxFileInMemory = std::size_t(256) << 20;
 // it is a regular file of 1 to R_maxFileInMemory bytes, reads it into a new buffer stored in *buffer: the size the
 // system reports when the file is opened (fewer bytes when the file shrinks meanwhile; a read error ends the input
 // where it happened, as it would for a stream).
-// The block is the thread's kept one (see ~R_MemoryBuffer) when that is large enough, so that reading file after
-// file does not allocate and free a block for each; else one of exactly the reported size.
+// The block is the kept one (see ~R_MemoryBuffer) when that is large enough, so that reading file after file does
+// not allocate and free a block for each; else one of exactly the reported size.
+// The one exception to the library's rule of one thread at a time (api/ZOX.h): this function may be called from
+// any thread, also while another thread is inside the library, and the buffer it fills may be used and destroyed
+// on another thread. It shares nothing with the rest of the library; the kept block is taken under a lock.
 R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBuffer>* buffer);
 
 #endif

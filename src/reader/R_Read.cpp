@@ -130,60 +130,57 @@ U_Filename R_readFilename(R_Reader& reader) {
   return filename;
 }
 
-U_Location R_readLocation(R_Reader& reader) {
-  R_NestingGuard nesting(reader);
-  R_ReaderUtilData& data = R_getReaderUtilData(reader);
-  R_ReaderLocData& cache = data.locations;
-  int index = R_readInt(reader);
-  if (cache.hasObject(index)) return cache.getObject(index);
-  if (index < 0 || !slotsFillable(reader, static_cast<long long>(index) - cache.size(), data.nestingDepth)) {
+namespace {
+
+// Refuses a new location's index when it is negative or lies further beyond the table than the input could fill.
+void checkNewLocationIndex(R_Reader& reader, R_ReaderUtilData const& data, int index) {
+  if (index < 0 || !slotsFillable(reader, static_cast<long long>(index) - data.locations.size(), data.nestingDepth)) {
     throw R_ReadingException();
   }
+}
 
-  U_Filename file = R_readFilename(reader);
-  int line = R_readInt(reader);
-  int column = R_readInt(reader);
-  unsigned char flags = R_readByte(reader);
-
-  U_Location inclLocation;
-  if (flags & U_LOCPROP_INCL) inclLocation = R_readLocation(reader);
-
-  U_MacroHistory history;
-  if (flags & U_LOCPROP_MACRO) {
-    std::deque<U_MacroHistoryNode> nodes;  // grows without copying, so memory stays proportional to the input
-    bool more = true;
-    while (more) {
-      U_Location expansion = R_readLocation(reader);
-      U_Identifier macro = R_readIdentifier(reader);
-      more = R_readBool(reader);
-      nodes.push_back(U_MacroHistoryNode(expansion, macro, 0));
-    }
-    // The history is a list built at its front: push the last entry first to keep file order.
-    for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) history.push_front(*node);
+// The entries of a macro history (Location, Identifier, Bool "another follows"), in file order.
+U_MacroHistory readMacroHistory(R_Reader& reader) {
+  std::deque<U_MacroHistoryNode> nodes;  // grows without copying, so memory stays proportional to the input
+  bool more = true;
+  while (more) {
+    U_Location expansion = R_readLocation(reader);
+    U_Identifier macro = R_readIdentifier(reader);
+    more = R_readBool(reader);
+    nodes.push_back(U_MacroHistoryNode(expansion, macro, 0));
   }
+  // The history is a list built at its front: push the last entry first to keep file order.
+  U_MacroHistory history;
+  for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) history.push_front(*node);
+  return history;
+}
 
-  U_Location location;
+// The location at file, line and column with its include location and macro history. A location without context,
+// or with only an include location, shares its data object with the others of its kind, file and include location
+// when its position on that object is still free.
+U_Location positionedLocation(R_ReaderUtilData& data, U_Filename const& file, int line, int column, unsigned char flags,
+                              U_Location const& inclLocation, U_MacroHistory const& history) {
   if ((flags & U_LOCPROP_ALL) == 0) {
-    // No context: the common case, which shares one data object per file (same kind, same file name).
     if (!data.plainData.isSet() || data.plainFile.getAbsPath() != file.getAbsPath() ||
         data.plainFile.getGivenPath() != file.getGivenPath()) {
       data.plainData = U_getLocationData(file);
       data.plainFile = file;
     }
     if (data.claimSharedPosition(data.plainData.getHandle(), line, column))
-      location = U_Location(data.plainData, line, column);
-    else
-      location = U_Location(file, line, column);
-  } else if ((flags & U_LOCPROP_ALL) == U_LOCPROP_INCL) {
-    // Only an include location: the locations of a header reached the same way share one data object.
-    U_BPtr<U_LocationData> const shared = data.includedData(file, inclLocation);
-    if (data.claimSharedPosition(shared.getHandle(), line, column))
-      location = U_Location(shared, line, column);
-    else
-      location = U_Location(inclLocation, file, line, column);
-  } else {
-    location = U_Location(inclLocation, file, line, column, history);
+      return U_Location(data.plainData, line, column);
+    return U_Location(file, line, column);
   }
+  if ((flags & U_LOCPROP_ALL) == U_LOCPROP_INCL) {
+    U_BPtr<U_LocationData> const shared = data.includedData(file, inclLocation);
+    if (data.claimSharedPosition(shared.getHandle(), line, column)) return U_Location(shared, line, column);
+    return U_Location(inclLocation, file, line, column);
+  }
+  return U_Location(inclLocation, file, line, column, history);
+}
+
+// Reads the context that follows the macro history (#line mapping, instantiation, called-from) as flags says and
+// adds it to location.
+U_Location withTrailingContext(R_Reader& reader, U_Location location, unsigned char flags) {
   if (flags & U_LOCPROP_HASHLINE) {
     U_Filename hashLineFile = R_readFilename(reader);
     int hashLineLine = R_readInt(reader);
@@ -198,6 +195,29 @@ U_Location R_readLocation(R_Reader& reader) {
     U_Location callLocation = R_readLocation(reader);
     location = location.addCalledFromLocation(callLocation);
   }
-  cache.addObject(index, location);
+  return location;
+}
+
+}  // namespace
+
+U_Location R_readLocation(R_Reader& reader) {
+  R_NestingGuard nesting(reader);
+  R_ReaderUtilData& data = R_getReaderUtilData(reader);
+  int index = R_readInt(reader);
+  if (data.locations.hasObject(index)) return data.locations.getObject(index);
+  checkNewLocationIndex(reader, data, index);
+
+  U_Filename file = R_readFilename(reader);
+  int line = R_readInt(reader);
+  int column = R_readInt(reader);
+  unsigned char flags = R_readByte(reader);
+  U_Location inclLocation;
+  if (flags & U_LOCPROP_INCL) inclLocation = R_readLocation(reader);
+  U_MacroHistory history;
+  if (flags & U_LOCPROP_MACRO) history = readMacroHistory(reader);
+
+  U_Location location =
+      withTrailingContext(reader, positionedLocation(data, file, line, column, flags, inclLocation, history), flags);
+  data.locations.addObject(index, location);
   return location;
 }

@@ -1,9 +1,6 @@
 #include "util/U_FixedPool.h"
 
-#include <atomic>
-#include <mutex>
 #include <new>
-#include <thread>
 
 namespace {
 
@@ -16,10 +13,6 @@ std::size_t roundedBlockSize(std::size_t size) {
 }
 
 }  // namespace
-
-void U_FixedPool::SpinLock::lock() noexcept {
-  while (m_Flag.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
-}
 
 U_FixedPool::U_FixedPool(std::size_t blockSize)
     : m_BlockSize(roundedBlockSize(blockSize)),
@@ -34,7 +27,6 @@ U_FixedPool::~U_FixedPool() {
 }
 
 void* U_FixedPool::allocate() {
-  std::lock_guard<SpinLock> lock(m_Lock);
   void* block;
   if (m_Free != nullptr) {
     block = m_Free;
@@ -56,7 +48,6 @@ void* U_FixedPool::allocate() {
 
 void U_FixedPool::deallocate(void* p) noexcept {
   if (p == nullptr) return;
-  std::lock_guard<SpinLock> lock(m_Lock);
   if (--m_Live != 0) {
     FreeBlock* block = static_cast<FreeBlock*>(p);
     block->next = m_Free;
@@ -70,16 +61,6 @@ void U_FixedPool::deallocate(void* p) noexcept {
   m_Free = nullptr;
   m_Cursor = newest;
   m_End = newest + m_BlockSize * m_BlocksPerSlab;
-}
-
-std::size_t U_FixedPool::liveBlocks() const {
-  std::lock_guard<SpinLock> lock(m_Lock);
-  return m_Live;
-}
-
-std::size_t U_FixedPool::slabCount() const {
-  std::lock_guard<SpinLock> lock(m_Lock);
-  return m_Slabs.size();
 }
 
 namespace {
@@ -99,18 +80,14 @@ constexpr bool kPooling = true;
 
 constexpr std::size_t kPoolCount = U_kMaxPooledBlock / kAlignment;
 
-// The pools by size class, each made on first use and never destroyed. Constant-initialized (all null), so that
-// blocks may be asked for during any other static initialization.
-std::atomic<U_FixedPool*> g_pools[kPoolCount];
+// The pools by size class, each made on first use and never destroyed. Zero-initialized (all null) before any
+// code runs, so that blocks may be asked for during any other static initialization.
+U_FixedPool* g_pools[kPoolCount];
 
 // The pool for blocks of (index + 1) * 8 bytes.
 U_FixedPool& sizePool(std::size_t index) {
-  U_FixedPool* pool = g_pools[index].load(std::memory_order_acquire);
-  if (pool != nullptr) return *pool;
-  // First use: of threads racing here one pool wins; the others drop theirs (nothing was allocated from them).
-  U_FixedPool* made = new U_FixedPool((index + 1) * kAlignment);
-  if (g_pools[index].compare_exchange_strong(pool, made, std::memory_order_acq_rel)) return *made;
-  delete made;
+  U_FixedPool*& pool = g_pools[index];
+  if (pool == nullptr) pool = new U_FixedPool((index + 1) * kAlignment);
   return *pool;
 }
 

@@ -5,11 +5,15 @@
 // Blocks are cut from slabs of about 16 KiB. A freed block goes to a free list and is handed out again first. When
 // the last live block is freed, every slab but the newest goes back to the system, so a pool that held a large
 // project shrinks once the project is released, and a caller that creates and drops one object at a time does not
-// make it allocate a slab per object. All operations are thread-safe.
+// make it allocate a slab per object.
+//
+// Like the rest of the library, the pools are for one thread at a time (see api/ZOX.h) and take no lock: only the
+// library's own objects (diagnostics, their parameter vectors, the collections' containers) use them, and those are
+// created and released only inside calls into the library. The records handed to callers use the general
+// allocator, so a caller may delete them on any thread.
 #ifndef VELK_UTIL_U_FIXEDPOOL_H
 #define VELK_UTIL_U_FIXEDPOOL_H
 
-#include <atomic>
 #include <cstddef>
 #include <new>
 #include <vector>
@@ -31,26 +35,15 @@ class U_FixedPool {
 
   std::size_t blockSize() const { return m_BlockSize; }
   // Blocks handed out and not yet returned.
-  std::size_t liveBlocks() const;
+  std::size_t liveBlocks() const { return m_Live; }
   // Slabs held.
-  std::size_t slabCount() const;
+  std::size_t slabCount() const { return m_Slabs.size(); }
 
  private:
   struct FreeBlock {
     FreeBlock* next;
   };
 
-  // Held for a few instructions at a time (a free-list pop or push), so waiting threads spin instead of sleeping.
-  class SpinLock {
-   public:
-    void lock() noexcept;
-    void unlock() noexcept { m_Flag.clear(std::memory_order_release); }
-
-   private:
-    std::atomic_flag m_Flag = ATOMIC_FLAG_INIT;
-  };
-
-  mutable SpinLock m_Lock;
   std::size_t const m_BlockSize;
   std::size_t const m_BlocksPerSlab;
   std::vector<char*> m_Slabs;  // the newest last

@@ -24,9 +24,7 @@ struct Tree {
 void measure(ZOXDiagnostic const& r, std::size_t depth, Tree& tree) {
   ++tree.records;
   if (depth > tree.depth) tree.depth = depth;
-  if (r.messageNumber == M_locationHistoryCutMsgId && r.fileName.empty() &&
-      r.parameters == std::vector<std::string>{M_locationHistoryCutText})
-    ++tree.markers;
+  if (ZOXIsLocationHistoryCut(r)) ++tree.markers;
   for (ZOXDiagnostic const* sub : r.subDiagnostics) measure(*sub, depth + 1, tree);
 }
 
@@ -66,6 +64,39 @@ TEST_F(HostileInputTest, SharedLocationHistoryIsCutAtTheStatedBound) {
     if (r->line == 2) EXPECT_EQ(tree.records, 5u);
   }
   EXPECT_GT(cut, 30u) << "the deep levels are cut";
+}
+
+// The client header recognises the marker by its shape alone, with the library's own number and text.
+TEST(LocationHistoryCutTest, MarkerIsRecognisedByItsShape) {
+  EXPECT_STREQ(ZOX_LOCATION_HISTORY_CUT_PARAMETER, M_locationHistoryCutText);
+  EXPECT_EQ(M_locationHistoryCutMsgId, 0);
+  ZOXDiagnostic sub;
+  struct Case {
+    char const* name;
+    int number;
+    std::string fileName;
+    std::vector<std::string> parameters;
+    bool withSub;
+    bool marker;
+  };
+  Case const cases[] = {
+      {"the marker", 0, "", {M_locationHistoryCutText}, false, true},
+      {"another number", 1570, "", {M_locationHistoryCutText}, false, false},
+      {"a location", 0, "/h/a.c", {M_locationHistoryCutText}, false, false},
+      {"another text", 0, "", {"<location history>"}, false, false},
+      {"a second parameter", 0, "", {M_locationHistoryCutText, "x"}, false, false},
+      {"no parameter", 0, "", {}, false, false},
+      {"a sub-record", 0, "", {M_locationHistoryCutText}, true, false},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZOXDiagnostic record;
+    record.messageNumber = c.number;
+    record.fileName = c.fileName;
+    record.parameters = c.parameters;
+    if (c.withSub) record.subDiagnostics.push_back(&sub);
+    EXPECT_EQ(ZOXIsLocationHistoryCut(record), c.marker);
+  }
 }
 
 TEST_F(HostileInputTest, DeepMessageListsConvertToOneRecordPerMessage) {

@@ -312,6 +312,21 @@ TEST_F(DiagnosticTest, RepresentationDebugItems) {
     EXPECT_EQ(c.d.getRepresentation(args.getOptions()), c.text);
   }
   EXPECT_EQ(hard.getRepresentation(options()), "nofile.cc:0: Msg=5 #params=0");
+
+  // Every item at once: parameters, then the include, call and macro chains, then the flags, counted together.
+  U_Location const everything = U_Location(mainLoc, fileOf("/velk-no-dir/mac.c"), 50, 5, history)
+                                    .addCalledFromLocation(locOf("/velk-no-dir/g.c", 30, 2));
+  M_Diagnostic all(7, everything);
+  all.addParameter("p");
+  velktest::TempDir dir;
+  velktest::EnvGuard bin("ZOCPPBIN", dir.path());
+  C_CmdArgs args("duver");
+  addDebug(args.getOptions(), {"showDiagFlags", "showMacroHistory", "showCallLoc", "showInstLoc", "showInclLoc"});
+  EXPECT_EQ(all.getRepresentation(args.getOptions()),
+            "/velk-no-dir/mac.c:50:5: Msg=7 #params=5 {p, MsgList={/velk-no-dir/m.c:5:0: InclMsg=1599 #params=0}, "
+            "MsgList={/velk-no-dir/g.c:30:2: CallMsg=1570 #params=0}, MsgList={/velk-no-dir/mac.c:41:4: ExpdMsg=1598 "
+            "#params=1 {MsgList={/velk-no-dir/mac.c:40:3: ExpdMsg=1598 #params=0}}}, "
+            "Flags={PragmaHidden=false, HardError=false}}");
 }
 
 }  // namespace

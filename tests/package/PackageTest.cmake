@@ -1,12 +1,13 @@
 # One step of the package tests (cmake -P), chosen by STEP:
-#   install             installs the build tree into STAGE (emptied first) and checks the layout
+#   install             installs the build tree into STAGE (emptied first) and checks the layout and the exported
+#                       target's interface
 #   cmake_consumer      configures and builds examples/consumer against STAGE with find_package and runs it
 #   pkgconfig_consumer  compiles examples/consumer/main.cpp in one line with pkg-config's flags and runs it, and
 #                       compiles every installed header with those flags alone
 #   installed_tools     runs the installed zox and start-up check from a copy of STAGE elsewhere (relative run path)
 #   installed_python    imports the installed velk module from a copy of STAGE and reads the example with it
 #   api_reference       builds the docs target and requires an empty warning log
-# Inputs: BUILD_DIR, SOURCE_DIR, STAGE, CXX, BUILD_TYPE, EXAMPLE_OUT, PKG_CONFIG, PYTHON, PYTHON_SITE.
+# Inputs: BUILD_DIR, SOURCE_DIR, STAGE, CXX, BUILD_TYPE, SANITIZE, EXAMPLE_OUT, PKG_CONFIG, PYTHON, PYTHON_SITE.
 cmake_minimum_required(VERSION 3.25)
 
 set(project_dir ${SOURCE_DIR}/examples/project)
@@ -61,6 +62,19 @@ if(STEP STREQUAL "install")
       message(FATAL_ERROR "not installed: ${path}")
     endif()
   endforeach()
+  # The exported target hands its users none of this build's own flags (warnings, sanitizer instrumentation): a
+  # sanitizer build adds only the link flag that brings in the sanitizer runtime the library refers to.
+  file(READ ${STAGE}/lib/cmake/velkcommon/velkcommonTargets.cmake exported)
+  string(REGEX MATCHALL "INTERFACE_[A-Z_]+ \"[^\"]*\"" interface "${exported}")
+  set(expected_interface [[INTERFACE_COMPILE_FEATURES "cxx_std_17"]]
+                         [[INTERFACE_INCLUDE_DIRECTORIES "${_IMPORT_PREFIX}/include/velkcommon"]]
+                         [[INTERFACE_LINK_LIBRARIES "Qt5::Core;Threads::Threads"]])
+  if(SANITIZE)
+    list(APPEND expected_interface [[INTERFACE_LINK_OPTIONS "-fsanitize=address,undefined"]])
+  endif()
+  if(NOT interface STREQUAL expected_interface)
+    message(FATAL_ERROR "exported interface of velk::velkcommon:\n${interface}\nexpected:\n${expected_interface}")
+  endif()
   # The start-up check answers to the analysers' names: never on PATH beside them.
   foreach(path bin/ruv bin/duver bin/velk_startupcheck)
     if(EXISTS ${STAGE}/${path})

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "reader/R_ReadingException.h"
 
@@ -123,6 +125,53 @@ TEST(R_BasicReader, MayHoldKnowsTheBytesLeft) {
   R_BasicReader pipe(new PipeBuf("abc"));
   EXPECT_EQ(pipe.bytesLeft(), -1);
   EXPECT_TRUE(pipe.mayHold(1000));
+}
+
+// Over a stream buffer the reader refills its window from the buffer as it runs empty: reads that straddle a
+// refill, reads longer than a refill, positions and the bytes left come out as over one run of bytes.
+TEST(R_BasicReader, ReadsAcrossRefillsOfALongStream) {
+  std::string input(300000, '\0');
+  for (std::size_t i = 0; i < input.size(); ++i) input[i] = static_cast<char>(i * 131 + i / 251);
+  struct Case {
+    char const* name;
+    std::vector<unsigned long> pattern;  // read sizes, repeated to the end of the input
+    bool seekable;
+  };
+  Case const cases[] = {
+      {"small reads of every width", {1, 4, 3, 8, 2}, true},
+      {"runs longer than a refill", {70001, 4, 131072, 1}, true},
+      {"mixed, over a buffer that cannot seek", {5, 65531, 9, 100000}, false},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    R_BasicReader reader(c.seekable ? new std::stringbuf(input) : new PipeBuf(input));
+    std::size_t at = 0;
+    for (std::size_t step = 0; at < input.size(); ++step) {
+      unsigned long n = c.pattern[step % c.pattern.size()];
+      n = std::min<unsigned long>(n, input.size() - at);
+      std::string got(n, '?');
+      reader.read(&got[0], n);
+      ASSERT_EQ(got, input.substr(at, n)) << "at byte " << at;
+      at += n;
+      if (c.seekable) ASSERT_EQ(reader.bytesLeft(), static_cast<long long>(input.size() - at));
+    }
+    EXPECT_TRUE(reader.eof());
+    char c1;
+    EXPECT_THROW(reader.read(&c1, 1), R_ReadingReadException);
+  }
+
+  // A position taken just before a refill, read past and then rewound to.
+  R_BasicReader reader(new std::stringbuf(input));
+  std::string skip(65530, '?');
+  reader.read(&skip[0], skip.size());
+  std::streampos const before = reader.getPos();
+  EXPECT_EQ(before, std::streampos(65530));
+  char first[20], again[20];
+  reader.read(first, sizeof first);
+  ASSERT_TRUE(reader.setPos(before));
+  reader.read(again, sizeof again);
+  EXPECT_EQ(std::string(again, sizeof again), std::string(first, sizeof first));
+  EXPECT_EQ(std::string(first, sizeof first), input.substr(65530, 20));
 }
 
 TEST(R_ReadingException, Texts) {

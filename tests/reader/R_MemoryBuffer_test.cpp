@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "reader/R_BasicReader.h"
@@ -150,4 +155,59 @@ TEST(R_MemoryBuffer, ReadFileToMemory) {
     ASSERT_EQ(buffer->available(), c.content.size());
     EXPECT_EQ(std::string(buffer->current(), buffer->available()), c.content);
   }
+}
+
+// R_readFileToMemory may run on a worker while another thread reads files of its own and takes in, checks and
+// destroys the worker's buffers, as a client that reads the next error file while adding the one before does. The
+// kept block passes between the threads; every buffer holds exactly its own file's bytes.
+TEST(R_MemoryBuffer, ReadOnAWorkerWhileAnotherThreadUsesTheBuffers) {
+  velktest::TempDir dir;
+  std::vector<std::string> contents;
+  std::vector<std::string> paths;
+  for (std::size_t size : {3u, 70000u, 300000u, 5000u, 1u}) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 31 + contents.size());
+    paths.push_back(dir.write("file" + std::to_string(contents.size()), bytes));
+    contents.push_back(bytes);
+  }
+  std::size_t const files = paths.size();
+  auto holds = [&](std::unique_ptr<R_MemoryBuffer> const& buffer, std::size_t file) {
+    return buffer != nullptr && std::string(buffer->current(), buffer->available()) == contents[file];
+  };
+  int const rounds = 300;
+
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<std::pair<std::size_t, std::unique_ptr<R_MemoryBuffer>>> ready;  // at most two waiting
+  int workerFailures = 0;
+  std::thread worker([&] {
+    for (int round = 0; round < rounds; ++round) {
+      std::size_t const file = std::size_t(round) % files;
+      std::unique_ptr<R_MemoryBuffer> buffer;
+      if (R_readFileToMemory(paths[file].c_str(), &buffer) != R_FileReadResult::kRead) ++workerFailures;
+      std::unique_lock<std::mutex> hold(lock);
+      changed.wait(hold, [&] { return ready.size() < 2; });
+      ready.emplace_back(file, std::move(buffer));
+      changed.notify_all();
+    }
+  });
+  int mismatches = 0;
+  for (int round = 0; round < rounds; ++round) {
+    std::size_t const own = std::size_t(round + 2) % files;
+    std::unique_ptr<R_MemoryBuffer> mine;
+    EXPECT_EQ(R_readFileToMemory(paths[own].c_str(), &mine), R_FileReadResult::kRead);
+    if (!holds(mine, own)) ++mismatches;
+    std::pair<std::size_t, std::unique_ptr<R_MemoryBuffer>> next;
+    {
+      std::unique_lock<std::mutex> hold(lock);
+      changed.wait(hold, [&] { return !ready.empty(); });
+      next = std::move(ready.front());
+      ready.pop_front();
+      changed.notify_all();
+    }
+    if (!holds(next.second, next.first)) ++mismatches;
+  }  // each buffer is destroyed on this thread, the worker's included
+  worker.join();
+  EXPECT_EQ(workerFailures, 0);
+  EXPECT_EQ(mismatches, 0);
 }

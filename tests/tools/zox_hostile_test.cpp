@@ -1,6 +1,7 @@
 // zox as a process on hostile input: special files where regular files belong (a FIFO must not block, a device must
 // not be read forever), error files whose shared location histories or deep message lists describe far more than
-// they hold. Every run has a time limit, so that a regression fails instead of hanging the suite.
+// they hold (a cut history ends with zox's own note in every form). Every run has a time limit, so that a
+// regression fails instead of hanging the suite.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "HtmlWriter.h"
 #include "message/M_SubMsgs.h"
 #include "support/HostileFiles.h"
 #include "support/TestSupport.h"
@@ -87,17 +89,26 @@ TEST(ZoxHostileTest, SharedLocationHistoryGivesBoundedOutput) {
   std::size_t const input = velktest::readFile(dir.file("shared.c.err")).size();
   ASSERT_LT(input, 4096u);
   std::string const report = "report --output-dir " + quote(dir.path()) + " shared.c --format ";
+  std::string const msgFile = " --msg-file " + quote(std::string(VELK_SOURCE_DIR) + "/examples/config/duver.msg");
+  // The marker is a note of zox's own, with or without a message file (never "Unknown error" or "(text unknown)").
+  std::string const note = std::string(M_locationHistoryCutText) + ": this history holds more than " +
+                           std::to_string(M_maxLocationSubMsgs) + " records; the rest is left out";
 
   struct Case {
     std::string arguments;
-    std::string marker;           // once per cut record
-    std::string record;           // once per line or record of the output
-    std::size_t linesPerRecord;   // the record's own lines besides its history
+    std::string marker;          // once per cut record
+    std::string record;          // once per line or record of the output
+    std::size_t linesPerRecord;  // the record's own lines besides its history
+    std::string level;           // once per cut record too, when set
   };
   Case const cases[] = {
-      {"dump " + quote(dir.file("shared.c.err")), std::string("... ") + M_locationHistoryCutText, "\n", 3},
-      {report + "text", std::string("[") + M_locationHistoryCutText + "]", "\n", 1},
-      {report + "json", std::string("\"") + M_locationHistoryCutText + "\"", "\"messageNumber\"", 1},
+      {"dump " + quote(dir.file("shared.c.err")), std::string("... ") + M_locationHistoryCutText, "\n", 3, ""},
+      {report + "text", "<no location>: note: " + note + " [note 0]\n", "\n", 1, ""},
+      {report + "text" + msgFile, "<no location>: note: " + note + " [note 0]\n", "\n", 1, ""},
+      {report + "json", "\"message\": \"" + note + "\"", "\"messageNumber\"", 1, "\"levelName\": \"note\""},
+      {report + "json" + msgFile, "\"message\": \"" + note + "\"", "\"messageNumber\"", 1,
+       "\"levelName\": \"note\""},
+      {report + "html" + msgFile, "<span class=\"msg\">" + zox::htmlText(note) + "</span>", "<li", 1, ""},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -106,6 +117,8 @@ TEST(ZoxHostileTest, SharedLocationHistoryGivesBoundedOutput) {
     std::size_t const cut = count(run.out, c.marker);
     EXPECT_GT(cut, 30u) << "the deep levels are cut, each once";
     EXPECT_LE(cut, static_cast<std::size_t>(levels));
+    EXPECT_EQ(count(run.out, std::string("[") + M_locationHistoryCutText + "]"), 0u) << "listed as a parameter";
+    if (!c.level.empty()) EXPECT_EQ(count(run.out, c.level), cut);
     // At most the bound of history entries per record, plus the marker (a few lines of header and summary aside).
     EXPECT_LE(count(run.out, c.record), levels * (M_maxLocationSubMsgs + 1 + c.linesPerRecord) + 10)
         << "output of " << run.out.size() << " bytes for " << input << " bytes";

@@ -397,6 +397,86 @@ TEST_F(ZoxHtmlBrowserTest, InjectedMarkupStaysText) {
             std::string::npos);
 }
 
+// Compared with a baseline: the table has a baseline state per row and a filter by it (also from the query string),
+// the baseline's diagnostics that are gone are rows of their own with what the baseline recorded, and their texts
+// stay text. The baseline run had, in src/a.c, 2012 'keep', 2012 'fixed' and a 3101 whose parameters are markup,
+// and in src/gone.c (not analysed any more) a 6001; the current run has 2012 'keep' and two new ones in src/a.c.
+TEST_F(ZoxHtmlBrowserTest, AComparisonFiltersByBaselineStateAndListsAbsentDiagnostics) {
+  GeneratedProject const project;
+  std::string const a = project.source("src/a.c", lines(20, "int v"));
+  project.source("src/gone.c", lines(20, "int g"));
+  project.errors("src/a.c", {{3, 5, 2012, {"keep"}, {}, ""},
+                             {5, 5, 2012, {"fixed"}, {}, ""},
+                             {7, 1, 3101, {kScriptParameter, kImageParameter}, {}, ""}});
+  project.errors("src/gone.c", {{9, 2, 6001, {"z"}, {}, ""}});
+  std::string const baseline = project.dir.file("baseline.json");
+  ASSERT_EQ(shell("cd " + quote(project.root) + " && " + quote(kZox) + " report --format json --output " +
+                  quote(baseline) + " --output-dir " + quote(project.out) + " --msg-file " + quote(kMsgFile) +
+                  " src/a.c src/gone.c"),
+            0);
+  project.errors("src/a.c", {{3, 5, 2012, {"keep"}, {}, ""},
+                             {11, 5, 2012, {"added"}, {}, ""},
+                             {13, 5, 6001, {"w"}, {}, ""}});
+  std::string const page = project.dir.file("report.html");
+  ASSERT_EQ(writeReport(project.out, project.root, quote(a), page, "--baseline " + quote(baseline)), 0);
+
+  // The page: its policy names its own script and style sheet; the markup of the absent record is data, not markup.
+  std::string const html = velktest::readFile(page);
+  auto const hash = [](std::string const& text) {
+    return "'sha256-" + QCryptographicHash::hash(QByteArray(text.data(), static_cast<int>(text.size())),
+                                                 QCryptographicHash::Sha256).toBase64().toStdString() + "'";
+  };
+  std::string const policy = capture(html, "<meta http-equiv=\"Content-Security-Policy\" content=\"([^\"]*)\"");
+  EXPECT_NE(policy.find("script-src " + hash(capture(html, "<script>([\\s\\S]*?)</script>\\s*</body>")) + ";"),
+            std::string::npos) << policy;
+  EXPECT_NE(policy.find("style-src " + hash(capture(html, "<style>([\\s\\S]*?)</style>")) + ";"), std::string::npos)
+      << policy;
+  EXPECT_EQ(count(html, "<img"), 0);
+  EXPECT_NE(html.find("\\u003cscript\\u003edocument.title='pwned'\\u003c/script\\u003e"), std::string::npos);
+  EXPECT_NE(html.find("<li><b>2</b> new</li><li><b>1</b> unchanged</li><li><b>3</b> absent"), std::string::npos);
+
+  struct Case {
+    std::string query;
+    int rows;
+  };
+  Case const cases[] = {{"", 6},
+                        {"?baseline=new", 2},
+                        {"?baseline=unchanged", 1},
+                        {"?baseline=absent", 3},
+                        {"?baseline=absent&file=gone", 1},
+                        {"?baseline=absent&rule=M2012", 1},
+                        {"?state=active", 3},
+                        {"?level=error", 2}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.query);
+    std::string const dom = renderedDom(page, c.query);
+    EXPECT_EQ(statusCount(dom), c.rows);
+    EXPECT_EQ(tableRows(dom), c.rows);
+  }
+
+  std::string const dom = renderedDom(page, "?baseline=absent");
+  EXPECT_NE(dom.find("<title>zox report</title>"), std::string::npos);
+  EXPECT_EQ(dom.find("pwned=\""), std::string::npos);
+  EXPECT_EQ(count(dom, "<img"), 0);
+  std::string const rows = capture(dom, "<table id=\"diagnostics\"[^>]*>[\\s\\S]*?<tbody>([\\s\\S]*?)</tbody>");
+  // An absent record of a file with a section links to that section, not to a line; one of a file without a
+  // section links nowhere. Its text is the baseline's, markup shown as text.
+  std::string const section = sectionOf(dom, "src/a.c");
+  ASSERT_FALSE(section.empty());
+  EXPECT_NE(rows.find("<tr class=\"sev-warning absent\"><td><a href=\"#" + section +
+                      "\">src/a.c</a></td><td>5</td><td>5</td><td>M2012</td><td>warning</td><td></td><td>absent</td>"
+                      "<td>Local variable 'fixed' is never used.</td></tr>"),
+            std::string::npos)
+      << rows;
+  EXPECT_NE(rows.find("<tr class=\"sev-error absent\"><td>src/gone.c</td><td>9</td><td>2</td><td>M6001</td>"),
+            std::string::npos)
+      << rows;
+  EXPECT_NE(rows.find("&lt;script&gt;document.title='pwned'&lt;/script&gt;"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("\"&gt;&lt;img src=x onerror=\"document.body.dataset.pwned=1\"&gt;"), std::string::npos) << rows;
+  // The filter offers the three states with their counts.
+  EXPECT_NE(dom.find("<option value=\"absent\">absent (3)</option>"), std::string::npos);
+}
+
 TEST_F(ZoxHtmlBrowserTest, AGeneratedProjectWithAMissingSource) {
   // 30 sources of 200 lines with 70 diagnostics each in two rules of two levels; every tenth called from
   // src/main.c (which has no diagnostics of its own), every seventh in a header included at line 2 (the same

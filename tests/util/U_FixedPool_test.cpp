@@ -7,7 +7,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 TEST(U_FixedPool, BlocksAreDistinctAlignedAndReused) {
@@ -36,22 +35,6 @@ TEST(U_FixedPool, BlocksAreDistinctAlignedAndReused) {
   EXPECT_EQ(pool.slabCount(), 1u);
   for (int i = 0; i < 3; ++i) pool.deallocate(pool.allocate());
   EXPECT_EQ(pool.slabCount(), 1u);
-}
-
-TEST(U_FixedPool, ThreadsShareOnePool) {
-  U_FixedPool pool(80);
-  auto work = [&pool] {
-    std::vector<void*> mine;
-    for (int round = 0; round < 20; ++round) {
-      for (int i = 0; i < 500; ++i) mine.push_back(pool.allocate());
-      for (void* p : mine) pool.deallocate(p);
-      mine.clear();
-    }
-  };
-  std::thread a(work), b(work);
-  a.join();
-  b.join();
-  EXPECT_EQ(pool.liveBlocks(), 0u);
 }
 
 // Containers on the pool allocator behave as with the standard one, sizes beyond the pools included.

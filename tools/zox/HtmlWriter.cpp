@@ -48,6 +48,13 @@ int stateOf(unsigned int flags) {
   return 4;
 }
 
+// Baseline states as the table's data gives them: an index into this list (the page's meta data names them).
+BaselineState const kBaselineStates[] = {BaselineState::kNew, BaselineState::kUnchanged, BaselineState::kAbsent};
+
+int baselineIndex(BaselineState state) {
+  return state == BaselineState::kNew ? 0 : state == BaselineState::kUnchanged ? 1 : 2;
+}
+
 std::size_t const kChunk = 1 << 16;
 std::size_t const kChartBars = 20;
 
@@ -254,6 +261,7 @@ class HtmlWriter : public FormWriter {
                                                        : m_catalog.fileName());
     term("Language", std::to_string(m_settings.language));
     term("Tool", "zox " ZOX_VERSION);
+    if (comparing()) term("Compared with", m_settings.baselineFile);
     m_buf += "</dl>\n";
     if (!report.failures().empty()) {
       m_buf += "<div class=\"problems\"><h2>Error files that could not be loaded</h2><ul>";
@@ -310,7 +318,7 @@ class HtmlWriter : public FormWriter {
       r.id = m_nextId++;
       r.state = stateOf(d->flags);
       r.rule = ruleIndex(*d);
-      std::string const message = ZOXFormatMessageText(m_catalog.lookup(d->messageNumber).text, d->parameters);
+      std::string const message = ZOXFormatMessageText(m_catalog.lookup(*d).text, d->parameters);
       appendHtmlText(r.message, message.data(), message.size());
       ++m_rules[static_cast<std::size_t>(r.rule)].reported;
       records.push_back(std::move(r));
@@ -337,6 +345,10 @@ class HtmlWriter : public FormWriter {
       number(r.rule);
       m_buf += ',';
       number(r.state);
+      if (comparing()) {
+        m_buf += ',';
+        number(baselineIndex(r.baseline));
+      }
       m_buf += ']';
       flushIfFull();
     }
@@ -361,7 +373,9 @@ class HtmlWriter : public FormWriter {
     m_buf += "</section>\n";
     tableSection();
     overview(report);
-    m_buf += "</main>\n<script type=\"application/json\" id=\"zox-meta\">";
+    m_buf += "</main>\n";
+    if (comparing()) absentRows();
+    m_buf += "<script type=\"application/json\" id=\"zox-meta\">";
     meta(report);
     m_buf += "</script>\n<script>";
     m_buf += kZoxHtmlScript;
@@ -378,6 +392,8 @@ class HtmlWriter : public FormWriter {
     BaselineState baseline = BaselineState::kNone;  // against a baseline report, when one is compared
     std::string message;  // escaped
   };
+
+  bool comparing() const { return m_settings.selection && m_settings.selection->comparing(); }
 
   void flush() {
     m_out.write(m_buf);
@@ -427,13 +443,19 @@ class HtmlWriter : public FormWriter {
     return entry.readable == 1;
   }
 
-  int ruleIndex(ZOXDiagnostic const& d) {
-    long long const key = static_cast<long long>(d.language) << 32 | static_cast<unsigned int>(d.messageNumber);
+  int ruleIndex(ZOXDiagnostic const& d) { return ruleIndex(static_cast<int>(d.language), d.messageNumber, &d); }
+
+  // The entry of a message; record, when given, is the record it is looked up for.
+  int ruleIndex(int language, int messageNumber, ZOXDiagnostic const* record = nullptr) {
+    // The history-cut marker is no message of its own number: it gets an entry of its own (key -1).
+    long long const key = record && VELK::ZOXAPI::ZOXIsLocationHistoryCut(*record)
+                              ? -1
+                              : static_cast<long long>(language) << 32 | static_cast<unsigned int>(messageNumber);
     auto const found = m_ruleKeys.emplace(key, static_cast<int>(m_rules.size()));
     if (found.second) {
-      ZOXMessageInfo const& info = m_catalog.lookup(d.messageNumber);
+      ZOXMessageInfo const& info = record ? m_catalog.lookup(*record) : m_catalog.lookup(messageNumber);
       RuleEntry rule;
-      rule.id = ruleId(static_cast<int>(d.language), d.messageNumber, m_settings.language);
+      rule.id = ruleId(language, messageNumber, m_settings.language);
       rule.levelName = info.levelName;
       rule.level = info.level;
       rule.severity = severityOf(info.level);
@@ -490,7 +512,7 @@ class HtmlWriter : public FormWriter {
       m_buf += "\">";
       placeLink(*sub);
       m_buf += " <span class=\"msg\">";
-      text(ZOXFormatMessageText(m_catalog.lookup(sub->messageNumber).text, sub->parameters));
+      text(ZOXFormatMessageText(m_catalog.lookup(*sub).text, sub->parameters));
       m_buf += "</span></li>";
       stepItems(*sub, depth + 1);
     }
@@ -590,24 +612,80 @@ class HtmlWriter : public FormWriter {
     m_buf += "</div>\n";
   }
 
+  // The table's frame; the page's script fills it. The baseline filter and column are there only when comparing.
   void tableSection() {
+    bool const baseline = comparing();
     m_buf += "<section id=\"table\"><h2>Diagnostics</h2>\n"
              "<noscript><p class=\"note\">Scripts are off, so this table cannot be shown, sorted or filtered. Every "
-             "reported diagnostic is listed in the section of its file below, in line order.</p></noscript>\n"
+             "reported diagnostic is listed in the section of its file below, in line order.";
+    if (baseline) m_buf += " The diagnostics of the baseline that are absent now are listed in the table only.";
+    m_buf += "</p></noscript>\n"
              "<form id=\"filters\" hidden>"
              "<label>File <input type=\"search\" name=\"file\" placeholder=\"part of the path\"></label> "
              "<label>Rule <select name=\"rule\"><option value=\"\">all</option></select></label> "
              "<label>Level <select name=\"level\"><option value=\"\">all</option></select></label> "
-             "<label>State <select name=\"state\"><option value=\"\">all</option></select></label> "
-             "<label>Rows per page <select name=\"size\"><option>50</option><option selected>100</option>"
+             "<label>State <select name=\"state\"><option value=\"\">all</option></select></label> ";
+    if (baseline) {
+      m_buf += "<label>Baseline <select name=\"baseline\"><option value=\"\">all</option></select></label> ";
+    }
+    m_buf += "<label>Rows per page <select name=\"size\"><option>50</option><option selected>100</option>"
              "<option>500</option><option>1000</option></select></label>"
              "</form>\n<p id=\"status\" hidden></p>\n<table id=\"diagnostics\" hidden><thead><tr>"
              "<th data-key=\"file\">File</th><th data-key=\"line\">Line</th><th>Column</th>"
-             "<th data-key=\"rule\">Rule</th><th data-key=\"level\">Level</th><th data-key=\"state\">State</th>"
-             "<th>Message</th></tr></thead><tbody></tbody></table>\n"
+             "<th data-key=\"rule\">Rule</th><th data-key=\"level\">Level</th><th data-key=\"state\">State</th>";
+    if (baseline) m_buf += "<th data-key=\"baseline\">Baseline</th>";
+    m_buf += "<th>Message</th></tr></thead><tbody></tbody></table>\n"
              "<p id=\"pages\" hidden><button type=\"button\" data-step=\"-1\">Previous</button> <span></span> "
              "<button type=\"button\" data-step=\"1\">Next</button></p>\n</section>\n";
   }
+
+  // The data block of the diagnostics of the baseline that are absent now: [file, line, column, rule, linked,
+  // severity, message] each, as the baseline recorded them; file indexes the page's file list (an entry is added for
+  // a file the report does not have), linked says whether the file has a section to link to.
+  void absentRows() {
+    std::unordered_map<std::string, int> byShownPath;
+    for (std::size_t fid = 0; fid < m_files.size(); ++fid) {
+      auto const found = byShownPath.emplace(m_files[fid].shown, static_cast<int>(fid));
+      if (!found.second && !hasSection(m_files[static_cast<std::size_t>(found.first->second)])) {
+        found.first->second = static_cast<int>(fid);  // prefer the entry with a section
+      }
+    }
+    m_buf += "<script type=\"application/json\" id=\"zox-absent\">[";
+    bool first = true;
+    for (BaselineRecord const* absent : m_settings.selection->absent()) {
+      auto found = byShownPath.find(absent->path);
+      if (found == byShownPath.end()) {
+        FileEntry entry;
+        entry.shown = absent->path;  // no path: never read, never a section
+        m_files.push_back(std::move(entry));
+        found = byShownPath.emplace(absent->path, static_cast<int>(m_files.size() - 1)).first;
+      }
+      int const rule = ruleIndex(absent->language, absent->messageNumber);
+      std::string severity = absent->severity;
+      if (severity != "error" && severity != "warning" && severity != "note") {
+        severity = m_rules[static_cast<std::size_t>(rule)].severity;
+      }
+      m_buf += first ? "[" : ",[";
+      first = false;
+      number(found->second);
+      m_buf += ',';
+      number(absent->line);
+      m_buf += ',';
+      number(absent->column);
+      m_buf += ',';
+      number(rule);
+      m_buf += hasSection(m_files[static_cast<std::size_t>(found->second)]) ? ",1," : ",0,";
+      appendScriptJsonString(m_buf, severity);
+      m_buf += ',';
+      appendScriptJsonString(m_buf, absent->message);
+      m_buf += ']';
+      flushIfFull();
+    }
+    m_buf += "]</script>\n";
+  }
+
+  // True when the file has a section of its own in the page (written by file(), or at the end for step targets).
+  static bool hasSection(FileEntry const& entry) { return entry.viewed || (entry.referenced && !entry.path.empty()); }
 
   void barChart(char const* id, std::string const& title, std::vector<Bar> const& bars) {
     int const rowHeight = 22;
@@ -666,7 +744,15 @@ class HtmlWriter : public FormWriter {
       m_buf += card.first;
       m_buf += "</li>";
     }
-    m_buf += "</ul>\n<table class=\"totals\"><caption>Diagnostics by level and state</caption><thead><tr>"
+    m_buf += "</ul>\n";
+    if (comparing()) {
+      // The comparison's counts are complete: neither --new-only nor --show-suppressed narrows them.
+      ComparisonCounts const& counts = m_settings.selection->counts();
+      m_buf += "<ul class=\"cards comparison\"><li><b>" + std::to_string(counts.fresh) + "</b> new</li><li><b>" +
+               std::to_string(counts.unchanged) + "</b> unchanged</li><li><b>" + std::to_string(counts.absent) +
+               "</b> absent (in the baseline, gone now)</li></ul>\n";
+    }
+    m_buf += "<table class=\"totals\"><caption>Diagnostics by level and state</caption><thead><tr>"
              "<th>Level</th>";
     for (char const* state : kStateNames) {
       m_buf += "<th>";
@@ -680,8 +766,9 @@ class HtmlWriter : public FormWriter {
       for (std::size_t state = 0; state < kStates; ++state) counts[state] += rule.all[state];
     }
     std::array<int, kStates> columns{};
-    // Highest level first.
+    // Highest level first; a level known only from absent diagnostics has no row.
     for (auto it = levels.rbegin(); it != levels.rend(); ++it) {
+      if (std::all_of(it->second.begin(), it->second.end(), [](int count) { return count == 0; })) continue;
       m_buf += "<tr class=\"sev-";
       m_buf += severityOf(it->first.first);
       m_buf += "\"><th>";
@@ -743,7 +830,16 @@ class HtmlWriter : public FormWriter {
       if (state) m_buf += ',';
       appendScriptJsonString(m_buf, kStateNames[state]);
     }
-    m_buf += "],\"rules\":[";
+    m_buf += ']';
+    if (comparing()) {
+      m_buf += ",\"baselines\":[";
+      for (BaselineState const state : kBaselineStates) {
+        if (state != kBaselineStates[0]) m_buf += ',';
+        appendScriptJsonString(m_buf, baselineStateName(state));
+      }
+      m_buf += ']';
+    }
+    m_buf += ",\"rules\":[";
     for (std::size_t i = 0; i < m_rules.size(); ++i) {
       RuleEntry const& rule = m_rules[i];
       if (i) m_buf += ',';

@@ -7,15 +7,24 @@
 //
 // Sections, shown in this order (the page is written in another: the overview needs the totals, which are complete
 // only after the last file, so it comes last in the document and the style sheet moves it up):
-//   Overview: totals by state and level (every top-level diagnostic, shown or not), and three inline SVG bar charts
-//     over the reported diagnostics: per level, the 20 most frequent rules, the 20 files with most diagnostics.
-//     Error files that could not be loaded and configuration warnings are listed in the page's header.
+//   Overview: totals by state and level (every top-level diagnostic, shown or not), when a baseline is compared the
+//     comparison's counts (new, unchanged, absent; complete, as in the text form's comparison line), and three inline
+//     SVG bar charts over the reported diagnostics: per level, the 20 most frequent rules, the 20 files with most
+//     diagnostics. Error files that could not be loaded and configuration warnings are listed in the page's header,
+//     and the baseline file when one is compared.
 //   Diagnostics: a table of every reported top-level diagnostic (file, line, column, rule, level, state, message),
 //     sortable by each column and filterable by file (part of the path), rule, level and state, paged so that
 //     hundreds of thousands of rows stay responsive. It is drawn by the page's script from the data blocks; the
 //     initial filter, sort and page can be given in the page's query string (?file=&rule=&level=&state=&sort=
 //     [-]file|line|rule|level|state&page=&size=). Without scripts the same records are readable in the file
 //     sections, below their lines.
+//     When a baseline is compared, the table has a Baseline column and filter (?baseline=new|unchanged|absent,
+//     sort key "baseline"), and the absent diagnostics (Selection::absent(): in the baseline, gone now) follow as
+//     rows of their own with the path, line, column, rule, severity and message the baseline recorded (the level
+//     name from the message file, as in the text form), no state of the current run, and baseline state "absent".
+//     They are no part of the file sections: the path links to its file's section only when the page has one, the
+//     line links nowhere. Their data block (id "zox-absent") holds them as [file, line, column, rule, linked,
+//     severity, message].
 //   One section per file with diagnostics (id "f<N>"), in path order: the number of its diagnostics, then its
 //     source with line numbers (line L has id "f<N>-L<L>"), each diagnostic (id "d<K>", K counting the reported
 //     diagnostics from 0 in report order) right below its line with its text, and its sub-records (call, include,
@@ -25,6 +34,8 @@
 //     U+FFFD too); a file that cannot be read is said to be so, with the reason, and its
 //     diagnostics are listed by line. Files that only steps lead to get a section of their own after the others.
 //     Lines longer than kHtmlLineLimit bytes are cut there, saying how much was left out.
+//
+// A location-history-cut marker among the steps shows with the catalogue's built-in note (MessageCatalog.h).
 //
 // Reported diagnostics are the active ones, and with showSuppressed also the suppressed and hidden ones, shown
 // dimmed with their state. States: "active", "suppressed by comment", "suppressed by baseline", "hidden by pragma",

@@ -1,6 +1,8 @@
 // The results client's message texts (see MessageCatalog.h).
 #include "MessageCatalog.h"
 
+#include "message/M_SubMsgs.h"
+
 namespace zox {
 
 namespace {
@@ -53,6 +55,20 @@ VELK::ZOXAPI::ZOXMessageInfo const& MessageCatalog::lookup(int messageNumber) co
     return info;
   }();
   return available() ? m_texts.lookup(messageNumber) : unknown;
+}
+
+VELK::ZOXAPI::ZOXMessageInfo const& MessageCatalog::lookup(VELK::ZOXAPI::ZOXDiagnostic const& record) const {
+  static VELK::ZOXAPI::ZOXMessageInfo const historyCut = [] {
+    VELK::ZOXAPI::ZOXMessageInfo info;
+    info.text = "%1: this history holds more than " + std::to_string(M_maxLocationSubMsgs) +
+                " records; the rest is left out";
+    info.levelName = "note";
+    info.levelDescription = "note";
+    info.level = kHistoryCutLevel;
+    info.known = true;
+    return info;
+  }();
+  return VELK::ZOXAPI::ZOXIsLocationHistoryCut(record) ? historyCut : lookup(record.messageNumber);
 }
 
 }  // namespace zox

@@ -7,17 +7,25 @@
 // error", level "fatal"), marked as unknown. When no message file holds any entry, texts and levels are unavailable:
 // every look-up gives the text "(text unknown)", the level name "unknown" and the level kUnknownLevel, and load()
 // says so once in its warning.
+//
+// The marker that ends a cut location history (VELK::ZOXAPI::ZOXIsLocationHistoryCut) is not a message of any file:
+// the look-up of a record gives it a built-in entry, the same with or without a message file: level name "note" at
+// level kHistoryCutLevel (a note in every form), and a text that reads "<location history cut>: this history holds
+// more than 256 records; the rest is left out" once its parameter is placed.
 #ifndef VELK_TOOLS_ZOX_MESSAGECATALOG_H
 #define VELK_TOOLS_ZOX_MESSAGECATALOG_H
 
 #include <string>
 
+#include "api/ZOX.h"
 #include "api/ZOXMessageText.h"
 
 namespace zox {
 
 // The level of every message when no message file is available.
 int const kUnknownLevel = -1;
+// The level of the built-in entry of the location-history-cut marker: below every band but "note".
+int const kHistoryCutLevel = 0;
 
 class MessageCatalog {
  public:
@@ -28,6 +36,9 @@ class MessageCatalog {
 
   // The entry for a message number (within its language).
   VELK::ZOXAPI::ZOXMessageInfo const& lookup(int messageNumber) const;
+  // The entry for a record: the built-in one for the location-history-cut marker, else that of its message number.
+  // Every look-up for a client record goes through this one.
+  VELK::ZOXAPI::ZOXMessageInfo const& lookup(VELK::ZOXAPI::ZOXDiagnostic const& record) const;
 
   // The message file the texts came from: the named one even when it holds no entries, else empty when no message
   // file with entries was found.

@@ -59,7 +59,7 @@ class TextWriter : public FormWriter {
   }
 
   void record(ZOXDiagnostic const& d, BaselineState state = BaselineState::kNone) {
-    ZOXMessageInfo const& info = m_catalog.lookup(d.messageNumber);
+    ZOXMessageInfo const& info = m_catalog.lookup(d);
     if (d.fileName.empty()) {
       m_out << "<no location>";
     } else {
@@ -197,7 +197,7 @@ class JsonFormWriter : public FormWriter {
 
   // fingerprint is null for sub-records.
   void record(ZOXDiagnostic const& d, std::string const* fingerprint, BaselineState state = BaselineState::kNone) {
-    ZOXMessageInfo const& info = m_catalog.lookup(d.messageNumber);
+    ZOXMessageInfo const& info = m_catalog.lookup(d);
     std::string const rule = ruleId(static_cast<int>(d.language), d.messageNumber, m_settings.language);
     m_w.StartObject();
     jsonMember(m_w, "ruleId", rule);

@@ -191,7 +191,7 @@ class SarifFormWriter : public FormWriter {
 
   // The text of a sub-record: its level name and number, then its message.
   std::string subText(ZOXDiagnostic const& d) {
-    ZOXMessageInfo const& info = m_catalog.lookup(d.messageNumber);
+    ZOXMessageInfo const& info = m_catalog.lookup(d);
     return info.levelName + " " + std::to_string(d.messageNumber) + ": " +
            ZOXFormatMessageText(info.text, d.parameters);
   }
@@ -239,97 +239,102 @@ class SarifFormWriter : public FormWriter {
     std::string const& severity = absent.severity;
     bool const knownLevel = severity == "error" || severity == "warning" || severity == "note";
     m_w.StartObject();
-    jsonMember(m_w, "ruleId", ruleId(absent.language, absent.messageNumber, m_settings.language));
-    m_w.Key("ruleIndex");
-    m_w.Int(ruleIndex(absent.language, absent.messageNumber));
+    ruleReference(absent.language, absent.messageNumber);
     jsonMember(m_w, "level", knownLevel ? severity : std::string("warning"));
     message(absent.message);
-    if (!absent.path.empty()) {
-      m_w.Key("locations");
-      m_w.StartArray();
-      m_w.StartObject();
-      ZOXDiagnostic where;
-      where.fileName = absent.path;
-      where.line = absent.line;
-      where.column = absent.column;
-      physicalLocation(where);
-      m_w.EndObject();
-      m_w.EndArray();
-    }
-    jsonMember(m_w, "baselineState", baselineStateName(BaselineState::kAbsent));
-    m_w.Key("partialFingerprints");
-    m_w.StartObject();
-    jsonMember(m_w, "zoxDiagnostic/v1", absent.fingerprint);
-    m_w.EndObject();
+    ZOXDiagnostic where;
+    where.fileName = absent.path;
+    where.line = absent.line;
+    where.column = absent.column;
+    locations(where);
+    baselineAndFingerprint(BaselineState::kAbsent, absent.fingerprint);
     m_w.EndObject();
   }
 
+  // A diagnostic as a result: its rule, level, text and location, its call chain as a code flow, its other
+  // sub-records as related locations, its suppressions, its baseline state and its fingerprint.
   void result(ZOXDiagnostic const& d, std::string const& fingerprint, BaselineState state) {
-    ZOXMessageInfo const& info = m_catalog.lookup(d.messageNumber);
-    std::string const id = ruleId(static_cast<int>(d.language), d.messageNumber, m_settings.language);
+    ZOXMessageInfo const& info = m_catalog.lookup(d);
     std::string const text = ZOXFormatMessageText(info.text, d.parameters);
-
     m_w.StartObject();
-    jsonMember(m_w, "ruleId", id);
-    m_w.Key("ruleIndex");
-    m_w.Int(ruleIndex(static_cast<int>(d.language), d.messageNumber));
+    ruleReference(static_cast<int>(d.language), d.messageNumber);
     jsonMember(m_w, "level", severityOf(info.level));
     message(text);
-    // A diagnostic without a position gets no location at all (an empty array is only noise to viewers).
-    if (!d.fileName.empty()) {
-      m_w.Key("locations");
-      m_w.StartArray();
-      m_w.StartObject();
-      physicalLocation(d);
-      m_w.EndObject();
-      m_w.EndArray();
-    }
-
+    locations(d);
     std::vector<ZOXDiagnostic const*> calls;
     std::vector<std::pair<ZOXDiagnostic const*, int>> related;
     splitSubRecords(d, 1, calls, related);
-    if (!calls.empty() && !d.fileName.empty()) {
-      m_w.Key("codeFlows");
-      m_w.StartArray();
-      m_w.StartObject();
-      m_w.Key("threadFlows");
-      m_w.StartArray();
-      m_w.StartObject();
-      m_w.Key("locations");
-      m_w.StartArray();
-      for (auto call = calls.rbegin(); call != calls.rend(); ++call) threadFlowLocation(**call, subText(**call));
-      threadFlowLocation(d, text);
-      m_w.EndArray();
-      m_w.EndObject();
-      m_w.EndArray();
-      m_w.EndObject();
-      m_w.EndArray();
-    }
-    if (!related.empty()) {
-      m_w.Key("relatedLocations");
-      m_w.StartArray();
-      int nextId = 1;
-      for (auto const& entry : related) {
-        m_w.StartObject();
-        m_w.Key("id");
-        m_w.Int(nextId++);
-        if (!entry.first->fileName.empty()) physicalLocation(*entry.first);
-        message(subText(*entry.first));
-        m_w.Key("properties");
-        m_w.StartObject();
-        m_w.Key("nestingLevel");
-        m_w.Int(entry.second);
-        m_w.EndObject();
-        m_w.EndObject();
-      }
-      m_w.EndArray();
-    }
+    if (!calls.empty() && !d.fileName.empty()) codeFlow(d, text, calls);
+    if (!related.empty()) relatedLocations(related);
     suppressions(d.flags);
+    baselineAndFingerprint(state, fingerprint);
+    m_w.EndObject();
+  }
+
+  // The rule a result belongs to: its id and its index among the driver's rules.
+  void ruleReference(int language, int number) {
+    jsonMember(m_w, "ruleId", ruleId(language, number, m_settings.language));
+    m_w.Key("ruleIndex");
+    m_w.Int(ruleIndex(language, number));
+  }
+
+  // The one location of a result; none for a record without a position (an empty array is only noise to viewers).
+  void locations(ZOXDiagnostic const& d) {
+    if (d.fileName.empty()) return;
+    m_w.Key("locations");
+    m_w.StartArray();
+    m_w.StartObject();
+    physicalLocation(d);
+    m_w.EndObject();
+    m_w.EndArray();
+  }
+
+  // The call chain as one thread flow: from the outermost call (the last of calls) in to the diagnostic d itself.
+  void codeFlow(ZOXDiagnostic const& d, std::string const& text, std::vector<ZOXDiagnostic const*> const& calls) {
+    m_w.Key("codeFlows");
+    m_w.StartArray();
+    m_w.StartObject();
+    m_w.Key("threadFlows");
+    m_w.StartArray();
+    m_w.StartObject();
+    m_w.Key("locations");
+    m_w.StartArray();
+    for (auto call = calls.rbegin(); call != calls.rend(); ++call) threadFlowLocation(**call, subText(**call));
+    threadFlowLocation(d, text);
+    m_w.EndArray();
+    m_w.EndObject();
+    m_w.EndArray();
+    m_w.EndObject();
+    m_w.EndArray();
+  }
+
+  // The sub-records outside the call chain, numbered from 1, each with its nesting level.
+  void relatedLocations(std::vector<std::pair<ZOXDiagnostic const*, int>> const& related) {
+    m_w.Key("relatedLocations");
+    m_w.StartArray();
+    int nextId = 1;
+    for (auto const& entry : related) {
+      m_w.StartObject();
+      m_w.Key("id");
+      m_w.Int(nextId++);
+      if (!entry.first->fileName.empty()) physicalLocation(*entry.first);
+      message(subText(*entry.first));
+      m_w.Key("properties");
+      m_w.StartObject();
+      m_w.Key("nestingLevel");
+      m_w.Int(entry.second);
+      m_w.EndObject();
+      m_w.EndObject();
+    }
+    m_w.EndArray();
+  }
+
+  // The end of every result: the baseline state (none when nothing is compared) and the fingerprint.
+  void baselineAndFingerprint(BaselineState state, std::string const& fingerprint) {
     if (state != BaselineState::kNone) jsonMember(m_w, "baselineState", baselineStateName(state));
     m_w.Key("partialFingerprints");
     m_w.StartObject();
     jsonMember(m_w, "zoxDiagnostic/v1", fingerprint);
-    m_w.EndObject();
     m_w.EndObject();
   }
 

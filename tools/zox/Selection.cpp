@@ -32,7 +32,7 @@ void Selection::prepare(FileReport& file) {
   file.states.clear();
   for (std::size_t i = 0; i < file.diagnostics.size(); ++i) {
     ZOXDiagnostic* const d = file.diagnostics[i];
-    if (!pathSelected || !m_filters.selectsMessage(d->messageNumber, m_catalog.lookup(d->messageNumber).level)) {
+    if (!pathSelected || !m_filters.selectsMessage(d->messageNumber, m_catalog.lookup(*d).level)) {
       continue;
     }
     BaselineState state = BaselineState::kNone;

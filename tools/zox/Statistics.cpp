@@ -13,7 +13,7 @@ namespace zox {
 
 void Statistics::add(ZOXDiagnostic const& d, std::string const& shownPath, BaselineState state,
                      MessageCatalog& catalog) {
-  ZOXMessageInfo const& info = catalog.lookup(d.messageNumber);
+  ZOXMessageInfo const& info = catalog.lookup(d);
   ++m_rules[{static_cast<int>(d.language), d.messageNumber}];
   ++m_levels[{info.level, info.levelName}];
   ++m_files[shownPath];

@@ -370,7 +370,7 @@ int runReport(ReportArguments args) {
     writer->file(file);
     if (args.failOnLevelGiven && !gateReached) {
       for (VELK::ZOXAPI::ZOXDiagnostic const* d : file.diagnostics) {
-        if (d->flags == 0 && catalog.lookup(d->messageNumber).level >= args.failOnLevel) gateReached = true;
+        if (d->flags == 0 && catalog.lookup(*d).level >= args.failOnLevel) gateReached = true;
       }
     }
     return out.ok();

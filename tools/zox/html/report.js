@@ -1,21 +1,34 @@
 // The table of all reported diagnostics: read from the page's data blocks, filtered, sorted and shown a page at a
-// time. Texts are put into the page as text nodes only.
+// time. Texts are put into the page as text nodes only. When a baseline was compared, the diagnostics absent now
+// (from their own data block) follow the reported ones as rows of their own, and every row has a baseline state.
 (function () {
   'use strict';
   var started = performance.now();
   var meta = JSON.parse(document.getElementById('zox-meta').textContent);
-  var n = meta.reported;
+  // Baseline states: the names of meta.baselines ('new', 'unchanged', 'absent'), only when a baseline was compared.
+  var baselines = meta.baselines || [];
+  var absentBlock = document.getElementById('zox-absent');
+  var absent = absentBlock ? JSON.parse(absentBlock.textContent) : [];
+  var n = meta.reported + absent.length;
   var fileOf = new Int32Array(n), lineOf = new Int32Array(n), columnOf = new Int32Array(n);
-  var ruleOf = new Int32Array(n), stateOf = new Int8Array(n);
+  var ruleOf = new Int32Array(n), stateOf = new Int8Array(n), baselineOf = new Int8Array(n);
   var count = 0;
   var blocks = document.querySelectorAll('script.zox-rows');
   for (var b = 0; b < blocks.length; b++) {
     var rows = JSON.parse(blocks[b].textContent);
-    for (var r = 0; r < rows.length && count < n; r++, count++) {
+    for (var r = 0; r < rows.length && count < meta.reported; r++, count++) {
       var row = rows[r];
       fileOf[count] = row[0]; lineOf[count] = row[1]; columnOf[count] = row[2];
-      ruleOf[count] = row[3]; stateOf[count] = row[4];
+      ruleOf[count] = row[3]; stateOf[count] = row[4]; baselineOf[count] = row.length > 5 ? row[5] : -1;
     }
+  }
+  // Rows from index `reported` on are absent diagnostics: [file, line, column, rule, linked, severity, message]. They
+  // have no state of the current run (-1) and no place in the file sections.
+  var reported = count, absentState = baselines.indexOf('absent');
+  for (var a = 0; a < absent.length; a++, count++) {
+    var gone = absent[a];
+    fileOf[count] = gone[0]; lineOf[count] = gone[1]; columnOf[count] = gone[2];
+    ruleOf[count] = gone[3]; stateOf[count] = -1; baselineOf[count] = absentState;
   }
   n = count;
   var parsed = performance.now();
@@ -42,7 +55,8 @@
     line: function (i) { return i; },  // report order: file path, line, column
     rule: function (i) { return ruleRank[ruleOf[i]]; },
     level: function (i) { return levelRank[ruleOf[i]]; },
-    state: function (i) { return stateOf[i]; }
+    state: function (i) { return stateOf[i]; },
+    baseline: function (i) { return baselineOf[i]; }
   };
 
   var form = document.getElementById('filters');
@@ -51,7 +65,8 @@
   var body = table.tBodies[0];
   var status = document.getElementById('status');
   var pager = document.getElementById('pages');
-  var view = { file: '', rule: '', level: '', state: '', sort: 'line', descending: false, page: 0, size: 100 };
+  var view = { file: '', rule: '', level: '', state: '', baseline: '', sort: 'line', descending: false, page: 0,
+               size: 100 };
   var shown = new Uint32Array(0);
 
   function option(select, value, label) {
@@ -61,7 +76,12 @@
     select.appendChild(o);
   }
   var ruleCounts = new Int32Array(meta.rules.length), levelCounts = {}, stateCounts = new Int32Array(meta.states.length);
-  for (var i = 0; i < n; i++) { ruleCounts[ruleOf[i]]++; stateCounts[stateOf[i]]++; }
+  var baselineCounts = new Int32Array(baselines.length);
+  for (var i = 0; i < n; i++) {
+    ruleCounts[ruleOf[i]]++;
+    if (stateOf[i] >= 0) stateCounts[stateOf[i]]++;
+    if (baselineOf[i] >= 0) baselineCounts[baselineOf[i]]++;
+  }
   var rulesByRank = [];
   for (var ru = 0; ru < meta.rules.length; ru++) {
     rulesByRank[ruleRank[ru]] = ru;
@@ -76,6 +96,11 @@
     if (levelCounts[name]) { option(controls.level, name, name + ' (' + levelCounts[name] + ')'); levelCounts[name] = 0; }
   });
   meta.states.forEach(function (name, s) { if (stateCounts[s]) option(controls.state, name, name + ' (' + stateCounts[s] + ')'); });
+  if (controls.baseline) {
+    baselines.forEach(function (name, s) {
+      if (baselineCounts[s]) option(controls.baseline, name, name + ' (' + baselineCounts[s] + ')');
+    });
+  }
 
   function filterAndSort() {
     var needle = view.file.toLowerCase();
@@ -83,10 +108,15 @@
     var ruleOk = meta.rules.map(function (rule) {
       return (!view.rule || rule[0] === view.rule) && (!view.level || rule[1] === view.level);
     });
+    // -1: no filter (absent rows have no state, so a state filter leaves them out).
     var state = view.state ? meta.states.indexOf(view.state) : -1;
+    var baseline = view.baseline ? baselines.indexOf(view.baseline) : -1;
     var picked = new Uint32Array(n), m = 0;
     for (var i = 0; i < n; i++) {
-      if (fileOk[fileOf[i]] && ruleOk[ruleOf[i]] && (state < 0 || stateOf[i] === state)) picked[m++] = i;
+      if (fileOk[fileOf[i]] && ruleOk[ruleOf[i]] && (state < 0 || stateOf[i] === state) &&
+          (baseline < 0 || baselineOf[i] === baseline)) {
+        picked[m++] = i;
+      }
     }
     picked = picked.subarray(0, m);
     var key = keys[view.sort] || keys.line, sign = view.descending ? -1 : 1;
@@ -111,6 +141,7 @@
     tr.appendChild(td);
   }
   function messageOf(i) {
+    if (i >= reported) return absent[i - reported][6];
     var element = document.getElementById('d' + i);
     var message = element && element.querySelector('.msg');
     return message ? message.textContent : '';
@@ -122,15 +153,23 @@
     var first = view.page * view.size, last = Math.min(shown.length, first + view.size);
     var rows = document.createDocumentFragment();
     for (var p = first; p < last; p++) {
-      var i = shown[p], rule = meta.rules[ruleOf[i]];
+      var i = shown[p], rule = meta.rules[ruleOf[i]], gone = i >= reported ? absent[i - reported] : null;
       var tr = document.createElement('tr');
-      tr.className = 'sev-' + rule[3] + (stateOf[i] ? ' dim' : '');
-      cell(tr, meta.files[fileOf[i]], '#f' + fileOf[i]);
-      cell(tr, String(lineOf[i]), '#d' + i);
+      if (gone) {
+        // As the baseline recorded it; the file's section only when the file has one, no line to link to.
+        tr.className = 'sev-' + gone[5] + ' absent';
+        cell(tr, meta.files[fileOf[i]], gone[4] ? '#f' + fileOf[i] : '');
+        cell(tr, String(lineOf[i]));
+      } else {
+        tr.className = 'sev-' + rule[3] + (stateOf[i] ? ' dim' : '');
+        cell(tr, meta.files[fileOf[i]], '#f' + fileOf[i]);
+        cell(tr, String(lineOf[i]), '#d' + i);
+      }
       cell(tr, String(columnOf[i]));
       cell(tr, rule[0]);
       cell(tr, rule[1]);
-      cell(tr, meta.states[stateOf[i]]);
+      cell(tr, gone ? '' : meta.states[stateOf[i]]);
+      if (baselines.length) cell(tr, baselineOf[i] >= 0 ? baselines[baselineOf[i]] : '');
       cell(tr, messageOf(i));
       rows.appendChild(tr);
     }
@@ -161,6 +200,7 @@
   // The initial view from the query string.
   var query = new URLSearchParams(location.search);
   ['file', 'rule', 'level', 'state'].forEach(function (name) { if (query.has(name)) view[name] = query.get(name); });
+  if (controls.baseline && query.has('baseline')) view.baseline = query.get('baseline');
   if (query.has('sort')) {
     var sort = query.get('sort');
     view.descending = sort.charAt(0) === '-';
@@ -172,6 +212,7 @@
   controls.rule.value = view.rule;
   controls.level.value = view.level;
   controls.state.value = view.state;
+  if (controls.baseline) controls.baseline.value = view.baseline;
   var sizes = controls.size;
   if (!Array.prototype.some.call(sizes.options, function (o) { return o.value === String(view.size); })) {
     option(sizes, String(view.size), String(view.size));
