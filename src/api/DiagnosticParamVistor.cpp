@@ -48,6 +48,19 @@ class ParamRenderer : public M_ParamTypeNav {
 
 }  // namespace
 
+unsigned int DiagnosticParamVistor::recordFlags(U_BPtr<M_Diagnostic> const& d, M_Suppression const& suppression) {
+  if (!d.isSet()) return 0;
+  unsigned int flags = 0;
+  if (d->pragmaHidden) flags |= ZOX_PRAGMA_HIDDEN;
+  if (d->macroHidden) flags |= ZOX_MACRO_HIDDEN;
+  if (!d->hardError) {
+    M_SuppressionCollection::Flags const suppressed = suppression.suppressionFlags(d);
+    if (suppressed.byComment) flags |= ZOX_SUPPRESSED_BY_COMMENT;
+    if (suppressed.byBaseline) flags |= ZOX_SUPPRESSED_BY_BASELINE;
+  }
+  return flags;
+}
+
 ZOXDiagnostic* DiagnosticParamVistor::convertMDiagToZOXDiag(U_BPtr<M_Diagnostic> const& d,
                                                             M_Suppression const& suppression) {
   ZOXDiagnostic* record = new ZOXDiagnostic();
@@ -58,15 +71,7 @@ ZOXDiagnostic* DiagnosticParamVistor::convertMDiagToZOXDiag(U_BPtr<M_Diagnostic>
   record->language = static_cast<ZOXSourceLanguage>(band.language);
   record->messageNumber = band.number;
 
-  unsigned int flags = 0;
-  if (diag.pragmaHidden) flags |= ZOX_PRAGMA_HIDDEN;
-  if (diag.macroHidden) flags |= ZOX_MACRO_HIDDEN;
-  if (!diag.hardError) {
-    M_SuppressionCollection::Flags const suppressed = suppression.suppressionFlags(d);
-    if (suppressed.byComment) flags |= ZOX_SUPPRESSED_BY_COMMENT;
-    if (suppressed.byBaseline) flags |= ZOX_SUPPRESSED_BY_BASELINE;
-  }
-  record->flags = flags;
+  record->flags = recordFlags(d, suppression);
 
   record->line = diag.location.getLine();
   record->column = diag.location.getColumn();

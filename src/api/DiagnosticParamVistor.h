@@ -18,6 +18,10 @@ class DiagnosticParamVistor {
   // texts, and sub-records: the diagnostics of message-list parameters first, then the location's call,
   // instantiation, include and macro history. For a null d: a record of zeros and empty texts.
   static ZOXDiagnostic* convertMDiagToZOXDiag(U_BPtr<M_Diagnostic> const& d, M_Suppression const& suppression);
+
+  // The flags the record of d carries (ZOXDiagnostic::flags), without building the record: d's hidden flags and,
+  // unless d is a hard error, whether the suppression model suppresses it by comment or by baseline. 0 for a null d.
+  static unsigned int recordFlags(U_BPtr<M_Diagnostic> const& d, M_Suppression const& suppression);
 };
 
 }  // namespace ZOXAPI

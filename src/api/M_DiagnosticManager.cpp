@@ -304,11 +304,8 @@ int M_DiagnosticManager::getActiveCount(std::string const& file) {
     M_DiagnosticRanges const ranges =
         M_SourceFilenameIndex::getDiagnostics(convertToFilename(file), m_Collection.get());
     int active = 0;
-    for (auto it = ranges.first; it != ranges.second; ++it) {
-      ZOXDiagnostic* record = DiagnosticParamVistor::convertMDiagToZOXDiag(*it, m_Suppression);
-      if (record->flags == 0) ++active;
-      ZOXDeleteDiagnostic(record);
-    }
+    for (auto it = ranges.first; it != ranges.second; ++it)
+      if (DiagnosticParamVistor::recordFlags(*it, m_Suppression) == 0) ++active;
     return active;
   });
 }

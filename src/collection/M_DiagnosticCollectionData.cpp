@@ -27,9 +27,9 @@ constexpr std::size_t kMaxKeyReserve = 64;
 
 // Rewrites every group iterator of an index so that it refers to the group with the same key in `groups`.
 template <class Index>
-void remapIndex(Index& index, M_DiagnosticContainer::Groups& groups) {
+void remapIndex(Index& index, M_DiagnosticContainer& groups) {
   for (auto& entry : index)
-    for (auto& g : entry.second) g = M_DiagnosticContainer::GroupIter(groups.find(g.get()->first));
+    for (auto& g : entry.second) g = groups.findGroup(g.get()->first);
 }
 
 // Gives back the spare capacity of every vector of an index that is more than an eighth unused. The vectors grow by
@@ -69,9 +69,8 @@ M_DiagnosticCollectionData::M_DiagnosticCollectionData(M_DiagnosticCollectionDat
       m_LastErrFile(m_ErrFileIndex.end()) {
   // The copied entries refer to the source's groups; make them refer to this collection's own groups, so that the
   // copy stays valid whatever happens to the source.
-  Groups& own = groups();
-  for (auto& g : m_AllGroups) g = GroupIter(own.find(g.get()->first));
-  forEachIndex([&own](auto& index, bool) { remapIndex(index, own); });
+  for (auto& g : m_AllGroups) g = findGroup(g.get()->first);
+  forEachIndex([this](auto& index, bool) { remapIndex(index, *this); });
 }
 
 M_DiagnosticCollectionData::~M_DiagnosticCollectionData() = default;
@@ -277,18 +276,10 @@ void M_DiagnosticCollectionData::removeErrFileDiagnostics(U_Filename const& file
     GroupIter group;
   };
   std::vector<Transfer> transfers;
-  Groups& all = groups();
-  for (auto it = all.begin(); it != all.end();) {
-    M_DiagnosticGroup& group = it->second;
-    bool const firstRemoved = tagFile(group.tag(0)) == id;
-    group.removeIf([id](U_BPtr<M_Diagnostic> const&, std::uint64_t tag) { return tagFile(tag) == id; });
-    if (group.members().empty()) {
-      it = all.erase(it);
-      continue;
-    }
-    if (firstRemoved) transfers.push_back({group.tag(0), GroupIter(it)});
-    ++it;
-  }
+  removeMembersIf([id](U_BPtr<M_Diagnostic> const&, std::uint64_t tag) { return tagFile(tag) == id; },
+                  [&transfers](GroupIter const& g) {
+                    transfers.push_back({g.get()->second.tag(0), g});
+                  });
   m_ErrFileIndex.erase(file);
   m_ExpandedErrFileIndex.erase(file);
   m_LastErrFile = m_ErrFileIndex.end();

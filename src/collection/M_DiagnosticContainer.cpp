@@ -80,7 +80,18 @@ bool M_DiagnosticContainer::IsDiagnosticEqual::operator()(U_BPtr<M_Diagnostic> c
 }
 
 M_DiagnosticContainer::M_DiagnosticContainer(M_DiagnosticContainer const& other)
-    : m_Groups(other.m_Groups), m_EmptyMembers(other.m_EmptyMembers), m_HeaderGroupsValid(false) {}
+    : m_Groups(other.m_Groups), m_EmptyMembers(other.m_EmptyMembers) {
+  reindex();
+}
+
+M_DiagnosticContainer& M_DiagnosticContainer::operator=(M_DiagnosticContainer const& other) {
+  if (this != &other) {
+    m_Groups = other.m_Groups;
+    m_EmptyMembers = other.m_EmptyMembers;
+    reindex();
+  }
+  return *this;
+}
 
 std::uint64_t M_DiagnosticContainer::positionHash(M_Diagnostic const& d) {
   // Everything that equal diagnostics share and that is read in place: file identity, line, column, message.
@@ -94,81 +105,63 @@ std::uint64_t M_DiagnosticContainer::positionHash(M_Diagnostic const& d) {
   return mix(h, static_cast<std::uint32_t>(d.msgId));
 }
 
-M_DiagnosticContainer::Groups::iterator M_DiagnosticContainer::findHeaderGroup(U_BPtr<M_Diagnostic> const& d,
-                                                                               std::uint64_t hash) {
-  if (!m_HeaderGroupsValid) {
-    m_HeaderGroups.clear();
-    for (auto g = m_Groups.begin(); g != m_Groups.end(); ++g)
-      if (isHeaderDiagnostic(*g->first)) m_HeaderGroups.insert(positionHash(*g->first), g);
-    m_HeaderGroupsValid = true;
-  }
-  // Groups at one position with one message differ in their parameters only; past a few of them the map is as
-  // quick as the table.
-  constexpr int kMaxCandidates = 8;
-  Groups::iterator const g = m_HeaderGroups.find(
-      hash, [&d](Groups::iterator const& candidate) { return orderByLoc(d, candidate->first) == 0; }, kMaxCandidates);
-  return g == Groups::iterator() ? m_Groups.end() : g;
+void M_DiagnosticContainer::reindex() {
+  m_Hints = std::array<Hint, kHints>();
+  m_HeaderGroups.clear();
+  for (auto g = m_Groups.begin(); g != m_Groups.end(); ++g)
+    if (isHeaderDiagnostic(*g->first)) m_HeaderGroups.insert(positionHash(*g->first), g);
 }
 
-void M_DiagnosticContainer::forgetHeaderGroup(Groups::iterator g) {
-  if (m_HeaderGroupsValid && isHeaderDiagnostic(*g->first)) m_HeaderGroups.erase(positionHash(*g->first), g);
+M_DiagnosticContainer::Groups::iterator M_DiagnosticContainer::eraseGroup(Groups::iterator g) {
+  if (isHeaderDiagnostic(*g->first)) m_HeaderGroups.erase(positionHash(*g->first), g);
+  for (Hint& h : m_Hints)
+    if (h.file != nullptr && h.group == g) h = Hint();
+  return m_Groups.erase(g);
 }
 
-M_DiagnosticContainer& M_DiagnosticContainer::operator=(M_DiagnosticContainer const& other) {
-  if (this != &other) {
-    m_Groups = other.m_Groups;
-    m_EmptyMembers = other.m_EmptyMembers;
-    dropHints();
-    dropHeaderGroups();
+void M_DiagnosticContainer::clearGroups() {
+  m_Groups.clear();
+  m_Hints = std::array<Hint, kHints>();
+  m_HeaderGroups.clear();
+}
+
+M_DiagnosticContainer::Place M_DiagnosticContainer::locate(U_BPtr<M_Diagnostic> const& d) {
+  if (isHeaderDiagnostic(*d)) {
+    // Groups at one position with one message differ in their parameters only; past a few of them the map is as
+    // quick as the table.
+    constexpr std::size_t kMaxCandidates = 8;
+    Groups::iterator const g = m_HeaderGroups.find(
+        positionHash(*d), [&d](Groups::iterator const& c) { return orderByLoc(d, c->first) == 0; }, kMaxCandidates);
+    if (g != Groups::iterator()) return {g, true};
   }
-  return *this;
+  void const* const file = d->location.getFilename().getHandle();
+  Hint const& h = hintFor(file);
+  if (file != nullptr && h.file == file) {
+    // d in the hinted group, or between it and the next group.
+    int const c = orderByLoc(d, h.group->first);
+    if (c == 0) return {h.group, true};
+    if (c > 0) {
+      Groups::iterator const next = std::next(h.group);
+      int const n = next == m_Groups.end() ? -1 : orderByLoc(d, next->first);
+      if (n <= 0) return {next, n == 0};
+    }
+  }
+  // One ordering walk down the map otherwise: the found group is equal unless d is less than it.
+  Groups::iterator const g = m_Groups.lower_bound(d);
+  return {g, g != m_Groups.end() && !m_Groups.key_comp()(d, g->first)};
 }
 
 std::pair<M_DiagnosticContainer::GroupIter, bool> M_DiagnosticContainer::insert(U_BPtr<M_Diagnostic> const& d,
                                                                                 std::uint64_t tag) {
-  Groups::iterator it;
-  bool created = false;
-  bool found = false;
-  bool const header = isHeaderDiagnostic(*d);
-  std::uint64_t const hash = header ? positionHash(*d) : 0;
-  if (header) {
-    it = findHeaderGroup(d, hash);
-    found = it != m_Groups.end();
+  Place const place = locate(d);
+  Groups::iterator it = place.at;
+  if (!place.equal) {
+    it = m_Groups.emplace_hint(it, d, M_DiagnosticGroup());
+    if (isHeaderDiagnostic(*d)) m_HeaderGroups.insert(positionHash(*d), it);
   }
-  void const* const file = d->location.getFilename().getHandle();
-  Hint& h = hintFor(file);
-  if (!found && h.group.isSet() && h.file == file) {
-    // d in the hinted group, or between it and the next group: settled with one or two comparisons.
-    Groups::iterator const hint = h.group.get();
-    int const c = orderByLoc(d, hint->first);
-    if (c == 0) {
-      it = hint;
-      found = true;
-    } else if (c > 0) {
-      Groups::iterator const next = std::next(hint);
-      int const n = next == m_Groups.end() ? -1 : orderByLoc(d, next->first);
-      if (n < 0) {
-        it = m_Groups.emplace_hint(next, d, M_DiagnosticGroup());
-        created = found = true;
-      } else if (n == 0) {
-        it = next;
-        found = true;
-      }
-    }
-  }
-  if (!found) {
-    // One ordering walk: lower_bound, then the found entry is equal unless d is less than it.
-    it = m_Groups.lower_bound(d);
-    if (it == m_Groups.end() || m_Groups.key_comp()(d, it->first)) {
-      it = m_Groups.emplace_hint(it, d, M_DiagnosticGroup());
-      created = true;
-    }
-  }
-  if (created && header && m_HeaderGroupsValid) m_HeaderGroups.insert(hash, it);
   it->second.append(d, tag);
-  h.file = file;
-  h.group = GroupIter(it);
-  return {GroupIter(it), created};
+  if (void const* const file = d->location.getFilename().getHandle()) hintFor(file) = Hint{file, it};
+  return {GroupIter(it), !place.equal};
 }
 
 std::size_t M_DiagnosticContainer::count_duplicates(U_BPtr<M_Diagnostic> const& d) const {
@@ -193,19 +186,12 @@ M_DiagnosticContainer::Members const& M_DiagnosticContainer::duplicates(ConstGro
 
 void M_DiagnosticContainer::erase_group(U_BPtr<M_Diagnostic> const& d) {
   auto it = m_Groups.find(d);
-  if (it == m_Groups.end()) return;
-  forgetHeaderGroup(it);
-  m_Groups.erase(it);
-  dropHints();
+  if (it != m_Groups.end()) eraseGroup(it);
 }
 
 void M_DiagnosticContainer::remove_value(U_BPtr<M_Diagnostic> const& d) {
   auto it = m_Groups.find(d);
   if (it == m_Groups.end()) return;
   it->second.removeIf([&d](U_BPtr<M_Diagnostic> const& m, std::uint64_t) { return m.getHandle() == d.getHandle(); });
-  if (it->second.members().empty()) {
-    forgetHeaderGroup(it);
-    m_Groups.erase(it);
-    dropHints();
-  }
+  if (it->second.members().empty()) eraseGroup(it);
 }

@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "collection/M_GroupHashTable.h"
 #include "collection/U_Iter.h"
 #include "message/M_Diagnostic.h"
 #include "util/U_BPtr.h"
 #include "util/U_FixedPool.h"
+#include "util/U_OpenHashTable.h"
 
 // The members of one group, with the inserter's tag of each member at the same position.
 //
@@ -47,9 +47,10 @@ class M_DiagnosticGroup {
 
   void append(U_BPtr<M_Diagnostic> const& d, std::uint64_t tag);
 
-  // Removes every member for which drop(member, tag) is true; the others keep their order and tags.
+  // Removes every member for which drop(member, tag) is true; the others keep their order and tags. Returns
+  // whether the first member was removed. drop is asked once per member.
   template <class Drop>
-  void removeIf(Drop drop);
+  bool removeIf(Drop drop);
 
  private:
   // The tag vector while the group keeps one, else null. A word with the lowest bit set is a tag (shifted left by
@@ -65,12 +66,13 @@ class M_DiagnosticGroup {
 };
 
 template <class Drop>
-void M_DiagnosticGroup::removeIf(Drop drop) {
+bool M_DiagnosticGroup::removeIf(Drop drop) {
   std::vector<std::uint64_t>* tags = tagVector();
   if (tags != nullptr) tags->resize(m_Members.size(), 0);
   // Compacts in place; the tag of member i is read before any later write can reach position i.
   std::size_t out = 0;
   std::uint64_t firstKept = 0;
+  std::size_t firstKeptAt = 0;
   for (std::size_t i = 0; i < m_Members.size(); ++i) {
     std::uint64_t const t = tag(i);
     if (drop(m_Members[i], t)) continue;
@@ -78,18 +80,23 @@ void M_DiagnosticGroup::removeIf(Drop drop) {
       m_Members[out] = m_Members[i];
       if (tags != nullptr) (*tags)[out] = t;
     }
-    if (out == 0) firstKept = t;
+    if (out == 0) {
+      firstKept = t;
+      firstKeptAt = i;
+    }
     ++out;
   }
-  if (out == m_Members.size()) return;
+  if (out == m_Members.size()) return false;
+  bool const firstRemoved = out == 0 || firstKeptAt != 0;
   m_Members.resize(out);
   if (tags != nullptr && out > 1) {
     tags->resize(out);
-    return;
+    return firstRemoved;
   }
   delete tags;
   m_TagWord = 0;
   if (out != 0) setInlineTag(firstKept);
+  return firstRemoved;
 }
 
 class M_DiagnosticContainer {
@@ -138,59 +145,78 @@ class M_DiagnosticContainer {
   // the group when no member is left. The group key is kept even when its own object was removed.
   void remove_value(U_BPtr<M_Diagnostic> const& d);
 
+  // Removes from every group each member for which drop(member, tag) is true, and every group left without
+  // members. For each surviving group whose first member was removed, calls newFirst(group) once the group holds
+  // its remaining members. Groups are visited in order.
+  template <class Drop, class NewFirst>
+  void removeMembersIf(Drop drop, NewFirst newFirst);
+
   // Removes every group.
-  void clearGroups() {
-    m_Groups.clear();
-    dropHints();
-    m_HeaderGroups.clear();
-    m_HeaderGroupsValid = true;
-  }
+  void clearGroups();
 
   std::size_t groupCount() const { return m_Groups.size(); }
-  // The groups, for changes the container does not offer itself.
-  Groups& groups() {
-    dropHints();
-    dropHeaderGroups();
-    return m_Groups;
-  }
+  // The groups in order, for reading. Changes go through insert() and the removals above, which keep the look-up
+  // aids in step with the groups.
   Groups const& groups() const { return m_Groups; }
   ConstGroupIter groupsEnd() const { return ConstGroupIter(m_Groups.end()); }
   ConstGroupIter findGroup(U_BPtr<M_Diagnostic> const& d) const { return ConstGroupIter(m_Groups.find(d)); }
+  // The group equal to d, for appending to or reading its members; an iterator at the end position when there is
+  // none.
+  GroupIter findGroup(U_BPtr<M_Diagnostic> const& d) { return GroupIter(m_Groups.find(d)); }
 
  private:
+  // Removes the group at g and forgets it in the look-up aids; returns the group after it.
+  Groups::iterator eraseGroup(Groups::iterator g);
+  // Makes the look-up aids describe m_Groups from scratch (after a copy).
+  void reindex();
+
+  // Where d belongs: the map's lower bound of d (the group equal to d, or the group before which d's group goes),
+  // found through the look-up aids when they know it, and whether that group is equal to d.
+  struct Place {
+    Groups::iterator at;
+    bool equal;
+  };
+  Place locate(U_BPtr<M_Diagnostic> const& d);
+
   Groups m_Groups;
   Members m_EmptyMembers;  // always empty; returned by duplicates() for a missing group
+
+  // Look-up aids. Invariant, kept by every change of m_Groups: m_HeaderGroups holds exactly the groups whose key
+  // is a header diagnostic, each once under positionHash of its key, and every set hint refers to a group of
+  // m_Groups.
+  //
   // Where the last insert of a diagnostic in a file went, for a few files at a time (a file's slot is picked by
   // its identity). Analysers report a file's diagnostics mostly in position order, interleaved with those of the
   // headers it includes, so the next diagnostic of a file often belongs to that group or to the place right after
-  // it; insert() tries there before searching the whole map. Every hint is dropped by anything that may have
-  // removed groups.
+  // it; that is settled with one or two comparisons instead of a walk down the map.
   struct Hint {
     void const* file = nullptr;
-    GroupIter group;
+    Groups::iterator group;  // set exactly when file is not null
   };
   static constexpr std::size_t kHints = 8;
   Hint& hintFor(void const* file) { return m_Hints[(reinterpret_cast<std::uintptr_t>(file) >> 4) % kHints]; }
-  void dropHints() { m_Hints = std::array<Hint, kHints>(); }
-  // Empties the header-group table; the next insert that needs it fills it from all groups.
-  void dropHeaderGroups() {
-    m_HeaderGroups.clear();
-    m_HeaderGroupsValid = false;
-  }
   std::array<Hint, kHints> m_Hints;
 
   // The groups whose key lies in an included file, by a hash of the key's position and message number. Header
-  // diagnostics are the ones that many translation units report again, at positions in no particular order: this
-  // finds their group without a walk through the map. Only a look-up aid: a group that is not found here is
-  // searched in the map as usual.
-  using HeaderGroups = M_GroupHashTable<Groups::iterator>;
+  // diagnostics are the ones that many translation units report again, at positions in no particular order (which
+  // defeats the file hints): this finds their group without a walk down the map.
   static bool isHeaderDiagnostic(M_Diagnostic const& d) { return d.location.hasInclLocation(); }
   static std::uint64_t positionHash(M_Diagnostic const& d);
-  // The group equal to d among the table's entries with d's hash (a few at most are compared); end() if none.
-  Groups::iterator findHeaderGroup(U_BPtr<M_Diagnostic> const& d, std::uint64_t hash);
-  void forgetHeaderGroup(Groups::iterator g);
-  HeaderGroups m_HeaderGroups;
-  bool m_HeaderGroupsValid = true;  // false: the table may miss groups or hold removed ones
+  U_OpenHashTable<Groups::iterator, 3> m_HeaderGroups;  // three quarters full at most: it is kept per group
 };
+
+template <class Drop, class NewFirst>
+void M_DiagnosticContainer::removeMembersIf(Drop drop, NewFirst newFirst) {
+  for (auto it = m_Groups.begin(); it != m_Groups.end();) {
+    M_DiagnosticGroup& group = it->second;
+    bool const firstRemoved = group.removeIf(drop);
+    if (group.members().empty()) {
+      it = eraseGroup(it);
+      continue;
+    }
+    if (firstRemoved) newFirst(GroupIter(it));
+    ++it;
+  }
+}
 
 #endif

@@ -60,6 +60,32 @@ void M_SuppressionIndex::clear() {
 
 void M_SuppressionIndex::build() const {
   m_dirty = false;
+  clearSearchStructure();
+  collectBounds();
+  if (m_bounds.size() < 2) return;
+  std::size_t const intervals = m_bounds.size() - 1;
+  m_leaves = 1;
+  while (m_leaves < intervals) m_leaves *= 2;
+  std::vector<std::pair<std::size_t, std::size_t>> const placed = placeEntries();
+
+  std::size_t const nodes = 2 * m_leaves;
+  m_spanOffset.assign(nodes + 1, 0);
+  m_lastOffset.assign(nodes + 1, 0);
+  m_pointOffset.assign(nodes + 1, 0);
+  std::size_t p = 0;
+  for (std::size_t node = 0; node < nodes; ++node) {
+    m_spanOffset[node] = m_spans.size();
+    m_lastOffset[node] = m_lastLines.size();
+    m_pointOffset[node] = m_points.size();
+    for (; p < placed.size() && placed[p].first == node; ++p) addRegion(m_entries[placed[p].second].range);
+    finishNode(node);
+  }
+  m_spanOffset[nodes] = m_spans.size();
+  m_lastOffset[nodes] = m_lastLines.size();
+  m_pointOffset[nodes] = m_points.size();
+}
+
+void M_SuppressionIndex::clearSearchStructure() const {
   m_bounds.clear();
   m_spanOffset.clear();
   m_lastOffset.clear();
@@ -68,7 +94,9 @@ void M_SuppressionIndex::build() const {
   m_lastLines.clear();
   m_points.clear();
   m_leaves = 0;
+}
 
+void M_SuppressionIndex::collectBounds() const {
   for (Entry const& e : m_entries) {
     if (e.from > e.to) continue;
     m_bounds.push_back(e.from);
@@ -76,13 +104,9 @@ void M_SuppressionIndex::build() const {
   }
   std::sort(m_bounds.begin(), m_bounds.end());
   m_bounds.erase(std::unique(m_bounds.begin(), m_bounds.end()), m_bounds.end());
-  if (m_bounds.size() < 2) return;
-  std::size_t const intervals = m_bounds.size() - 1;
-  m_leaves = 1;
-  while (m_leaves < intervals) m_leaves *= 2;
-  std::size_t const nodes = 2 * m_leaves;
+}
 
-  // (node, entry) for every canonical node of every entry's elementary-interval span.
+std::vector<std::pair<std::size_t, std::size_t>> M_SuppressionIndex::placeEntries() const {
   std::vector<std::pair<std::size_t, std::size_t>> placed;
   for (std::size_t i = 0; i < m_entries.size(); ++i) {
     Entry const& e = m_entries[i];
@@ -95,52 +119,44 @@ void M_SuppressionIndex::build() const {
     }
   }
   std::sort(placed.begin(), placed.end());
+  return placed;
+}
 
-  m_spanOffset.assign(nodes + 1, 0);
-  m_lastOffset.assign(nodes + 1, 0);
-  m_pointOffset.assign(nodes + 1, 0);
-  std::size_t p = 0;
-  for (std::size_t node = 0; node < nodes; ++node) {
-    m_spanOffset[node] = m_spans.size();
-    m_lastOffset[node] = m_lastLines.size();
-    m_pointOffset[node] = m_points.size();
-    for (; p < placed.size() && placed[p].first == node; ++p) {
-      Region r = normalise(m_entries[placed[p].second].range);
-      if (m_rule == BaselineRule) {
-        if (r.sl <= r.el) m_points.emplace_back(int(r.sl), int(r.sc));
-        continue;
-      }
-      std::int64_t fullEnd = r.unlimited ? r.el : r.el - 1;
-      if (fullEnd >= r.sl) m_spans.push_back(Span{r.sl, fullEnd});
-      if (!r.unlimited && r.sl <= r.el)
-        m_lastLines.push_back(LastLine{r.el, r.ec, r.sl == r.el ? r.sc : kNoStartColumn});
-    }
-    // Spans: sorted by start line, maxEnd turned into the running maximum.
-    auto spanBegin = m_spans.begin() + m_spanOffset[node];
-    std::sort(spanBegin, m_spans.end(), [](Span const& a, Span const& b) { return a.startLine < b.startLine; });
-    for (auto it = spanBegin; it != m_spans.end(); ++it) {
-      if (it != spanBegin) it->maxEnd = std::max(it->maxEnd, (it - 1)->maxEnd);
-    }
-    // Last lines: sorted by line, one merged record per line.
-    auto lastBegin = m_lastLines.begin() + m_lastOffset[node];
-    std::sort(lastBegin, m_lastLines.end(), [](LastLine const& a, LastLine const& b) { return a.line < b.line; });
-    auto out = lastBegin;
-    for (auto it = lastBegin; it != m_lastLines.end(); ++it) {
-      if (out != lastBegin && (out - 1)->line == it->line) {
-        (out - 1)->maxEndColumn = std::max((out - 1)->maxEndColumn, it->maxEndColumn);
-        (out - 1)->minStartColumn = std::min((out - 1)->minStartColumn, it->minStartColumn);
-      } else {
-        *out++ = *it;
-      }
-    }
-    m_lastLines.erase(out, m_lastLines.end());
-    auto pointBegin = m_points.begin() + m_pointOffset[node];
-    std::sort(pointBegin, m_points.end());
-    m_points.erase(std::unique(pointBegin, m_points.end()), m_points.end());
+void M_SuppressionIndex::addRegion(M_SuppressionRange const& range) const {
+  Region const r = normalise(range);
+  if (m_rule == BaselineRule) {
+    if (r.sl <= r.el) m_points.emplace_back(int(r.sl), int(r.sc));
+    return;
   }
-  m_spanOffset[nodes] = m_spans.size();
-  m_lastOffset[nodes] = m_lastLines.size();
-  m_pointOffset[nodes] = m_points.size();
+  std::int64_t const fullEnd = r.unlimited ? r.el : r.el - 1;
+  if (fullEnd >= r.sl) m_spans.push_back(Span{r.sl, fullEnd});
+  if (!r.unlimited && r.sl <= r.el) m_lastLines.push_back(LastLine{r.el, r.ec, r.sl == r.el ? r.sc : kNoStartColumn});
+}
+
+void M_SuppressionIndex::finishNode(std::size_t node) const {
+  // Spans: sorted by start line, maxEnd turned into the running maximum.
+  auto spanBegin = m_spans.begin() + m_spanOffset[node];
+  std::sort(spanBegin, m_spans.end(), [](Span const& a, Span const& b) { return a.startLine < b.startLine; });
+  for (auto it = spanBegin; it != m_spans.end(); ++it) {
+    if (it != spanBegin) it->maxEnd = std::max(it->maxEnd, (it - 1)->maxEnd);
+  }
+  // Last lines: sorted by line, one merged record per line.
+  auto lastBegin = m_lastLines.begin() + m_lastOffset[node];
+  std::sort(lastBegin, m_lastLines.end(), [](LastLine const& a, LastLine const& b) { return a.line < b.line; });
+  auto out = lastBegin;
+  for (auto it = lastBegin; it != m_lastLines.end(); ++it) {
+    if (out != lastBegin && (out - 1)->line == it->line) {
+      (out - 1)->maxEndColumn = std::max((out - 1)->maxEndColumn, it->maxEndColumn);
+      (out - 1)->minStartColumn = std::min((out - 1)->minStartColumn, it->minStartColumn);
+    } else {
+      *out++ = *it;
+    }
+  }
+  m_lastLines.erase(out, m_lastLines.end());
+  // Points: sorted, without duplicates.
+  auto pointBegin = m_points.begin() + m_pointOffset[node];
+  std::sort(pointBegin, m_points.end());
+  m_points.erase(std::unique(pointBegin, m_points.end()), m_points.end());
 }
 
 bool M_SuppressionIndex::nodeMatches(std::size_t node, std::int64_t line, std::int64_t column) const {

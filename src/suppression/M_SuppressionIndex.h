@@ -76,7 +76,20 @@ class M_SuppressionIndex {
     std::int64_t minStartColumn;
   };
 
+  // Rebuilds the search structure from m_entries: the elementary intervals of the message ranges, each entry's
+  // canonical tree nodes, then node by node the entries' regions in the node's lists.
   void build() const;
+  // The steps of build(), in order.
+  void clearSearchStructure() const;
+  // m_bounds: the sorted distinct bounds of the non-empty message ranges.
+  void collectBounds() const;
+  // (node, entry index) for every canonical node of every non-empty entry, sorted by node. REQUIRES: m_bounds and
+  // m_leaves are set.
+  std::vector<std::pair<std::size_t, std::size_t>> placeEntries() const;
+  // Adds the region of one entry to the lists of the node being filled (the last one started).
+  void addRegion(M_SuppressionRange const& range) const;
+  // Sorts and merges the lists of `node` once all its regions are added.
+  void finishNode(std::size_t node) const;
   bool nodeMatches(std::size_t node, std::int64_t line, std::int64_t column) const;
 
   Rule m_rule;

@@ -25,40 +25,12 @@ U_Identifier U_IdentifierTable::getIdentifier(char const* text) {
   if (length >= std::size_t(U_KeyStorage<char>::kMaxKeyLength)) throw std::length_error("identifier too long");
   // With characters pending the identifier is of pending + text, which the index does not know.
   if (table.getStorage().pendingLength() != 0) return U_Identifier(table.getKey(text, int(length))->key);
-  std::uint64_t hash = indexHash(text, length);
-  if (char const* found = findIndexed(text, hash)) return U_Identifier(found);
+  std::uint64_t const hash = indexHash(text, length);
+  char const* const found = index.find(hash, [text](char const* key) { return std::strcmp(key, text) == 0; });
+  if (found != nullptr) return U_Identifier(found);
   char const* key = table.getKey(text, int(length))->key;
-  addIndexed(key, hash);
+  index.insert(hash, key);
   return U_Identifier(key);
-}
-
-char const* U_IdentifierTable::findIndexed(char const* text, std::uint64_t hash) const {
-  if (index.empty()) return nullptr;
-  std::size_t mask = index.size() - 1;
-  for (std::size_t i = std::size_t(hash) & mask;; i = (i + 1) & mask) {
-    IndexSlot const& slot = index[i];
-    if (!slot.text) return nullptr;
-    if (slot.hash == hash && std::strcmp(slot.text, text) == 0) return slot.text;
-  }
-}
-
-void U_IdentifierTable::addIndexed(char const* text, std::uint64_t hash) {
-  if (2 * (indexed + 1) > index.size()) {
-    std::vector<IndexSlot> old(index.empty() ? 64 : 2 * index.size(), IndexSlot{0, nullptr});
-    old.swap(index);
-    std::size_t mask = index.size() - 1;
-    for (IndexSlot const& slot : old) {
-      if (!slot.text) continue;
-      std::size_t i = std::size_t(slot.hash) & mask;
-      while (index[i].text) i = (i + 1) & mask;
-      index[i] = slot;
-    }
-  }
-  std::size_t mask = index.size() - 1;
-  std::size_t i = std::size_t(hash) & mask;
-  while (index[i].text) i = (i + 1) & mask;
-  index[i] = IndexSlot{hash, text};
-  ++indexed;
 }
 
 U_IdentifierTable& U_getIdentifierTable() {

@@ -6,12 +6,11 @@
 #define VELK_UTIL_U_IDENTIFIER_H
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <ostream>
-#include <vector>
 
 #include "util/U_KeyTable.h"
+#include "util/U_OpenHashTable.h"
 #include "util/U_String.h"
 
 class U_Identifier {
@@ -62,24 +61,11 @@ class U_IdentifierTable {
   U_KeyTable<char> const& getKeyTable() const { return table; }
 
  private:
-  // One slot of the look-up index; text is null in an empty slot.
-  struct IndexSlot {
-    std::uint64_t hash;
-    char const* text;
-  };
-
-  // The identifier of text from the index, or null when the index does not hold it.
-  char const* findIndexed(char const* text, std::uint64_t hash) const;
-  // Records an identifier of the table in the index. REQUIRES: text is not indexed yet.
-  void addIndexed(char const* text, std::uint64_t hash);
-
   U_KeyTable<char> table;
   // A hash index over the identifiers returned by getIdentifier(char const*): the trie answers a look-up with one
   // dependent memory access per bit it tests, the index with about one in all. The trie stays the store and the
-  // authority; the index never changes which identifier a text yields. Open addressing with linear probing, a
-  // power-of-two number of slots, at most half of them used.
-  std::vector<IndexSlot> index;
-  std::size_t indexed = 0;
+  // authority; the index never changes which identifier a text yields.
+  U_OpenHashTable<char const*> index;
 };
 
 // The process-wide identifier table, created on first call and destroyed at process exit.

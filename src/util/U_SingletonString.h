@@ -11,13 +11,14 @@
 #define VELK_UTIL_U_SINGLETONSTRING_H
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <ostream>
 #include <string_view>
-#include <vector>
 
 #include "util/U_Hash.h"
+#include "util/U_OpenHashTable.h"
 #include "util/U_String.h"
 
 // Plain byte-wise lexicographic order.
@@ -55,52 +56,23 @@ class U_SingletonStringStore {
   Record* getString(U_String const& text) { return getString(text.data(), text.size()); }
   // The same for the length bytes at text (which need not end with a NUL).
   Record* getString(char const* text, std::size_t length) {
-    std::size_t const hash = std::hash<std::string_view>()(std::string_view(text, length));
-    if (!index.empty()) {
-      for (std::size_t i = hash & (index.size() - 1);; i = (i + 1) & (index.size() - 1)) {
-        Slot const& slot = index[i];
-        if (slot.record == nullptr) break;
-        if (slot.hash == hash && slot.record->first.size() == length &&
-            (length == 0 || slot.record->first.compare(0, length, text, length) == 0)) {
-          return slot.record;
-        }
-      }
-    }
+    std::uint64_t const hash = std::hash<std::string_view>()(std::string_view(text, length));
+    Record* const found = index.find(hash, [text, length](Record const* r) {
+      return r->first.size() == length && (length == 0 || r->first.compare(0, length, text, length) == 0);
+    });
+    if (found != nullptr) return found;
     U_String key(text, length);
     typename Map::iterator it = strings.lower_bound(key);
     if (it == strings.end() || strings.key_comp()(key, it->first)) it = strings.emplace_hint(it, key, U_Hash64(0));
-    addToIndex(Slot{hash, &*it});
+    index.insert(hash, &*it);
     return &*it;
   }
 
   std::size_t size() const { return strings.size(); }
 
  private:
-  // A record and the hash of its text; a null record marks an empty slot.
-  struct Slot {
-    std::size_t hash;
-    Record* record;
-  };
-
-  // Adds slot to the index (open addressing, linear probing, at most half full).
-  void addToIndex(Slot slot) {
-    if (2 * (indexed + 1) > index.size()) {
-      std::vector<Slot> old(index.empty() ? 64 : 2 * index.size(), Slot{0, nullptr});
-      old.swap(index);
-      indexed = 0;
-      for (Slot const& s : old) {
-        if (s.record != nullptr) addToIndex(s);
-      }
-    }
-    std::size_t i = slot.hash & (index.size() - 1);
-    while (index[i].record != nullptr) i = (i + 1) & (index.size() - 1);
-    index[i] = slot;
-    ++indexed;
-  }
-
   Map strings;
-  std::vector<Slot> index;  // size a power of two, or empty
-  std::size_t indexed = 0;
+  U_OpenHashTable<Record*> index;  // every record of strings, by the hash of its text
 };
 
 template <class Compare>

@@ -231,6 +231,43 @@ TEST_F(ZOXTest, ErrorFileSuppressionsSetTheFlagsOnceAndHardErrorsStayActive) {
   EXPECT_TRUE(zox->hasErrorDiagnostics(a));
 }
 
+// The active count of a file is the number of its records whose flags are 0, whatever set the others': comment
+// and baseline suppressions, pragma-hidden diagnostics; a hard error inside a suppressed range and diagnostics in
+// an included header count as they are flagged.
+TEST_F(ZOXTest, ActiveCountIsTheNumberOfRecordsWithoutFlags) {
+  std::string const a = src("a.c");
+  std::string const h = src("a.h");
+  auto pragmaHidden = diag(U_Location(file(a), 30, 1), 300);
+  pragmaHidden->pragmaHidden = true;
+  auto hard = diag(U_Location(file(a), 11, 4), 100);
+  hard->hardError = true;
+  U_Location const include(file(a), 1, 0);
+  writeErrorFile("a.c",
+                 {diag(U_Location(file(a), 11, 2), 100), diag(U_Location(file(a), 20, 3), 200), hard, pragmaHidden,
+                  diag(U_Location(file(a), 40, 1), 100), diag(U_Location(file(a), 41, 1), 400),
+                  diag(U_Location(include, file(h), 3, 1), 100), diag(U_Location(include, file(h), 9, 1), 500)},
+                 {record(1, U_Location(file(a), 10, 0), U_Location(file(a), 12, 0), "100"),
+                  record(2, U_Location(file(a), 20, 3), U_Location(), "200"),
+                  record(1, U_Location(file(h), 1, 0), U_Location(file(h), 5, 0), "100")});
+  ASSERT_EQ(zox->add(a, out, ZOX_LANGUAGE_1), 0);
+  zox->aggregate();
+
+  struct Case {
+    std::string file;
+    int active;
+  };
+  Case const cases[] = {{a, 3}, {h, 1}, {src("none.c"), 0}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.file);
+    Records r;
+    ASSERT_EQ(zox->getDiagnostics(c.file, &r.v), 0);
+    int const unflagged =
+        static_cast<int>(std::count_if(r.v.begin(), r.v.end(), [](ZOXDiagnostic const* d) { return d->flags == 0; }));
+    EXPECT_EQ(zox->getActiveCount(c.file), unflagged);
+    EXPECT_EQ(unflagged, c.active);
+  }
+}
+
 TEST_F(ZOXTest, ExtremeMessageNumbersAndBoundsAreCappedNotOverflowed) {
   // An error file may hold any 32-bit message number and any bound text; shifting by the language base saturates.
   std::string const a = src("a.c");

@@ -160,6 +160,48 @@ TEST_F(DiagnosticContainerTest, InsertOrderDoesNotChangeTheGroups) {
   }
 }
 
+// Removing the members of one contributor (tag 1) takes out the groups only it reported and reports each surviving
+// group whose first member went; afterwards, and in a copy, inserts find every surviving group again, header
+// groups included, and create the removed ones anew, as in a container that never held the removed members.
+TEST_F(DiagnosticContainerTest, RemovedMembersLeaveNoTraceForLaterInserts) {
+  U_BPtr<U_LocationData> const included =
+      U_getLocationDataWithInclLoc(U_Location(colltest::file("/p/a.c"), 1, 1), colltest::file("/p/i.h"));
+  struct Member {
+    U_BPtr<M_Diagnostic> d;
+    std::uint64_t tag;
+  };
+  std::vector<Member> const members = {
+      {diag("/p/a.c", 1, 1, 10), 1},  // only from 1: removed
+      {diag("/p/a.c", 2, 1, 10), 1},  // first from 1, then from 2: a new first member
+      {diag("/p/a.c", 2, 1, 10), 2},
+      {diag("/p/a.c", 3, 1, 10), 2},  // first from 2: unchanged
+      {diag("/p/a.c", 3, 1, 10), 1},
+      {diag(U_Location(included, 4, 2), 12, {"p"}), 1},  // header group, only from 1: removed
+      {diag(U_Location(included, 5, 2), 12, {"p"}), 1},  // header group with a new first member
+      {diag(U_Location(included, 5, 2), 12, {"p"}), 2},
+  };
+  M_DiagnosticContainer c;
+  for (Member const& m : members) c.insert(m.d, m.tag);
+  std::vector<U_BPtr<M_Diagnostic>> newFirst;
+  c.removeMembersIf([](U_BPtr<M_Diagnostic> const&, std::uint64_t tag) { return tag == 1; },
+                    [&newFirst](M_DiagnosticContainer::GroupIter const& g) { newFirst.push_back(g->front()); });
+  ASSERT_EQ(newFirst.size(), 2u);
+  EXPECT_EQ(newFirst[0].getHandle(), members[2].d.getHandle());
+  EXPECT_EQ(newFirst[1].getHandle(), members[7].d.getHandle());
+  EXPECT_EQ(c.groupCount(), 3u);
+
+  M_DiagnosticContainer copy(c);
+  for (M_DiagnosticContainer* target : {&c, &copy}) {
+    SCOPED_TRACE(target == &c ? "container" : "copy");
+    std::size_t created = 0;
+    for (Member const& m : members) created += target->insert(m.d, 3).second ? 1 : 0;
+    EXPECT_EQ(created, 2u);
+    EXPECT_EQ(target->groupCount(), 5u);
+    EXPECT_EQ(target->count_duplicates(members[6].d), 3u);
+    EXPECT_EQ(target->count_duplicates(members[5].d), 1u);
+  }
+}
+
 // A group keeps each member's tag through growth, copying and removal, whether it holds one member or many.
 TEST_F(DiagnosticContainerTest, GroupTagsFollowTheirMembers) {
   auto a = diag("/p/a.c", 1, 1, 1);
