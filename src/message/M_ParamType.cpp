@@ -139,20 +139,6 @@ SharedTextRegistry& sharedStringParams() {
   return *registry;
 }
 
-// Under AddressSanitizer text parameters come from the general allocator, so that a use after release is still
-// caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPoolTextParams = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPoolTextParams = false;
-#else
-constexpr bool kPoolTextParams = true;
-#endif
-#else
-constexpr bool kPoolTextParams = true;
-#endif
-
 // The blocks of text parameters. Created on first use and never destroyed, like the registry.
 U_FixedPool& textParamPool() {
   static auto* pool = new U_FixedPool(sizeof(M_ParamStringType));
@@ -163,13 +149,13 @@ U_FixedPool& textParamPool() {
 
 // A class derived from M_ParamStringType (larger) takes its storage from the general allocator.
 void* M_ParamStringType::operator new(std::size_t size) {
-  if (!kPoolTextParams || size != sizeof(M_ParamStringType)) return ::operator new(size);
+  if (!U_kPooling || size != sizeof(M_ParamStringType)) return ::operator new(size);
   return textParamPool().allocate();
 }
 
 void M_ParamStringType::operator delete(void* p, std::size_t size) noexcept {
   if (p == nullptr) return;
-  if (!kPoolTextParams || size != sizeof(M_ParamStringType)) {
+  if (!U_kPooling || size != sizeof(M_ParamStringType)) {
     ::operator delete(p);
     return;
   }

@@ -65,19 +65,6 @@ void U_FixedPool::deallocate(void* p) noexcept {
 
 namespace {
 
-// Under AddressSanitizer every block comes from the general allocator, so that a use after release is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooling = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooling = false;
-#else
-constexpr bool kPooling = true;
-#endif
-#else
-constexpr bool kPooling = true;
-#endif
-
 constexpr std::size_t kPoolCount = U_kMaxPooledBlock / kAlignment;
 
 // The pools by size class, each made on first use and never destroyed. Zero-initialized (all null) before any
@@ -91,7 +78,7 @@ U_FixedPool& sizePool(std::size_t index) {
   return *pool;
 }
 
-bool pooled(std::size_t size) { return kPooling && size != 0 && size <= U_kMaxPooledBlock; }
+bool pooled(std::size_t size) { return U_kPooling && size != 0 && size <= U_kMaxPooledBlock; }
 
 }  // namespace
 

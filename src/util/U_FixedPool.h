@@ -56,6 +56,20 @@ class U_FixedPool {
 // Blocks of up to this many bytes come from the process-wide pools.
 constexpr std::size_t U_kMaxPooledBlock = 128;
 
+// False under AddressSanitizer: users of pools then take every block from the general allocator, so that a use after
+// release is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool U_kPooling = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool U_kPooling = false;
+#else
+constexpr bool U_kPooling = true;
+#endif
+#else
+constexpr bool U_kPooling = true;
+#endif
+
 // A block of `size` bytes, aligned to 8 (to the general allocator's alignment when it comes from there): from the
 // pool of the size's multiple of 8 when size is at most U_kMaxPooledBlock, else from the general allocator. Sanitizer
 // builds take every block from the general allocator, so that uses after release are still caught. The pools are
