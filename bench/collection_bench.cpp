@@ -72,8 +72,10 @@ struct PlainDiagnostic {
   }
 };
 
-// The project's diagnostics as plain records, in file order.
+// The project's diagnostics as plain records, in file order. Reading error files needs the library's session set
+// up (options, message bands), which a ZOX object does, also when no other benchmark of the run made one.
 std::vector<PlainDiagnostic> plainDiagnostics(velkbench::BenchProject const& project) {
+  ZOX const session;
   std::vector<PlainDiagnostic> out;
   out.reserve(project.diagnostics);
   for (std::size_t i = 0; i < project.sources.size(); ++i) {
