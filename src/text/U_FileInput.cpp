@@ -54,9 +54,8 @@ int U_openRegularFileDescriptor(U_String const& path, std::uint64_t maxBytes, U_
     errno = saved;
     return -1;
   }
-  // Reads of a regular file never wait; clearing the flag keeps later users of the descriptor unsurprised.
-  int const flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // The descriptor stays non-blocking: reads of a regular file never wait either way, and leaving the flag saves
+  // two system calls per file.
   *size = static_cast<std::uint64_t>(st.st_size);
   return fd;
 }

@@ -29,8 +29,9 @@ constexpr std::uint64_t U_noSizeLimit = ~std::uint64_t(0);
 // most maxBytes bytes; returns kOpened then, else the reason and `file` stays closed. Never blocks on a FIFO.
 U_FileInputStatus U_openRegularFile(U_String const& path, std::uint64_t maxBytes, std::filebuf& file);
 
-// Opens path non-blocking and returns the descriptor (close-on-exec) when it is a regular file of at most maxBytes
-// bytes, with its size in *size; else -1 with the reason in *status.
+// Opens path non-blocking and returns the descriptor (close-on-exec; still O_NONBLOCK, which reads of a regular
+// file ignore) when it is a regular file of at most maxBytes bytes, with its size in *size; else -1 with the reason
+// in *status.
 int U_openRegularFileDescriptor(U_String const& path, std::uint64_t maxBytes, U_FileInputStatus* status,
                                 std::uint64_t* size);
 
