@@ -10,12 +10,17 @@
 #include <rapidjson/filereadstream.h>
 #include <rapidjson/reader.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdint>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "text/U_FileInput.h"
 
 namespace zox {
 
@@ -70,11 +75,16 @@ enum class JsonFileStatus {
 
 // Parses file with RapidJSON's reader (iteratively, so nesting does not recurse; UTF-8 validated) into handler;
 // name is how messages call the file ("the baseline 'x.json'").
+// Only a regular file is opened: a FIFO or a device is refused ("not a regular file") without blocking.
 template <typename Handler>
 JsonFileStatus readJsonFile(std::string const& file, std::string const& name, Handler& handler, std::string& error) {
-  std::FILE* const stream = std::fopen(file.c_str(), "rb");
+  U_FileInputStatus status;
+  std::uint64_t size = 0;
+  int const fd = U_openRegularFileDescriptor(U_String(file), U_noSizeLimit, &status, &size);
+  std::FILE* const stream = fd < 0 ? nullptr : ::fdopen(fd, "rb");
   if (!stream) {
-    error = "cannot open " + name + ": " + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    error = "cannot open " + name + ": " + (fd < 0 ? U_describeFileInputStatus(status) : std::strerror(errno));
     return JsonFileStatus::kUnreadable;
   }
   char buffer[1 << 16];
