@@ -162,7 +162,7 @@ TEST(U_FixedPool, EveryPooledSizeHoldsManyBlocks) {
   for (std::size_t size = 8; size <= U_kMaxPooledBlock; size += 8) {
     SCOPED_TRACE(size);
     U_FixedPool pool(size);
-    std::size_t const count = (3 * kHugePage) / size;  // beyond the first slab of 2 MiB
+    std::size_t const count = (3 * kHugePage) / size;  // into the first slab of 2 MiB
     std::vector<std::uint64_t*> blocks(count);
     for (std::size_t i = 0; i < count; ++i) {
       blocks[i] = static_cast<std::uint64_t*>(pool.allocate());
