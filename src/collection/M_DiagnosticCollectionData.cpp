@@ -32,15 +32,16 @@ void remapIndex(Index& index, M_DiagnosticContainer& groups) {
     for (auto& g : entry.second) g = groups.findGroup(g.get()->first);
 }
 
-// Gives back the spare capacity of every vector of an index that is more than an eighth unused. The vectors grow by
-// doubling while an index is rebuilt; an index lives until the next rebuild, and with millions of group iterators
-// the spare places would cost more than the copy.
+// Gives back the spare capacity of a vector that is more than an eighth unused. The vectors of the indices grow by
+// doubling; an index lives until the next rebuild (a per-file list until its file is removed), and with millions of
+// group iterators the spare places would cost more than the copy.
+void trimVector(M_GroupIterVector& v) {
+  if (v.capacity() - v.size() > v.size() / 8 + 1) v.shrink_to_fit();
+}
+
 template <class Index>
 void trimIndex(Index& index) {
-  for (auto& entry : index) {
-    M_GroupIterVector& v = entry.second;
-    if (v.capacity() - v.size() > v.size() / 8 + 1) v.shrink_to_fit();
-  }
+  for (auto& entry : index) trimVector(entry.second);
 }
 
 }  // namespace
@@ -131,7 +132,13 @@ std::uint64_t M_DiagnosticCollectionData::makeTag(U_Filename const& file, bool e
 std::pair<M_DiagnosticCollectionData::GroupIter, bool> M_DiagnosticCollectionData::addDiagnostic(
     U_String const&, U_Filename const& file, U_BPtr<M_Diagnostic> const& d) {
   std::pair<GroupIter, bool> r = insert(d, makeTag(file, false));
-  if (r.second) record(m_ErrFileIndex, file, r.first, true, &m_LastErrFile);
+  if (r.second) {
+    M_FileIndex::iterator const previous = m_LastErrFile;
+    record(m_ErrFileIndex, file, r.first, true, &m_LastErrFile);
+    // A load adds the diagnostics of one analysed file in a row, so the list of the previous file is complete once
+    // another file's list is recorded to: its spare places go back before they add up over thousands of files.
+    if (previous != m_LastErrFile && previous != m_ErrFileIndex.end()) trimVector(previous->second);
+  }
   for (auto const& x : expandMessage(d)) {
     std::pair<GroupIter, bool> rx = insert(x, makeTag(file, true));
     if (rx.second) record(m_ExpandedErrFileIndex, file, rx.first, true);

@@ -18,28 +18,28 @@ void M_Diagnostic::operator delete(void* p, std::size_t size) noexcept { U_relea
 M_Diagnostic::M_Diagnostic() : M_Diagnostic(0) {}
 
 M_Diagnostic::M_Diagnostic(int id)
-    : msgId(id), pragmaHidden(false), userHidden(false), macroHidden(false), hardError(false), sequence(0) {}
+    : msgId(id), sequence(0), pragmaHidden(false), userHidden(false), macroHidden(false), hardError(false) {}
 
 M_Diagnostic::M_Diagnostic(int id, U_Location const& loc)
-    : msgId(id),
-      location(loc),
+    : location(loc),
+      msgId(id),
+      sequence(0),
       pragmaHidden(false),
       userHidden(false),
       macroHidden(false),
-      hardError(false),
-      sequence(0) {}
+      hardError(false) {}
 
 // U_Ref's own copy constructor gives the copy a fresh count.
 M_Diagnostic::M_Diagnostic(M_Diagnostic const& other)
     : U_Ref(other),
-      msgId(other.msgId),
       location(other.location),
       params(other.params),
+      msgId(other.msgId),
+      sequence(other.sequence),
       pragmaHidden(other.pragmaHidden),
       userHidden(other.userHidden),
       macroHidden(other.macroHidden),
-      hardError(other.hardError),
-      sequence(other.sequence) {}
+      hardError(other.hardError) {}
 
 // Location assignment keeps this location's archive id, which is what an existing diagnostic keeps when its
 // content is replaced. The reference count is not part of the value and is left alone.
@@ -59,6 +59,8 @@ M_Diagnostic& M_Diagnostic::operator=(M_Diagnostic const& other) {
 M_Diagnostic::~M_Diagnostic() = default;
 
 void M_Diagnostic::addParameter(U_BPtr<M_ParamType> const& param) { params.push_back(param); }
+
+void M_Diagnostic::addParameter(U_BPtr<M_ParamType>&& param) { params.push_back(std::move(param)); }
 
 template <>
 void M_Diagnostic::addParameter<U_String>(U_String text) {

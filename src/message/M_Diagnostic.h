@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "location/U_Location.h"
+#include "message/M_DiagnosticParams.h"
 #include "message/M_ParamType.h"
 #include "util/U_BPtr.h"
 #include "util/U_EntityDisplayName.h"
@@ -45,6 +46,8 @@ class M_Diagnostic : public U_Ref {
   M_ParamType const& parameter(int i) const { return *params[static_cast<size_t>(i)]; }
 
   void addParameter(U_BPtr<M_ParamType> const& param);
+  // Takes the handle over (param is left unset).
+  void addParameter(U_BPtr<M_ParamType>&& param);
   // Appends a text parameter; T is U_String or char const* (other types do not compile).
   template <typename T>
   void addParameter(T) {
@@ -78,16 +81,18 @@ class M_Diagnostic : public U_Ref {
   // appended in place, so a deep nesting costs time linear in the text's length.
   void appendRepresentation(C_Options& options, bool expandMsgLists, U_String& out) const;
 
-  int msgId;
+  // The members are ordered so that the 4-byte ones fill the space after the 12-byte parameter list: a diagnostic
+  // takes 64 bytes on a 64-bit platform.
   U_Location location;
   // The parameters. A few per diagnostic: their storage comes from the small-block pools.
-  using Params = std::vector<U_BPtr<M_ParamType>, U_PoolAllocator<U_BPtr<M_ParamType>>>;
+  using Params = M_DiagnosticParams;
   Params params;
+  int msgId;
+  int sequence;
   bool pragmaHidden;
   bool userHidden;
   bool macroHidden;
   bool hardError;
-  int sequence;
 
  private:
   int compareWith(C_Options& options, M_Diagnostic const& other, LocationCompare locCompare) const;

@@ -390,6 +390,21 @@ TEST_F(DiagnosticCollectionTest, CrossModuleAnalysisIndexFollowsTheOptionWhenItC
   colltest::installGlobalOptions();
 }
 
+TEST_F(DiagnosticCollectionTest, AFilesListGivesBackItsSparePlacesWhenTheNextFileLoads) {
+  M_DiagnosticCollectionData c;
+  for (int i = 0; i < 33; ++i) c.addDiagnostic(none, file("/p/a.c"), diag("/p/a.c", i + 1, 1, 1));
+  M_GroupIterVector const& a = c.errFileIndex().at(file("/p/a.c"));
+  ASSERT_EQ(a.size(), 33u);
+  EXPECT_GT(a.capacity(), 40u);  // grown by doubling while a.c loads
+  c.addDiagnostic(none, file("/p/b.c"), diag("/p/b.c", 1, 1, 1));
+  EXPECT_EQ(a.capacity(), 33u);
+  EXPECT_EQ(recorded(c.errFileIndex(), "/p/a.c").size(), 33u);
+  // A later load of a.c appends to its trimmed list.
+  c.addDiagnostic(none, file("/p/a.c"), diag("/p/a.c", 40, 1, 1));
+  EXPECT_EQ(a.size(), 34u);
+  EXPECT_EQ(c.errFileIndex().at(file("/p/b.c")).size(), 1u);
+}
+
 TEST_F(DiagnosticCollectionTest, ReserveIsATenthOfTheAverageGroupsPerFile) {
   M_DiagnosticCollectionData empty;
   empty.aggregate();
