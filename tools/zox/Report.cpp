@@ -6,10 +6,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <map>
+#include <mutex>
 #include <ostream>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "message/M_IOFormat.h"
 #include "text/QL_String.h"
@@ -97,52 +103,200 @@ void Report::load(std::vector<std::string> const& sources, std::string const& ou
   m_paths.erase(std::unique(m_paths.begin(), m_paths.end()), m_paths.end());
 }
 
-void Report::forEachFile(std::function<bool(FileReport const&)> const& visit) {
-  for (std::string const& path : m_paths) {
-    FileReport file;
-    file.path = path;
-    // The records are deleted however the visit ends, also those the preparer leaves out.
-    struct Owner {
-      std::vector<ZOXDiagnostic*> records;
-      ~Owner() { VELK::ZOXAPI::ZOXDeleteDiagnostics(records); }
-    } owner;
-    try {
-      m_zox.getDiagnostics(path, &owner.records);
-      file.syntaxErrors = m_zox.getErrorDiagnosticCount(path);
-    } catch (std::exception const& e) {
-      // The output goes on with the other files, so that it stays complete and well formed.
-      m_queryFailures.push_back(e.what());
-      continue;
+// One file's answer from the results interface: its records (owned, deleted with it; nulls left in) and its syntax
+// errors, or the internal failure that the query raised.
+struct Report::QueriedFile {
+  std::string path;
+  std::vector<ZOXDiagnostic*> records;
+  int syntaxErrors = 0;
+  bool failed = false;
+  std::string failure;
+
+  QueriedFile() = default;
+  QueriedFile(QueriedFile const&) = delete;
+  QueriedFile& operator=(QueriedFile const&) = delete;
+  QueriedFile(QueriedFile&& other) noexcept { *this = std::move(other); }
+  QueriedFile& operator=(QueriedFile&& other) noexcept {
+    if (this != &other) {
+      VELK::ZOXAPI::ZOXDeleteDiagnostics(records);
+      path = std::move(other.path);
+      records = std::move(other.records);
+      other.records.clear();
+      syntaxErrors = other.syntaxErrors;
+      failed = other.failed;
+      failure = std::move(other.failure);
     }
-    owner.records.erase(std::remove(owner.records.begin(), owner.records.end(), nullptr), owner.records.end());
-    std::stable_sort(owner.records.begin(), owner.records.end(), [](ZOXDiagnostic const* a, ZOXDiagnostic const* b) {
-      if (a->line != b->line) return a->line < b->line;
-      if (a->column != b->column) return a->column < b->column;
-      return a->messageNumber < b->messageNumber;
-    });
-    file.diagnostics = owner.records;
-    // Diagnostics without a location are listed under an empty path, which the per-file queries cannot reach.
-    if (path.empty() && file.diagnostics.empty()) continue;
-    if (m_prepare) {
-      m_prepare(file);
-      if (file.diagnostics.empty() && !owner.records.empty()) continue;
-    }
-    m_summary.syntaxErrors += file.syntaxErrors;
-    ++m_summary.files;
-    for (ZOXDiagnostic const* d : file.diagnostics) {
-      ++m_summary.diagnostics;
-      if (d->flags == 0) {
-        ++m_summary.active;
-      } else if (d->flags & VELK::ZOXAPI::ZOX_SUPPRESSED_BY_COMMENT) {
-        ++m_summary.suppressedByComment;
-      } else if (d->flags & VELK::ZOXAPI::ZOX_SUPPRESSED_BY_BASELINE) {
-        ++m_summary.suppressedByBaseline;
-      } else {
-        ++m_summary.hidden;
-      }
-    }
-    if (!visit(file)) return;
+    return *this;
   }
+  ~QueriedFile() { VELK::ZOXAPI::ZOXDeleteDiagnostics(records); }
+};
+
+void Report::query(std::string const& path, QueriedFile& into) {
+  into.path = path;
+  try {
+    m_zox.getDiagnostics(path, &into.records);
+    into.syntaxErrors = m_zox.getErrorDiagnosticCount(path);
+  } catch (std::exception const& e) {
+    into.failed = true;
+    into.failure = e.what();
+  }
+}
+
+bool Report::deliver(QueriedFile& queried, std::function<bool(FileReport const&)> const& visit) {
+  if (queried.failed) {
+    // The output goes on with the other files, so that it stays complete and well formed.
+    m_queryFailures.push_back(queried.failure);
+    return true;
+  }
+  std::vector<ZOXDiagnostic*>& records = queried.records;
+  records.erase(std::remove(records.begin(), records.end(), nullptr), records.end());
+  std::stable_sort(records.begin(), records.end(), [](ZOXDiagnostic const* a, ZOXDiagnostic const* b) {
+    if (a->line != b->line) return a->line < b->line;
+    if (a->column != b->column) return a->column < b->column;
+    return a->messageNumber < b->messageNumber;
+  });
+  // Diagnostics without a location are listed under an empty path, which the per-file queries cannot reach.
+  if (queried.path.empty() && records.empty()) return true;
+  FileReport file;
+  file.path = queried.path;
+  file.syntaxErrors = queried.syntaxErrors;
+  file.diagnostics = records;
+  // The records stay owned by queried, also those the preparer leaves out.
+  if (m_prepare) {
+    m_prepare(file);
+    if (file.diagnostics.empty() && !records.empty()) return true;
+  }
+  m_summary.syntaxErrors += file.syntaxErrors;
+  ++m_summary.files;
+  for (ZOXDiagnostic const* d : file.diagnostics) {
+    ++m_summary.diagnostics;
+    if (d->flags == 0) {
+      ++m_summary.active;
+    } else if (d->flags & VELK::ZOXAPI::ZOX_SUPPRESSED_BY_COMMENT) {
+      ++m_summary.suppressedByComment;
+    } else if (d->flags & VELK::ZOXAPI::ZOX_SUPPRESSED_BY_BASELINE) {
+      ++m_summary.suppressedByBaseline;
+    } else {
+      ++m_summary.hidden;
+    }
+  }
+  return visit(file);
+}
+
+void Report::forEachFile(std::function<bool(FileReport const&)> const& visit) {
+  if (m_jobs >= 2 && m_paths.size() >= 2) {
+    forEachFileOnTwoThreads(visit);
+  } else {
+    forEachFileOnOneThread(visit);
+  }
+}
+
+void Report::forEachFileOnOneThread(std::function<bool(FileReport const&)> const& visit) {
+  for (std::string const& path : m_paths) {
+    QueriedFile queried;
+    query(path, queried);
+    if (!deliver(queried, visit)) return;
+  }
+}
+
+namespace {
+
+// The files queried and not yet taken by the worker, in path order, within the bounds of Report.
+template <typename Item>
+class BoundedQueue {
+ public:
+  // Waits for room, then appends item (of count top-level records); false, leaving item where it is, once the
+  // worker has stopped.
+  bool push(Item& item, std::size_t count) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [&] {
+      return m_stopped || m_items.empty() ||
+             (m_items.size() < Report::kMaxQueuedFiles && m_records + count <= Report::kMaxQueuedRecords);
+    });
+    if (m_stopped) return false;
+    m_items.emplace_back(std::move(item), count);
+    m_records += count;
+    m_changed.notify_all();
+    return true;
+  }
+
+  // Waits for an item and moves it into item; false when there is none left to come or the worker has stopped.
+  bool pop(Item& item) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_stopped || m_closed || !m_items.empty(); });
+    if (m_stopped || m_items.empty()) return false;
+    item = std::move(m_items.front().first);
+    m_records -= m_items.front().second;
+    m_items.pop_front();
+    m_changed.notify_all();
+    return true;
+  }
+
+  // No more items will come: the worker ends once it has taken those waiting.
+  void close() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_closed = true;
+    m_changed.notify_all();
+  }
+
+  // Nothing more is taken or accepted (the visitor asked to stop, or failed).
+  void stop() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopped = true;
+    m_changed.notify_all();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<std::pair<Item, std::size_t>> m_items;
+  std::size_t m_records = 0;
+  bool m_closed = false;
+  bool m_stopped = false;
+};
+
+}  // namespace
+
+void Report::forEachFileOnTwoThreads(std::function<bool(FileReport const&)> const& visit) {
+  BoundedQueue<QueriedFile> queue;
+  std::exception_ptr workerFailure;
+  auto const work = [&] {
+    try {
+      QueriedFile queried;
+      while (queue.pop(queried)) {
+        bool const more = deliver(queried, visit);
+        queried = QueriedFile();  // the records are deleted here, not when the next file replaces them
+        if (!more) break;
+      }
+    } catch (...) {
+      workerFailure = std::current_exception();
+    }
+    queue.stop();
+  };
+  std::thread worker;
+  try {
+    worker = std::thread(work);
+  } catch (std::system_error const&) {
+    // No thread to be had (a process or thread limit): the same work on this one.
+    forEachFileOnOneThread(visit);
+    return;
+  }
+  try {
+    for (std::string const& path : m_paths) {
+      QueriedFile queried;
+      query(path, queried);
+      if (!queue.push(queried, queried.records.size())) break;
+    }
+  } catch (...) {
+    queue.stop();
+    worker.join();
+    // The worker's failure happened on an earlier file: that is the one a single thread would have met first.
+    if (workerFailure) std::rethrow_exception(workerFailure);
+    throw;
+  }
+  queue.close();
+  worker.join();
+  if (workerFailure) std::rethrow_exception(workerFailure);
 }
 
 }  // namespace zox

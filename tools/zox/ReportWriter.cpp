@@ -139,6 +139,8 @@ class JsonFormWriter : public FormWriter {
     m_w.EndObject();
   }
 
+  bool showsFingerprints() const override { return true; }
+
   void end(Report const& report) override {
     m_w.EndArray();
     Selection const* selection = m_settings.selection;
