@@ -97,7 +97,7 @@ TEST_F(ReportThreads, TwoThreadsWalkAsOne) {
     int throwAt;
   };
   Case const cases[] = {
-      {"the whole walk", -1, -1}, {"stops at the first file", 0, -1}, {"stops in the middle", 7, -1},
+      {"the whole walk", -1, -1},          {"stops at the first file", 0, -1}, {"stops in the middle", 7, -1},
       {"throws at the first file", -1, 0}, {"throws in the middle", -1, 7},
   };
   for (Case const& c : cases) {

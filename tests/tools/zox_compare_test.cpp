@@ -238,7 +238,8 @@ TEST_F(TwoRuns, OneAndTwoThreadsGiveTheSameReport) {
     generated += " " + source;
   }
   std::vector<zoxtest::Diagnostic> many;
-  for (int line = 1; line <= 5000; ++line) many.push_back({line, line % 2 ? 5001 : 6001, {"p" + std::to_string(line % 5)}});
+  for (int line = 1; line <= 5000; ++line)
+    many.push_back({line, line % 2 ? 5001 : 6001, {"p" + std::to_string(line % 5)}});
   zoxtest::writeErrorFile(root(2), out(2), "gen/big.c", many);
   generated += " gen/big.c";
   dir.write("run2/out/damaged.c.err", std::string("\x00\x97\x00\x00\x00\x00\x00\x00", 8));
