@@ -1,6 +1,7 @@
 // Loading a report through the results interface (see Report.h).
 #include "Report.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,19 +58,101 @@ char const* baselineStateName(BaselineState state) {
   return "";
 }
 
+namespace {
+
+// Asks the kernel to read error files into the page cache (posix_fadvise WILLNEED) on a thread of its own, a few
+// files ahead of the thread that loads them, so that on a cold cache the loading thread finds the bytes in memory.
+// The thread makes system calls only; the names are formed by the loading thread. Only regular files are opened,
+// and without waiting (a FIFO or a device is left alone).
+class ReadAhead {
+ public:
+  ReadAhead() = default;
+  ReadAhead(ReadAhead const&) = delete;
+  ReadAhead& operator=(ReadAhead const&) = delete;
+  ~ReadAhead() {
+    if (!m_thread.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_done = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+  }
+
+  // Starts the thread; false when none can be had (the files are then read when loaded, as without it).
+  bool start() {
+    try {
+      m_thread = std::thread([this] { run(); });
+    } catch (std::system_error const&) {
+      return false;
+    }
+    return true;
+  }
+
+  void add(std::string const& file) {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_pending.push_back(file);
+    }
+    m_changed.notify_one();
+  }
+
+ private:
+  void run() {
+    for (;;) {
+      std::string file;
+      {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_done || !m_pending.empty(); });
+        if (m_done) return;
+        file = std::move(m_pending.front());
+        m_pending.pop_front();
+      }
+      struct stat st;
+      if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      int const fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) continue;
+      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+      ::close(fd);
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<std::string> m_pending;
+  bool m_done = false;
+  std::thread m_thread;
+};
+
+// How many error files the read-ahead runs before the loading thread.
+std::size_t const kReadAheadFiles = 16;
+
+}  // namespace
+
 void Report::load(std::vector<std::string> const& sources, std::string const& outputDir,
                   VELK::ZOXAPI::ZOXSourceLanguage language, std::ostream* progress) {
   m_summary = Summary();
   m_summary.sources = static_cast<int>(sources.size());
   std::map<std::string, std::string> sourceOfErrorFile;
+  ReadAhead readAhead;
+  bool const readingAhead = m_jobs >= 2 && sources.size() >= 2 && readAhead.start();
+  // The error files of sources[done, named), formed ahead of their loading for the read-ahead.
+  std::deque<std::string> upcoming;
+  std::size_t named = 0;
   std::size_t done = 0;
   // The progress line is rewritten about 200 times over the whole load, and for the last file.
   std::size_t const step = sources.size() / 200 + 1;
   for (std::string const& source : sources) {
+    std::size_t const ahead = std::min(sources.size(), done + 1 + (readingAhead ? kReadAheadFiles : 0));
+    for (; named < ahead; ++named) {
+      upcoming.push_back(errorFileFor(outputDir, sources[named]));
+      if (readingAhead) readAhead.add(upcoming.back());
+    }
     ++done;
     if (progress && (done % step == 0 || done == sources.size()))
       *progress << "\rzox: loading error files " << done << "/" << sources.size() << std::flush;
-    std::string const errorFile = errorFileFor(outputDir, source);
+    std::string const errorFile = std::move(upcoming.front());
+    upcoming.pop_front();
     auto const earlier = sourceOfErrorFile.emplace(errorFile, source);
     if (!earlier.second) {
       // Loading the file again would report its diagnostics twice.

@@ -13,7 +13,8 @@
 // interface raises an internal failure) is left out and its failure kept in queryFailures(). The summary is
 // complete after forEachFile().
 //
-// Threads: with setJobs(2) or more, forEachFile() splits the work in two. The calling thread stays the only one that
+// Threads: with setJobs(2) or more, load() has a thread ask the kernel to read the next error files ahead (system
+// calls only), and forEachFile() splits the work in two. The calling thread stays the only one that
 // calls the results interface (it asks for file i+1's records and counts), while one worker thread sorts, prepares,
 // counts and visits file i: pure client code on records the caller owns, which any thread may read and delete. The
 // preparer and the visitor run on the worker, one file at a time and in path order, so what they see and the order
@@ -94,8 +95,8 @@ class Report {
   // Sets the step that prepares each file's records before they are counted and visited (see above).
   void setPreparer(std::function<void(FileReport&)> preparer) { m_prepare = std::move(preparer); }
 
-  // The number of threads forEachFile() uses: 1 (the default) does everything on the calling thread, 2 or more
-  // moves the preparer and the visitor to one worker thread (see above).
+  // The number of threads load() and forEachFile() use: 1 (the default) does everything on the calling thread, 2 or
+  // more adds the read-ahead to load() and moves the preparer and the visitor to one worker thread (see above).
   void setJobs(int jobs) { m_jobs = jobs; }
 
   // Calls visit for every file with diagnostics, in path order (see above); stops early when visit returns false.
