@@ -186,12 +186,11 @@ void Report::load(std::vector<std::string> const& sources, std::string const& ou
   m_paths.erase(std::unique(m_paths.begin(), m_paths.end()), m_paths.end());
 }
 
-// One file's answer from the results interface: its records (owned, deleted with it; nulls left in) and its syntax
-// errors, or the internal failure that the query raised.
+// One file's answer from the results interface: its records (owned, deleted with it) sorted in the FileReport, and
+// its syntax errors, or the internal failure that the query raised.
 struct Report::QueriedFile {
-  std::string path;
-  std::vector<ZOXDiagnostic*> records;
-  int syntaxErrors = 0;
+  FileReport file;
+  std::vector<ZOXDiagnostic*> records;  // every record, also those the preparer leaves out of file.diagnostics
   bool failed = false;
   std::string failure;
 
@@ -202,10 +201,9 @@ struct Report::QueriedFile {
   QueriedFile& operator=(QueriedFile&& other) noexcept {
     if (this != &other) {
       VELK::ZOXAPI::ZOXDeleteDiagnostics(records);
-      path = std::move(other.path);
+      file = std::move(other.file);
       records = std::move(other.records);
       other.records.clear();
-      syntaxErrors = other.syntaxErrors;
       failed = other.failed;
       failure = std::move(other.failure);
     }
@@ -215,14 +213,24 @@ struct Report::QueriedFile {
 };
 
 void Report::query(std::string const& path, QueriedFile& into) {
-  into.path = path;
+  into.file.path = path;
   try {
     m_zox.getDiagnostics(path, &into.records);
-    into.syntaxErrors = m_zox.getErrorDiagnosticCount(path);
+    into.file.syntaxErrors = m_zox.getErrorDiagnosticCount(path);
   } catch (std::exception const& e) {
     into.failed = true;
     into.failure = e.what();
+    return;
   }
+  std::vector<ZOXDiagnostic*>& records = into.records;
+  records.erase(std::remove(records.begin(), records.end(), nullptr), records.end());
+  std::stable_sort(records.begin(), records.end(), [](ZOXDiagnostic const* a, ZOXDiagnostic const* b) {
+    if (a->line != b->line) return a->line < b->line;
+    if (a->column != b->column) return a->column < b->column;
+    return a->messageNumber < b->messageNumber;
+  });
+  into.file.diagnostics = records;
+  if (m_fingerprint && !records.empty()) m_fingerprint(into.file);
 }
 
 bool Report::deliver(QueriedFile& queried, std::function<bool(FileReport const&)> const& visit) {
@@ -231,23 +239,12 @@ bool Report::deliver(QueriedFile& queried, std::function<bool(FileReport const&)
     m_queryFailures.push_back(queried.failure);
     return true;
   }
-  std::vector<ZOXDiagnostic*>& records = queried.records;
-  records.erase(std::remove(records.begin(), records.end(), nullptr), records.end());
-  std::stable_sort(records.begin(), records.end(), [](ZOXDiagnostic const* a, ZOXDiagnostic const* b) {
-    if (a->line != b->line) return a->line < b->line;
-    if (a->column != b->column) return a->column < b->column;
-    return a->messageNumber < b->messageNumber;
-  });
+  FileReport& file = queried.file;
   // Diagnostics without a location are listed under an empty path, which the per-file queries cannot reach.
-  if (queried.path.empty() && records.empty()) return true;
-  FileReport file;
-  file.path = queried.path;
-  file.syntaxErrors = queried.syntaxErrors;
-  file.diagnostics = records;
-  // The records stay owned by queried, also those the preparer leaves out.
+  if (file.path.empty() && queried.records.empty()) return true;
   if (m_prepare) {
     m_prepare(file);
-    if (file.diagnostics.empty() && !records.empty()) return true;
+    if (file.diagnostics.empty() && !queried.records.empty()) return true;
   }
   m_summary.syntaxErrors += file.syntaxErrors;
   ++m_summary.files;
@@ -371,9 +368,10 @@ void Report::forEachFileOnTwoThreads(std::function<bool(FileReport const&)> cons
       if (!queue.push(queried, queried.records.size())) break;
     }
   } catch (...) {
-    queue.stop();
+    // The worker still takes the files queried before this one, as a single thread would have visited them.
+    queue.close();
     worker.join();
-    // The worker's failure happened on an earlier file: that is the one a single thread would have met first.
+    // A failure of the worker happened on an earlier file: that is the one a single thread would have met first.
     if (workerFailure) std::rethrow_exception(workerFailure);
     throw;
   }

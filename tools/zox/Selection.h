@@ -38,7 +38,11 @@ class Selection {
   // prepare() leaves FileReport::fingerprints empty.
   void setFingerprintsShown(bool shown) { m_fingerprintsShown = shown; }
 
-  // The preparer of Report::setPreparer.
+  // The fingerprinter of Report::setFingerprinter: fills in file.fingerprints (all top-level diagnostics, before
+  // any filter) when something needs them. Reads only the file and settings fixed at construction, so it may run
+  // on another thread than prepare().
+  void fingerprint(FileReport& file) const;
+  // The preparer of Report::setPreparer. Takes the fingerprints the fingerprinter filled in, else computes them.
   void prepare(FileReport& file);
   // Called once after the last file. When the absent diagnostics cannot be taken from the baseline, error() says
   // why (the comparison is then incomplete).

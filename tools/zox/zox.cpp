@@ -337,6 +337,7 @@ int runReport(ReportArguments args) {
   settings.selection = &selection;
   zox::Report report(zox);
   report.setJobs(args.jobs);
+  report.setFingerprinter([&selection](zox::FileReport& file) { selection.fingerprint(file); });
   report.setPreparer([&selection](zox::FileReport& file) { selection.prepare(file); });
   report.load(args.sources, args.outputDir, static_cast<VELK::ZOXAPI::ZOXSourceLanguage>(args.language),
               progress ? &std::cerr : nullptr);
