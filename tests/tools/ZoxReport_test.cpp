@@ -1,7 +1,7 @@
-// Report's walk over the files on two threads against the walk on one: the same files with the same records in the
-// same order, the same counts and failures, also when the visitor stops early or throws (the exception comes out of
-// forEachFile() as it is). The error files are written here: more files than wait between the threads, one of them
-// with more records than the queue takes beside others.
+// Report's walk over the files on two threads against the walk on one: the same files with the same records and
+// fingerprints in the same order, the same counts and failures, also when the visitor stops early or throws (the
+// exception comes out of forEachFile() as it is). The error files are written here: more files than wait between the
+// threads, one of them with more records than the queue takes beside others.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -54,11 +54,21 @@ class ReportThreads : public ::testing::Test {
     VELK::ZOXAPI::ZOX zox;
     zox::Report report(zox);
     report.setJobs(jobs);
+    // The fingerprinter runs on the querying thread, the preparer on the worker: each file's fingerprints must
+    // reach the preparer and the visitor with its records.
+    report.setFingerprinter([](zox::FileReport& file) {
+      for (ZOXDiagnostic const* d : file.diagnostics) file.fingerprints.push_back("#" + std::to_string(d->line));
+    });
     report.setPreparer([](zox::FileReport& file) {
       std::vector<ZOXDiagnostic*> odd;
-      for (ZOXDiagnostic* d : file.diagnostics)
-        if (d->line % 2 == 1) odd.push_back(d);
+      std::vector<std::string> oddFingerprints;
+      for (std::size_t i = 0; i < file.diagnostics.size(); ++i) {
+        if (file.diagnostics[i]->line % 2 == 0) continue;
+        odd.push_back(file.diagnostics[i]);
+        oddFingerprints.push_back(file.fingerprints.at(i));
+      }
       file.diagnostics = odd;
+      file.fingerprints = oddFingerprints;
     });
     report.load(sources, out(), VELK::ZOXAPI::ZOX_LANGUAGE_0, nullptr);
     Walk w;
@@ -67,8 +77,10 @@ class ReportThreads : public ::testing::Test {
       report.forEachFile([&](zox::FileReport const& file) {
         if (visits == throwAt) throw std::runtime_error("visit " + std::to_string(visits) + " of " + file.path);
         std::string seen = file.path;
-        for (ZOXDiagnostic const* d : file.diagnostics)
-          seen += " " + std::to_string(d->line) + ":" + std::to_string(d->messageNumber);
+        for (std::size_t i = 0; i < file.diagnostics.size(); ++i) {
+          ZOXDiagnostic const* d = file.diagnostics[i];
+          seen += " " + std::to_string(d->line) + ":" + std::to_string(d->messageNumber) + file.fingerprints.at(i);
+        }
         w.visited.push_back(seen);
         return visits++ != stopAt;
       });
@@ -89,8 +101,8 @@ TEST_F(ReportThreads, TwoThreadsWalkAsOne) {
   Walk const whole = walk(1, -1, -1);
   // Two thirds of the small files keep records after the preparer, and so does the large one.
   ASSERT_EQ(whole.visited.size(), std::size_t(kSmallFiles * 2 / 3 + 1));
-  EXPECT_EQ(whole.visited.front().rfind(root() + "/src/big.c 1:5001 3:5001 5:5001 ", 0), 0u);
-  EXPECT_EQ(whole.visited.back(), root() + "/src/f8.c 1:3101 3:2012 7:2012");
+  EXPECT_EQ(whole.visited.front().rfind(root() + "/src/big.c 1:5001#1 3:5001#3 5:5001#5 ", 0), 0u);
+  EXPECT_EQ(whole.visited.back(), root() + "/src/f8.c 1:3101#1 3:2012#3 7:2012#7");
   struct Case {
     char const* name;
     int stopAt;
