@@ -224,6 +224,57 @@ TEST_F(TwoRuns, FiltersAndTheGateInCombination) {
   }
 }
 
+// One thread or two (--jobs): the same bytes on standard output and standard error and the same exit status, in
+// every form, with a baseline, filters, statistics and the gate, with an error file that cannot be loaded and with
+// an output that cannot be written. The second run gains more files than wait between the threads, one of them with
+// more records than the queue takes beside others.
+TEST_F(TwoRuns, OneAndTwoThreadsGiveTheSameReport) {
+  dir.write("run2/project/gen/.keep", "");
+  std::string generated;
+  for (int i = 0; i < 24; ++i) {
+    std::string const source = "gen/f" + std::to_string(i) + ".c";
+    zoxtest::writeErrorFile(root(2), out(2), source,
+                            {{9, 2012, {"x"}}, {2, 3101, {"m", "S"}}, {4, 2012, {"x"}}, {4, 5020, {"a", "i"}}});
+    generated += " " + source;
+  }
+  std::vector<zoxtest::Diagnostic> many;
+  for (int line = 1; line <= 5000; ++line)
+    many.push_back({line, line % 2 ? 5001 : 6001, {"p" + std::to_string(line % 5)}});
+  zoxtest::writeErrorFile(root(2), out(2), "gen/big.c", many);
+  generated += " gen/big.c";
+  dir.write("run2/out/damaged.c.err", std::string("\x00\x97\x00\x00\x00\x00\x00\x00", 8));
+
+  std::string const base = " --baseline " + quote(baseline("json"));
+  struct Case {
+    std::string arguments;
+    int status;
+  };
+  Case const cases[] = {
+      {"--format text", 0},
+      {"--format json", 0},
+      {"--format sarif", 0},
+      {"--format html", 0},
+      {"--format text --show-suppressed --stats" + base, 0},
+      {"--format json --stats" + base, 0},
+      {"--format sarif --baseline " + quote(baseline("sarif")) + " --new-only", 0},
+      {"--format html" + base + " --include 'gen/**' --rule 2000-5999", 0},
+      {"--format json --exclude 'gen/f1*' --min-level 4 --rule 2012,5001", 0},
+      {"--format text --fail-on-level 7" + base, 1},
+      {"--format json gen/damaged.c", 3},
+      {"--format sarif --output /dev/full", 4},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    zoxtest::Run const one = report(2, "--jobs 1 " + c.arguments + generated);
+    zoxtest::Run const two = report(2, "--jobs 2 " + c.arguments + generated);
+    EXPECT_EQ(one.status, c.status) << one.err;
+    EXPECT_EQ(two.status, one.status);
+    EXPECT_TRUE(two.out == one.out) << "the outputs differ";
+    EXPECT_EQ(two.err, one.err);
+    EXPECT_EQ(one.out.empty(), c.status == 4);
+  }
+}
+
 // Statistics count what the report holds, in text, JSON and the SARIF run's property bag alike.
 TEST_F(TwoRuns, StatisticsFollowTheFilters) {
   std::string const arguments = "--stats --exclude lib/c.c --baseline " + quote(baseline("sarif"));

@@ -28,16 +28,31 @@ OutputSink& OutputSink::operator<<(long value) {
 }
 
 void OutputSink::flush() {
-  if (m_target && ok() && !m_buffer.empty()) {
+  writeOut(m_buffer.get(), m_size);
+  m_size = 0;
+}
+
+void OutputSink::writeLarge(char const* bytes, std::size_t size) {
+  flush();
+  if (size >= kCapacity) {
+    writeOut(bytes, size);
+    return;
+  }
+  std::memcpy(m_buffer.get(), bytes, size);
+  m_size = size;
+}
+
+void OutputSink::writeOut(char const* bytes, std::size_t size) {
+  if (!ok() || size == 0) return;
+  if (m_target) {
     errno = 0;
-    auto const size = static_cast<std::streamsize>(m_buffer.size());
-    if (m_target->sputn(m_buffer.data(), size) != size) m_error = std::strerror(errno ? errno : EIO);
-    m_buffer.clear();
+    auto const count = static_cast<std::streamsize>(size);
+    if (m_target->sputn(bytes, count) != count) m_error = std::strerror(errno ? errno : EIO);
     return;
   }
   std::size_t done = 0;
-  while (!m_target && ok() && done < m_buffer.size()) {
-    ssize_t const n = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
+  while (done < size) {
+    ssize_t const n = ::write(m_fd, bytes + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       m_error = n < 0 ? std::strerror(errno) : "nothing could be written";
@@ -45,7 +60,6 @@ void OutputSink::flush() {
     }
     done += static_cast<std::size_t>(n);
   }
-  m_buffer.clear();
 }
 
 }  // namespace zox

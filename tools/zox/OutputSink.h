@@ -7,6 +7,8 @@
 #define VELK_TOOLS_ZOX_OUTPUTSINK_H
 
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <streambuf>
 #include <string>
 
@@ -16,15 +18,19 @@ class OutputSink {
  public:
   using Ch = char;  // for RapidJSON
 
-  explicit OutputSink(int fd) : m_fd(fd) { m_buffer.reserve(kCapacity); }
-  explicit OutputSink(std::streambuf* target) : m_target(target) { m_buffer.reserve(kCapacity); }
+  explicit OutputSink(int fd) : m_fd(fd), m_buffer(new char[kCapacity]) {}
+  explicit OutputSink(std::streambuf* target) : m_target(target), m_buffer(new char[kCapacity]) {}
   ~OutputSink() { flush(); }
   OutputSink(OutputSink const&) = delete;
   OutputSink& operator=(OutputSink const&) = delete;
 
   void write(char const* bytes, std::size_t size) {
-    if (m_buffer.size() + size > kCapacity) flush();
-    m_buffer.append(bytes, size);
+    if (size > kCapacity - m_size) {
+      writeLarge(bytes, size);
+      return;
+    }
+    std::memcpy(m_buffer.get() + m_size, bytes, size);
+    m_size += size;
   }
   void write(std::string const& text) { write(text.data(), text.size()); }
   OutputSink& operator<<(std::string const& text) {
@@ -46,18 +52,26 @@ class OutputSink {
   bool ok() const { return m_error.empty(); }
   std::string const& error() const { return m_error; }
 
-  // RapidJSON stream interface.
+  // RapidJSON stream interface (its writers put most bytes one at a time).
   void Put(char c) {
-    if (m_buffer.size() == kCapacity) flush();
-    m_buffer.push_back(c);
+    if (m_size == kCapacity) flush();
+    m_buffer[m_size++] = c;
   }
   void Flush() { flush(); }
 
  private:
   static std::size_t const kCapacity = 1 << 16;
+
+  // Writes bytes to the target (or the descriptor) unbuffered; notes the first error.
+  void writeOut(char const* bytes, std::size_t size);
+  // A write that does not fit in the room left: the buffer is written out first, and bytes that fill the buffer
+  // or more go out directly.
+  void writeLarge(char const* bytes, std::size_t size);
+
   int m_fd = -1;
   std::streambuf* m_target = nullptr;  // when set, written to instead of m_fd
-  std::string m_buffer;
+  std::unique_ptr<char[]> m_buffer;
+  std::size_t m_size = 0;
   std::string m_error;
 };
 

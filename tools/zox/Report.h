@@ -12,9 +12,22 @@
 // it kept, and a file it left without records is not visited. A file whose records cannot be retrieved (the results
 // interface raises an internal failure) is left out and its failure kept in queryFailures(). The summary is
 // complete after forEachFile().
+//
+// Threads: with setJobs(2) or more, load() has a thread ask the kernel to read the next error files ahead (system
+// calls only), and forEachFile() splits the work in two. The calling thread stays the only one that
+// calls the results interface (it asks for file i+1's records and counts, sorts them and has the fingerprinter fill
+// in their fingerprints), while one worker thread prepares, counts and visits file i: pure client code on records
+// the caller owns, which any thread may read and delete. The
+// preparer and the visitor run on the worker, one file at a time and in path order, so what they see and the order
+// they see it in is the same as with one thread; whatever they touch must not be used by the calling thread until
+// forEachFile() returns (the worker is joined before it returns). At most a few files' records wait between the two
+// (kMaxQueuedFiles, kMaxQueuedRecords), so the memory held stays close to that of one thread. An exception thrown by
+// the preparer or the visitor stops both threads and is thrown again from forEachFile(), as with one thread; one
+// of the fingerprinter is thrown once the worker has visited the files before it.
 #ifndef VELK_TOOLS_ZOX_REPORT_H
 #define VELK_TOOLS_ZOX_REPORT_H
 
+#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -83,9 +96,22 @@ class Report {
 
   // Sets the step that prepares each file's records before they are counted and visited (see above).
   void setPreparer(std::function<void(FileReport&)> preparer) { m_prepare = std::move(preparer); }
+  // Sets the step that fills in FileReport::fingerprints of each file with records, before the preparer sees it.
+  // With two threads it runs on the calling thread, beside the preparer and the visitor of earlier files, so it
+  // may read only the file and what stays unchanged during forEachFile().
+  void setFingerprinter(std::function<void(FileReport&)> fingerprinter) { m_fingerprint = std::move(fingerprinter); }
+
+  // The number of threads load() and forEachFile() use: 1 (the default) does everything on the calling thread, 2 or
+  // more adds the read-ahead to load() and moves the preparer and the visitor to one worker thread (see above).
+  void setJobs(int jobs) { m_jobs = jobs; }
 
   // Calls visit for every file with diagnostics, in path order (see above); stops early when visit returns false.
   void forEachFile(std::function<bool(FileReport const&)> const& visit);
+
+  // Bounds of what waits between the thread that queries and the worker: this many files, and beyond the first file
+  // this many top-level records.
+  static constexpr std::size_t kMaxQueuedFiles = 8;
+  static constexpr std::size_t kMaxQueuedRecords = 4096;
 
   std::vector<LoadFailure> const& failures() const { return m_failures; }
   std::vector<NameClash> const& clashes() const { return m_clashes; }
@@ -93,8 +119,20 @@ class Report {
   Summary const& summary() const { return m_summary; }
 
  private:
+  struct QueriedFile;
+
+  // Asks the results interface for path's records and syntax errors (calling thread only), sorts the records and
+  // has the fingerprinter fill in their fingerprints.
+  void query(std::string const& path, QueriedFile& into);
+  // Prepares, counts and visits a queried file (no call of the results interface); false to stop.
+  bool deliver(QueriedFile& file, std::function<bool(FileReport const&)> const& visit);
+  void forEachFileOnOneThread(std::function<bool(FileReport const&)> const& visit);
+  void forEachFileOnTwoThreads(std::function<bool(FileReport const&)> const& visit);
+
   VELK::ZOXAPI::ZOX& m_zox;
+  int m_jobs = 1;
   std::function<void(FileReport&)> m_prepare;
+  std::function<void(FileReport&)> m_fingerprint;
   std::vector<std::string> m_paths;
   std::vector<LoadFailure> m_failures;
   std::vector<NameClash> m_clashes;

@@ -139,6 +139,8 @@ class JsonFormWriter : public FormWriter {
     m_w.EndObject();
   }
 
+  bool showsFingerprints() const override { return true; }
+
   void end(Report const& report) override {
     m_w.EndArray();
     Selection const* selection = m_settings.selection;
@@ -272,9 +274,22 @@ char const* severityOf(int level) {
 }
 
 std::string ruleId(int language, int number, int runLanguage) {
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "M%04d", number);
-  std::string id = buffer;
+  std::string id;
+  if (number >= 0) {
+    // "M" and at least four digits, as "M%04d" gives them.
+    char digits[16];
+    char* const end = digits + sizeof digits;
+    char* p = end;
+    for (unsigned int n = static_cast<unsigned int>(number); n != 0 || end - p < 4; n /= 10)
+      *--p = static_cast<char>('0' + n % 10);
+    id.reserve(static_cast<std::size_t>(end - p) + 1);
+    id += 'M';
+    id.append(p, end);
+  } else {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "M%04d", number);
+    id = buffer;
+  }
   if (language != runLanguage) id += "-L" + std::to_string(language);
   return id;
 }
@@ -285,10 +300,11 @@ std::string Fingerprints::next(std::string const& shownPath, std::string const& 
   for (std::string const& p : parameters) key += p + '\x1f';
   int const occurrence = m_occurrences[key]++;
   key += '\n' + std::to_string(occurrence);
-  char buffer[24];
-  std::snprintf(buffer, sizeof buffer, "%016llx",
-                static_cast<unsigned long long>(U_getStringFNV64a(key.data(), key.size())));
-  return buffer;
+  // 16 lower-case hex digits, leading zeros kept.
+  unsigned long long hash = U_getStringFNV64a(key.data(), key.size());
+  std::string hex(16, '0');
+  for (std::size_t i = 16; i-- > 0; hash >>= 4) hex[i] = "0123456789abcdef"[hash & 15];
+  return hex;
 }
 
 std::vector<std::string> computeFingerprints(FileReport const& file, std::string const& sourceRoot, int runLanguage) {

@@ -105,6 +105,8 @@ class FormWriter {
   virtual void begin(Report const& report) = 0;
   virtual void file(FileReport const& file) = 0;
   virtual void end(Report const& report) = 0;
+  // Whether the form shows the fingerprints of the diagnostics (so that they must be computed).
+  virtual bool showsFingerprints() const { return false; }
 };
 
 std::unique_ptr<FormWriter> makeTextWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings);

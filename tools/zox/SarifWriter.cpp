@@ -98,6 +98,8 @@ class SarifFormWriter : public FormWriter {
     }
   }
 
+  bool showsFingerprints() const override { return true; }
+
   void end(Report const&) override {
     Selection const* selection = m_settings.selection;
     if (selection) {

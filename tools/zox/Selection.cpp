@@ -23,9 +23,22 @@ Selection::Selection(MessageCatalog& catalog, std::string sourceRoot, int runLan
   }
 }
 
+void Selection::fingerprint(FileReport& file) const {
+  if (m_baseline || m_fingerprintsShown) file.fingerprints = computeFingerprints(file, m_sourceRoot, m_runLanguage);
+}
+
 void Selection::prepare(FileReport& file) {
   std::string const shownPath = displayPath(file.path, m_sourceRoot);
-  std::vector<std::string> const fingerprints = computeFingerprints(file, m_sourceRoot, m_runLanguage);
+  // Computed before the filters, so that they do not depend on them.
+  bool const withFingerprints = m_baseline || m_fingerprintsShown;
+  std::vector<std::string> fingerprints;
+  if (withFingerprints) {
+    if (file.fingerprints.size() == file.diagnostics.size()) {
+      fingerprints = std::move(file.fingerprints);
+    } else {
+      fingerprints = computeFingerprints(file, m_sourceRoot, m_runLanguage);
+    }
+  }
   bool const pathSelected = m_filters.selectsPath(shownPath);
   std::vector<ZOXDiagnostic*> kept;
   file.fingerprints.clear();
@@ -44,7 +57,7 @@ void Selection::prepare(FileReport& file) {
     }
     if (m_statistics) m_statistics->add(*d, shownPath, state, m_catalog);
     kept.push_back(d);
-    file.fingerprints.push_back(fingerprints[i]);
+    if (withFingerprints) file.fingerprints.push_back(std::move(fingerprints[i]));
   }
   file.diagnostics = std::move(kept);
 }

@@ -1,7 +1,8 @@
 // Selection: the step between loading a report and writing it. For each file it computes the fingerprints of all
-// its top-level diagnostics (so they do not depend on the filters), keeps those the filters select, classifies them
-// against the baseline when one is given, counts the statistics, and with newOnly keeps only the new ones. After the
-// last file, finish() takes the baseline diagnostics that matched nothing and the filters select: the absent ones.
+// its top-level diagnostics (so they do not depend on the filters) when something needs them (a baseline, or an
+// output form that shows them: setFingerprintsShown), keeps those the filters select, classifies them against the
+// baseline when one is given, counts the statistics, and with newOnly keeps only the new ones. After the last file,
+// finish() takes the baseline diagnostics that matched nothing and the filters select: the absent ones.
 //
 // The writers read the result through WriterSettings::selection: the states in each FileReport, absent(), counts()
 // and statistics().
@@ -33,7 +34,15 @@ class Selection {
   Selection(MessageCatalog& catalog, std::string sourceRoot, int runLanguage, Filters filters, Baseline* baseline,
             bool newOnly, bool statistics);
 
-  // The preparer of Report::setPreparer.
+  // Whether the output shows the fingerprints (true unless set): when it does not and no baseline is compared,
+  // prepare() leaves FileReport::fingerprints empty.
+  void setFingerprintsShown(bool shown) { m_fingerprintsShown = shown; }
+
+  // The fingerprinter of Report::setFingerprinter: fills in file.fingerprints (all top-level diagnostics, before
+  // any filter) when something needs them. Reads only the file and settings fixed at construction, so it may run
+  // on another thread than prepare().
+  void fingerprint(FileReport& file) const;
+  // The preparer of Report::setPreparer. Takes the fingerprints the fingerprinter filled in, else computes them.
   void prepare(FileReport& file);
   // Called once after the last file. When the absent diagnostics cannot be taken from the baseline, error() says
   // why (the comparison is then incomplete).
@@ -55,6 +64,7 @@ class Selection {
   Filters m_filters;
   Baseline* m_baseline;
   bool m_newOnly;
+  bool m_fingerprintsShown = true;
   std::unique_ptr<Statistics> m_statistics;
   ComparisonCounts m_counts;
   std::vector<BaselineRecord const*> m_absent;

@@ -82,6 +82,14 @@ std::string validUtf8(std::string const& text) {
 }
 
 std::string singleLine(std::string const& text) {
+  // Most texts are printable ASCII throughout, which the rules leave as they are: one pass finds out.
+  std::size_t plain = 0;
+  while (plain < text.size()) {
+    unsigned char const c = static_cast<unsigned char>(text[plain]);
+    if (c < 0x20 || c >= 0x7F) break;
+    ++plain;
+  }
+  if (plain == text.size()) return text;
   std::string const valid = validUtf8(text);
   std::string out;
   out.reserve(valid.size());

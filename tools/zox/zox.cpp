@@ -6,7 +6,7 @@
 //              [--source-encoding NAME] [--msg-file FILE] [--show-suppressed] [--fail-on-level N]
 //              [--source-root DIR] [--sources-from FILE] [--compile-commands FILE]
 //              [--baseline FILE [--new-only]] [--include GLOB]... [--exclude GLOB]... [--rule LIST]...
-//              [--min-level N] [--stats] [SOURCE...]
+//              [--min-level N] [--stats] [--jobs N] [SOURCE...]
 //   zox dump ERRORFILE...
 //   zox --version
 //
@@ -32,6 +32,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Baseline.h"
@@ -173,6 +174,10 @@ std::string resolveDirectory(std::string const& path) {
   return result;
 }
 
+// Threads of a report by default: two (one queries the results, the other prepares and writes them) on a machine
+// with two or more processors.
+int defaultJobs() { return std::thread::hardware_concurrency() >= 2 ? 2 : 1; }
+
 struct ReportArguments {
   std::string outputDir;
   int language = 0;
@@ -194,6 +199,7 @@ struct ReportArguments {
   int minLevel = -1;
   bool minLevelGiven = false;
   bool stats = false;
+  int jobs = defaultJobs();
   std::vector<std::string> sources;
 };
 
@@ -330,6 +336,8 @@ int runReport(ReportArguments args) {
                            args.baseline.empty() ? nullptr : &baseline, args.newOnly, args.stats);
   settings.selection = &selection;
   zox::Report report(zox);
+  report.setJobs(args.jobs);
+  report.setFingerprinter([&selection](zox::FileReport& file) { selection.fingerprint(file); });
   report.setPreparer([&selection](zox::FileReport& file) { selection.prepare(file); });
   report.load(args.sources, args.outputDir, static_cast<VELK::ZOXAPI::ZOXSourceLanguage>(args.language),
               progress ? &std::cerr : nullptr);
@@ -364,6 +372,9 @@ int runReport(ReportArguments args) {
   } else {
     writer = zox::makeTextWriter(out, catalog, settings);
   }
+  selection.setFingerprintsShown(writer->showsFingerprints());
+  // With two threads the visit below runs on a worker: it touches the writer, the sink, the catalog, the selection
+  // and gateReached, none of which this thread uses again until forEachFile() has returned.
   bool gateReached = false;
   writer->begin(report);
   report.forEachFile([&](zox::FileReport const& file) {
@@ -525,6 +536,12 @@ int main(int argc, char** argv) {
           ->type_name("N");
   reportCommand->add_flag("--stats", report.stats,
                           "Add statistics: per rule, per level, the 20 files with the most diagnostics, per state");
+  reportCommand
+      ->add_option("--jobs", report.jobs,
+                   "Threads: 1 does all on one; 2 or more query the results on one thread while another writes them "
+                   "(default: 2 with two or more processors, else 1; the output is the same)")
+      ->check(CLI::Range(1, 1024))
+      ->type_name("N");
   reportCommand->add_option("sources", report.sources, "Analysed source files")->type_name("SOURCE");
 
   std::vector<std::string> dumpFiles;
