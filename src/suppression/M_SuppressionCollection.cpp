@@ -9,7 +9,7 @@
 namespace {
 
 bool fileLess(M_SuppressionCollection::Entry const& a, M_SuppressionCollection::Entry const& b) {
-  return a.file < b.file;
+  return a.file() < b.file();
 }
 
 // Sorts v and removes repeats.
@@ -34,6 +34,13 @@ void M_SuppressionCollection::reset() {
   m_thirdTable.m_size = 0;
 }
 
+void M_SuppressionCollection::compact() {
+  prepare();
+  m_entries.shrink_to_fit();
+  m_groups.shrink_to_fit();
+  m_lastValid = false;  // the groups may have moved
+}
+
 void M_SuppressionCollection::processSuppressionRecord(U_BPtr<M_SuppressionRecord> const& record) {
   if (!record.isSet()) return;
   unsigned int const kind = record->getKind();
@@ -53,7 +60,7 @@ void M_SuppressionCollection::processSuppressionRecord(U_BPtr<M_SuppressionRecor
     m_bareRegions.emplace_back(file, range);
     return;
   }
-  for (M_MessageKey::Range const& r : key) m_entries.push_back(Entry{file, r, range, record});
+  for (M_MessageKey::Range const& r : key) m_entries.push_back(Entry{r, range, record});
   (kind == M_SUPPRESSION_COMMENT ? m_commentTable : m_baselineTable).m_size += key.size();
 }
 
@@ -78,8 +85,9 @@ void M_SuppressionCollection::regroup() const {
   // Group bounds are 32-bit; a collection never holds 4 billion entries (each is tens of bytes).
   for (std::size_t begin = 0; begin < m_entries.size();) {
     std::size_t end = begin + 1;
-    while (end < m_entries.size() && m_entries[end].file == m_entries[begin].file) ++end;
-    FileGroup group{m_entries[begin].file, std::uint32_t(begin), std::uint32_t(end), -1};
+    U_Filename const& file = m_entries[begin].file();
+    while (end < m_entries.size() && m_entries[end].file() == file) ++end;
+    FileGroup group{file, std::uint32_t(begin), std::uint32_t(end), -1};
     if (end - begin > kScanLimit) {
       group.indices = std::int32_t(m_indices.size());
       m_indices.emplace_back();
@@ -227,7 +235,7 @@ std::vector<M_SuppressionCollection::MessageRange> M_SuppressionCollection::mess
 
 std::vector<U_Filename> M_SuppressionCollection::startFiles() const {
   std::vector<U_Filename> files(m_namedFiles);
-  for (Entry const& e : m_entries) files.push_back(e.file);
+  for (Entry const& e : m_entries) files.push_back(e.file());
   for (FileRange const& r : m_bareRegions) files.push_back(r.first);
   sortUnique(files);
   return files;
@@ -235,7 +243,7 @@ std::vector<U_Filename> M_SuppressionCollection::startFiles() const {
 
 std::vector<M_SuppressionCollection::FileRange> M_SuppressionCollection::locationRanges() const {
   std::vector<FileRange> ranges(m_bareRegions);
-  for (Entry const& e : m_entries) ranges.emplace_back(e.file, e.range);
+  for (Entry const& e : m_entries) ranges.emplace_back(e.file(), e.range);
   sortUnique(ranges);
   return ranges;
 }

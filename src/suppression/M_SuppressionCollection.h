@@ -48,12 +48,13 @@ class M_SuppressionCollection {
   typedef std::pair<int, int> MessageRange;  // (from, to)
   typedef std::pair<U_Filename, Range> FileRange;
 
-  // One message range of an entered record over the record's region, in the file of its start location.
+  // One message range of an entered record over the record's region, in the file of its start location (file()).
   struct Entry {
-    U_Filename file;
     MessageRange messages;
     Range range;
     U_BPtr<M_SuppressionRecord> record;
+
+    U_Filename const& file() const { return record->getStartLocation().getFilename(); }
   };
   typedef std::vector<Entry> Entries;
 
@@ -77,6 +78,10 @@ class M_SuppressionCollection {
 
   // Empties every member.
   void reset();
+
+  // Groups the entries now and releases spare capacity: for a model that is complete (the queries would otherwise
+  // group them on first use). Records may still be entered afterwards.
+  void compact();
 
   // Adds the file to the start files.
   void addFilename(U_Filename const& file) { m_namedFiles.push_back(file); }

@@ -4,6 +4,7 @@
 void M_SuppressionHistory::reset(M_Suppression& suppression) const {
   suppression.reset();
   for (Entries::value_type const& entry : m_Entries) populate(entry.second, suppression);
+  suppression.collection().compact();
 }
 
 std::vector<U_Filename> M_SuppressionHistory::getTrackedFilenames() const {

@@ -61,7 +61,8 @@ class M_SuppressionHistory {
     suppression.addSuppressionRecord(record);
   }
 
-  // Empties the model's matching collection, then enters every stored record in entry order.
+  // Empties the model's matching collection, then enters every stored record in entry order; the collection is
+  // then compacted (complete until records are entered otherwise).
   void reset(M_Suppression& suppression) const;
 
   // The file of every stored entry, in entry order: a file with k records is listed k times.
