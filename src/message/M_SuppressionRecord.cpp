@@ -21,30 +21,7 @@ M_SuppressionRecord::M_SuppressionRecord(unsigned int kind, U_Location const& ta
       m_messages(messages),
       m_startLocation(startLocation),
       m_endLocation(endLocation) {
-  if (!comment.empty()) m_notes.reset(new Notes{comment, U_String()});
-}
-
-M_SuppressionRecord::M_SuppressionRecord(M_SuppressionRecord const& other)
-    : U_Ref(other),
-      m_kind(other.m_kind),
-      m_tagLocation(other.m_tagLocation),
-      m_tag(other.m_tag),
-      m_messages(other.m_messages),
-      m_startLocation(other.m_startLocation),
-      m_endLocation(other.m_endLocation),
-      m_notes(other.m_notes ? new Notes(*other.m_notes) : nullptr) {}
-
-M_SuppressionRecord& M_SuppressionRecord::operator=(M_SuppressionRecord const& other) {
-  if (this == &other) return *this;
-  U_Ref::operator=(other);
-  m_kind = other.m_kind;
-  m_tagLocation = other.m_tagLocation;
-  m_tag = other.m_tag;
-  m_messages = other.m_messages;
-  m_startLocation = other.m_startLocation;
-  m_endLocation = other.m_endLocation;
-  m_notes.reset(other.m_notes ? new Notes(*other.m_notes) : nullptr);
-  return *this;
+  if (!comment.empty()) m_notes = std::make_shared<Notes const>(Notes{comment, U_String()});
 }
 
 M_SuppressionRecord::~M_SuppressionRecord() {}
@@ -55,11 +32,8 @@ U_String const& M_SuppressionRecord::emptyText() {
 }
 
 void M_SuppressionRecord::setEntity(U_String const& entity) {
-  if (!m_notes) {
-    if (entity.empty()) return;
-    m_notes.reset(new Notes);
-  }
-  m_notes->entity = entity;
+  if (!m_notes && entity.empty()) return;
+  m_notes = std::make_shared<Notes const>(Notes{getComment(), entity});
 }
 
 bool M_SuppressionRecord::operator==(M_SuppressionRecord const& other) const {

@@ -35,8 +35,6 @@ class M_SuppressionRecord : public U_Ref {
   // start position alone.
   M_SuppressionRecord(unsigned int kind, U_Location const& tagLocation, U_String const& tag, U_String const& comment,
                       MessageList const& messages, U_Location const& startLocation, U_Location const& endLocation);
-  M_SuppressionRecord(M_SuppressionRecord const& other);
-  M_SuppressionRecord& operator=(M_SuppressionRecord const& other);
   ~M_SuppressionRecord() override;
 
   unsigned int getKind() const { return m_kind; }
@@ -70,7 +68,9 @@ class M_SuppressionRecord : public U_Ref {
   MessageList m_messages;
   U_Location m_startLocation;
   U_Location m_endLocation;
-  std::unique_ptr<Notes> m_notes;  // null while the comment and the entity are both empty
+  // Null while the comment and the entity are both empty; copies of a record share it, so it is never changed in
+  // place (setEntity puts a new one).
+  std::shared_ptr<Notes const> m_notes;
 };
 
 #endif  // VELK_MESSAGE_M_SUPPRESSIONRECORD_H
