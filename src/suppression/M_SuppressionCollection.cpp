@@ -41,6 +41,11 @@ void M_SuppressionCollection::compact() {
   m_lastValid = false;  // the groups may have moved
 }
 
+void M_SuppressionCollection::addFilename(U_Filename const& file) {
+  auto const at = std::lower_bound(m_namedFiles.begin(), m_namedFiles.end(), file);
+  if (at == m_namedFiles.end() || !(*at == file)) m_namedFiles.insert(at, file);
+}
+
 void M_SuppressionCollection::processSuppressionRecord(U_BPtr<M_SuppressionRecord> const& record) {
   if (!record.isSet()) return;
   unsigned int const kind = record->getKind();

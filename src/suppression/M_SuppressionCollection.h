@@ -16,7 +16,7 @@
 //
 // Layout: one flat vector of entries (message range, region, record), grouped by file on the first query after
 // additions; a file with few entries is searched by a scan of its group, a file with many has interval indices
-// (M_SuppressionIndex). Per record this costs a few tens of bytes instead of a node in each of several trees.
+// (M_SuppressionIndex). An entry takes 32 bytes, a file's group 32 more.
 #ifndef VELK_SUPPRESSION_M_SUPPRESSIONCOLLECTION_H
 #define VELK_SUPPRESSION_M_SUPPRESSIONCOLLECTION_H
 
@@ -84,7 +84,7 @@ class M_SuppressionCollection {
   void compact();
 
   // Adds the file to the start files.
-  void addFilename(U_Filename const& file) { m_namedFiles.push_back(file); }
+  void addFilename(U_Filename const& file);
 
   // Enters a record of kind 1 or 2; anything else (other kinds, a null handle, a start location without location
   // data) is ignored. Entering the same record twice enters its entries twice.

@@ -366,6 +366,10 @@ TEST(SuppressionCollection, EqualKeysAndRegionsAcrossKindsAndFiles) {
   }
   EXPECT_EQ(coll.messageKeys(), (std::vector<M_SuppressionCollection::MessageRange>{{1, 4}, {3, 3}}));
   EXPECT_EQ(coll.startFiles().size(), 2u);
+  coll.addFilename(b);
+  coll.addFilename(file("/supp/equal/c.c"));
+  coll.addFilename(file("/supp/equal/c.c"));
+  EXPECT_EQ(coll.startFiles().size(), 3u);  // each file once, with or without entries
   EXPECT_EQ(coll.locationRanges().size(), 2u);
   EXPECT_EQ(coll.commentTable().size(), 6u);
   EXPECT_EQ(coll.baselineTable().size(), 1u);
