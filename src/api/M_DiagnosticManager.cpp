@@ -149,10 +149,22 @@ std::vector<U_BPtr<M_SuppressionRecord>> M_DiagnosticManager::shiftedRecords(M_I
   for (auto it = reader.getSuppBegin(); it != reader.getSuppEnd(); ++it) {
     U_BPtr<M_SuppressionRecord> const& r = *it;
     if (!M_isSuppressingKind(r->getKind())) continue;
-    std::vector<std::pair<U_String, U_String>> messages;
-    for (auto const& range : r->getMessages())
-      messages.emplace_back(shiftBound(range.first, base),
-                            range.second.empty() ? range.second : shiftBound(range.second, base));
+    // A record whose every bound stays as it is (base 0, or bounds that are no positive number) is shared with the
+    // reader rather than copied: records are immutable but for the entity, which only a copy here would set.
+    M_SuppressionRecord::MessageList messages;
+    bool changed = false;
+    if (base != 0) {
+      messages.reserve(r->getMessages().size());
+      for (auto const& range : r->getMessages()) {
+        messages.emplace_back(shiftBound(range.first, base),
+                              range.second.empty() ? range.second : shiftBound(range.second, base));
+        changed = changed || messages.back() != range;
+      }
+    }
+    if (!changed) {
+      shifted.push_back(r);
+      continue;
+    }
     U_BPtr<M_SuppressionRecord> copy(new M_SuppressionRecord(r->getKind(), r->getTagLocation(), r->getTag(),
                                                              r->getComment(), messages, r->getStartLocation(),
                                                              r->getEndLocation()));

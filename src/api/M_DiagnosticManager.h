@@ -81,7 +81,8 @@ class M_DiagnosticManager {
   struct Loaded;
   // Steps shared by the three loaders; returns false when the error file is unusable.
   bool load(std::string const& sourceFile, std::string const& outputDir, bool sourceAsAbsPath, Loaded& loaded);
-  // Copies of the error file's comment and baseline records with their message ranges shifted by base.
+  // The error file's comment and baseline records with their message ranges shifted by base: a copy of each record
+  // that the shift changes, the reader's own record for one it leaves as it is.
   static std::vector<U_BPtr<M_SuppressionRecord>> shiftedRecords(M_InputRavedi const& reader, int base);
   // Converts each diagnostic of the ranges, flagged by `suppression`, and appends the records to *out.
   static void appendRecords(M_DiagnosticRanges const& ranges, M_Suppression const& suppression,

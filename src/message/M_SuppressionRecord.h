@@ -6,6 +6,7 @@
 #ifndef VELK_MESSAGE_M_SUPPRESSIONRECORD_H
 #define VELK_MESSAGE_M_SUPPRESSIONRECORD_H
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -39,12 +40,12 @@ class M_SuppressionRecord : public U_Ref {
   unsigned int getKind() const { return m_kind; }
   U_Location const& getTagLocation() const { return m_tagLocation; }
   U_String const& getTag() const { return m_tag; }
-  U_String const& getComment() const { return m_comment; }
+  U_String const& getComment() const { return m_notes ? m_notes->comment : emptyText(); }
   MessageList const& getMessages() const { return m_messages; }
   U_Location const& getStartLocation() const { return m_startLocation; }
   U_Location const& getEndLocation() const { return m_endLocation; }
-  U_String const& getEntity() const { return m_entity; }
-  void setEntity(U_String const& entity) { m_entity = entity; }
+  U_String const& getEntity() const { return m_notes ? m_notes->entity : emptyText(); }
+  void setEntity(U_String const& entity);
 
   // Equal when kind, tag, comment and entity are equal and the tag, start and end locations each compare equal
   // (U_compareLocation). The message list does not take part. A location without location data equals only
@@ -53,14 +54,23 @@ class M_SuppressionRecord : public U_Ref {
   bool operator!=(M_SuppressionRecord const& other) const { return !(*this == other); }
 
  private:
+  // The comment and the entity, held apart because they are nearly always empty (error files carry neither): a
+  // project holds many records, and two inline texts would make each a quarter larger.
+  struct Notes {
+    U_String comment;
+    U_String entity;
+  };
+  static U_String const& emptyText();
+
   unsigned int m_kind;
   U_Location m_tagLocation;
   U_String m_tag;
-  U_String m_comment;
   MessageList m_messages;
   U_Location m_startLocation;
   U_Location m_endLocation;
-  U_String m_entity;
+  // Null while the comment and the entity are both empty; copies of a record share it, so it is never changed in
+  // place (setEntity puts a new one).
+  std::shared_ptr<Notes const> m_notes;
 };
 
 #endif  // VELK_MESSAGE_M_SUPPRESSIONRECORD_H

@@ -1,30 +1,49 @@
 // Suppression matching; see M_SuppressionCollection.h.
 #include "suppression/M_SuppressionCollection.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "suppression/M_MessageKey.h"
 
-bool M_SuppressionCollection::mlrCompare::operator()(TableEntry p, TableEntry q) const {
-  if (MessageKeyComp()(*p->first, *q->first)) return true;
-  if (p->first != q->first) return false;
-  FileRangePos const& a = p->second;
-  FileRangePos const& b = q->second;
-  if (a->first != b->first) return filenameCompare()(a->first, b->first);
-  return locationRangeCompare()(a->second, b->second);
+namespace {
+
+bool fileLess(M_SuppressionCollection::Entry const& a, M_SuppressionCollection::Entry const& b) {
+  return a.file() < b.file();
 }
+
+// Sorts v and removes repeats.
+template <class T>
+void sortUnique(std::vector<T>& v) {
+  std::sort(v.begin(), v.end());
+  v.erase(std::unique(v.begin(), v.end()), v.end());
+}
+
+}  // namespace
 
 void M_SuppressionCollection::reset() {
   m_lastValid = false;
-  // Dependants first: later members hold positions in earlier ones.
-  m_byFile.clear();
-  m_recordIndex.clear();
-  m_commentTable.clear();
-  m_baselineTable.clear();
-  m_thirdTable.clear();
-  m_rangeIndex.clear();
-  m_fileRanges.clear();
-  m_locationRanges.clear();
-  m_startFiles.clear();
-  m_messageKeys.clear();
+  m_entries.clear();
+  m_grouped = 0;
+  m_groups.clear();
+  m_indices.clear();
+  m_bareRegions.clear();
+  m_namedFiles.clear();
+  m_commentTable.m_size = 0;
+  m_baselineTable.m_size = 0;
+  m_thirdTable.m_size = 0;
+}
+
+void M_SuppressionCollection::compact() {
+  prepare();
+  m_entries.shrink_to_fit();
+  m_groups.shrink_to_fit();
+  m_lastValid = false;  // the groups may have moved
+}
+
+void M_SuppressionCollection::addFilename(U_Filename const& file) {
+  auto const at = std::lower_bound(m_namedFiles.begin(), m_namedFiles.end(), file);
+  if (at == m_namedFiles.end() || !(*at == file)) m_namedFiles.insert(at, file);
 }
 
 void M_SuppressionCollection::processSuppressionRecord(U_BPtr<M_SuppressionRecord> const& record) {
@@ -36,101 +55,125 @@ void M_SuppressionCollection::processSuppressionRecord(U_BPtr<M_SuppressionRecor
   // Without a file the record cannot be placed; no diagnostic location without a file is ever searched either.
   if (!start.hasData()) return;
 
-  FilePos const file = m_startFiles.insert(start.getFilename()).first;
+  U_Filename const& file = start.getFilename();
   Range range(std::make_pair(start.getLine(), start.getColumn()), std::make_pair(start.getLine(), start.getColumn()));
   if (end.hasData()) range.second = std::make_pair(end.getLine(), end.getColumn());
 
-  std::pair<LocationRanges::iterator, bool> placed = m_locationRanges.insert(FileRange(file, range));
-  FileRangePos fileRange;
-  if (placed.second) {
-    fileRange = m_fileRanges.insert(FileRanges::value_type(file, range));
-    m_rangeIndex.insert(RangeIndex::value_type(placed.first, fileRange));
-  } else {
-    fileRange = m_rangeIndex.find(placed.first)->second;
-  }
-
   M_MessageKey key;
   key.constructFromString(record->getMessages());
-  bool const comment = kind == M_SUPPRESSION_COMMENT;
-  Table& table = comment ? m_commentTable : m_baselineTable;
-  FileEntries& entries = m_byFile[start.getFilename()];
+  if (key.size() == 0) {
+    m_bareRegions.emplace_back(file, range);
+    return;
+  }
+  for (M_MessageKey::Range const& r : key) m_entries.push_back(Entry{r, range, record});
+  (kind == M_SUPPRESSION_COMMENT ? m_commentTable : m_baselineTable).m_size += key.size();
+}
+
+void M_SuppressionCollection::regroup() const {
+  // Entries come mostly in file order already (the history enters them file by file): sort only when they are not,
+  // then merge the new entries behind the grouped ones. The order within a file does not matter to any answer.
+  Entries::iterator const fresh = m_entries.begin() + static_cast<std::ptrdiff_t>(m_grouped);
+  if (!std::is_sorted(fresh, m_entries.end(), fileLess)) std::sort(fresh, m_entries.end(), fileLess);
+  if (fresh != m_entries.begin() && fileLess(*fresh, *(fresh - 1))) {
+    Entries merged;
+    merged.reserve(m_entries.size());
+    std::merge(std::make_move_iterator(m_entries.begin()), std::make_move_iterator(fresh),
+               std::make_move_iterator(fresh), std::make_move_iterator(m_entries.end()), std::back_inserter(merged),
+               fileLess);
+    m_entries.swap(merged);
+  }
+  m_grouped = m_entries.size();
+
   m_lastValid = false;
-  M_SuppressionIndex& index = comment ? entries.comment : entries.baseline;
-  std::vector<TableEntry>& fileEntries = comment ? entries.commentEntries : entries.baselineEntries;
-  for (M_MessageKey::Range const& r : key) {
-    MessageKeyPos const keyPos = m_messageKeys.insert(r).first;
-    TableEntry const entry = table.insert(Table::value_type(keyPos, fileRange));
-    m_recordIndex.insert(RecordIndex::value_type(entry, record));
-    index.add(r.first, r.second, range);
-    fileEntries.push_back(entry);
+  m_groups.clear();
+  m_indices.clear();
+  // Group bounds are 32-bit; a collection never holds 4 billion entries (each is tens of bytes).
+  for (std::size_t begin = 0; begin < m_entries.size();) {
+    std::size_t end = begin + 1;
+    U_Filename const& file = m_entries[begin].file();
+    while (end < m_entries.size() && m_entries[end].file() == file) ++end;
+    FileGroup group{file, std::uint32_t(begin), std::uint32_t(end), -1};
+    if (end - begin > kScanLimit) {
+      group.indices = std::int32_t(m_indices.size());
+      m_indices.emplace_back();
+      Indices& indices = m_indices.back();
+      for (std::size_t i = begin; i < end; ++i) {
+        Entry const& e = m_entries[i];
+        M_SuppressionIndex& index = e.record->getKind() == M_SUPPRESSION_COMMENT ? indices.comment : indices.baseline;
+        index.add(e.messages.first, e.messages.second, e.range);
+      }
+    }
+    m_groups.push_back(group);
+    begin = end;
   }
 }
 
-bool M_SuppressionCollection::entryMatches(TableEntry e, int message, int line, int column, bool exactStart) {
-  MessageRange const& key = *e->first;
-  if (key.first > message || message > key.second) return false;
-  Range const& range = e->second->second;
-  return exactStart ? M_matchesBaselineRule(range, line, column) : M_matchesCommentRule(range, line, column);
+M_SuppressionCollection::FileGroup const* M_SuppressionCollection::groupOf(U_Filename const& file) const {
+  if (!m_lastValid || !(m_lastFile == file)) {
+    auto const g = std::lower_bound(m_groups.begin(), m_groups.end(), file,
+                                    [](FileGroup const& group, U_Filename const& f) { return group.file < f; });
+    m_lastFile = file;
+    m_lastGroup = g != m_groups.end() && g->file == file ? &*g : nullptr;
+    m_lastValid = true;
+  }
+  return m_lastGroup;
 }
 
-bool M_SuppressionCollection::entriesMatch(std::vector<TableEntry> const& entries, int message, int line, int column,
-                                           bool exactStart) const {
-  for (TableEntry const& e : entries)
-    if (entryMatches(e, message, line, column, exactStart)) return true;
-  return false;
+bool M_SuppressionCollection::entryMatches(Entry const& e, int message, int line, int column, bool exactStart) {
+  if (e.messages.first > message || message > e.messages.second) return false;
+  return exactStart ? M_matchesBaselineRule(e.range, line, column) : M_matchesCommentRule(e.range, line, column);
 }
 
-bool M_SuppressionCollection::tableMatches(Table const& table, FilePos file, int message, int line, int column,
-                                           bool exactStart) const {
-  for (Table::const_iterator e = table.begin(); e != table.end(); ++e)
-    if (e->second->first == file && entryMatches(e, message, line, column, exactStart)) return true;
+bool M_SuppressionCollection::groupMatches(FileGroup const& group, unsigned int kind, int message, int line,
+                                           int column, bool exactStart) const {
+  if (group.indices >= 0) {
+    Indices const& indices = m_indices[std::size_t(group.indices)];
+    if (kind == M_SUPPRESSION_COMMENT && !exactStart) return indices.comment.matches(message, line, column);
+    if (kind == M_SUPPRESSION_BASELINE && exactStart) return indices.baseline.matches(message, line, column);
+  }
+  for (std::size_t i = group.begin; i < group.end; ++i) {
+    Entry const& e = m_entries[i];
+    if (entryMatches(e, message, line, column, exactStart) && e.record->getKind() == kind) return true;
+  }
   return false;
 }
 
 bool M_SuppressionCollection::isSuppressed(Table const& table, int message, U_Location location,
                                            bool exactStart) const {
-  bool const isComment = &table == &m_commentTable;
-  bool const isBaseline = &table == &m_baselineTable;
-  while (location.hasData()) {
-    if (FileEntries const* found = entriesOf(location.getFilename())) {
-      FileEntries const& entries = *found;
-      int const line = location.getLine(), column = location.getColumn();
-      bool hit;
-      if (isComment && !exactStart) {
-        hit = entries.comment.matches(message, line, column);
-      } else if (isBaseline && exactStart) {
-        hit = entries.baseline.matches(message, line, column);
-      } else if (isComment || isBaseline) {
-        hit = entriesMatch(isComment ? entries.commentEntries : entries.baselineEntries, message, line, column,
-                           exactStart);
-      } else {
-        hit = tableMatches(table, m_startFiles.find(location.getFilename()), message, line, column, exactStart);
-      }
-      if (hit) return true;
+  if (table.empty()) return false;
+  prepare();
+  for (; location.hasData(); location = location.getInclLocation()) {
+    FileGroup const* group = groupOf(location.getFilename());
+    if (group && groupMatches(*group, table.m_kind, message, location.getLine(), location.getColumn(), exactStart)) {
+      return true;
     }
-    location = location.getInclLocation();
   }
   return false;
 }
 
-M_SuppressionCollection::FileEntries const* M_SuppressionCollection::entriesOf(U_Filename const& file) const {
-  if (!m_lastValid || !(m_lastFile == file)) {
-    ByFile::const_iterator f = m_byFile.find(file);
-    m_lastFile = file;
-    m_lastEntries = f == m_byFile.end() ? nullptr : &f->second;
-    m_lastValid = true;
-  }
-  return m_lastEntries;
-}
-
 M_SuppressionCollection::Flags M_SuppressionCollection::suppressionFlags(int message, U_Location location) const {
   Flags flags;
+  prepare();
   for (; location.hasData() && !(flags.byComment && flags.byBaseline); location = location.getInclLocation()) {
-    FileEntries const* entries = entriesOf(location.getFilename());
-    if (entries == nullptr) continue;
+    FileGroup const* group = groupOf(location.getFilename());
+    if (group == nullptr) continue;
     int const line = location.getLine(), column = location.getColumn();
-    if (!flags.byComment) flags.byComment = entries->comment.matches(message, line, column);
-    if (!flags.byBaseline) flags.byBaseline = entries->baseline.matches(message, line, column);
+    if (group->indices >= 0) {
+      Indices const& indices = m_indices[std::size_t(group->indices)];
+      if (!flags.byComment) flags.byComment = indices.comment.matches(message, line, column);
+      if (!flags.byBaseline) flags.byBaseline = indices.baseline.matches(message, line, column);
+      continue;
+    }
+    // One scan answers both rules.
+    for (std::size_t i = group->begin; i < group->end; ++i) {
+      Entry const& e = m_entries[i];
+      if (e.messages.first > message || message > e.messages.second) continue;
+      if (e.record->getKind() == M_SUPPRESSION_COMMENT) {
+        flags.byComment = flags.byComment || M_matchesCommentRule(e.range, line, column);
+      } else {
+        flags.byBaseline = flags.byBaseline || M_matchesBaselineRule(e.range, line, column);
+      }
+    }
   }
   return flags;
 }
@@ -162,28 +205,21 @@ bool M_SuppressionCollection::isSuppressed(U_BPtr<M_Diagnostic> const& diagnosti
   return isSuppressedByComment(diagnostic) || isSuppressedByBaseline(diagnostic);
 }
 
-void M_SuppressionCollection::collect(std::vector<TableEntry> const& entries, unsigned int kind, int message, int line,
-                                      int column, M_SuppressionRecordSet& out) const {
-  // Entries equal under mlrCompare share one run of the record index; visit each run once.
-  std::set<TableEntry, mlrCompare> visited;
-  for (TableEntry const& e : entries) {
-    if (!entryMatches(e, message, line, column, kind == M_SUPPRESSION_BASELINE) || !visited.insert(e).second) continue;
-    std::pair<RecordIndex::const_iterator, RecordIndex::const_iterator> run = m_recordIndex.equal_range(e);
-    for (RecordIndex::const_iterator r = run.first; r != run.second; ++r) {
-      if (r->second->getKind() == kind) out.insert(r->second);
-    }
-  }
-}
-
 M_SuppressionRecordSet M_SuppressionCollection::suppressedBy(int message, U_Location const& location,
                                                              bool includeBaseline) const {
   M_SuppressionRecordSet result;
+  prepare();
   for (U_Location loc = location; loc.hasData(); loc = loc.getInclLocation()) {
-    ByFile::const_iterator f = m_byFile.find(loc.getFilename());
-    if (f == m_byFile.end()) continue;
-    collect(f->second.commentEntries, M_SUPPRESSION_COMMENT, message, loc.getLine(), loc.getColumn(), result);
-    if (includeBaseline) {
-      collect(f->second.baselineEntries, M_SUPPRESSION_BASELINE, message, loc.getLine(), loc.getColumn(), result);
+    FileGroup const* group = groupOf(loc.getFilename());
+    if (group == nullptr) continue;
+    for (std::size_t i = group->begin; i < group->end; ++i) {
+      Entry const& e = m_entries[i];
+      unsigned int const kind = e.record->getKind();
+      bool const baseline = kind == M_SUPPRESSION_BASELINE;
+      if ((baseline && !includeBaseline) || !entryMatches(e, message, loc.getLine(), loc.getColumn(), baseline)) {
+        continue;
+      }
+      result.insert(e.record);
     }
   }
   return result;
@@ -193,4 +229,26 @@ M_SuppressionRecordSet M_SuppressionCollection::suppressedBy(U_BPtr<M_Diagnostic
                                                              bool includeBaseline) const {
   if (!diagnostic.isSet() || diagnostic->hardError) return M_SuppressionRecordSet();
   return suppressedBy(diagnostic->msgId, diagnostic->location, includeBaseline);
+}
+
+std::vector<M_SuppressionCollection::MessageRange> M_SuppressionCollection::messageKeys() const {
+  std::vector<MessageRange> keys;
+  for (Entry const& e : m_entries) keys.push_back(e.messages);
+  sortUnique(keys);
+  return keys;
+}
+
+std::vector<U_Filename> M_SuppressionCollection::startFiles() const {
+  std::vector<U_Filename> files(m_namedFiles);
+  for (Entry const& e : m_entries) files.push_back(e.file());
+  for (FileRange const& r : m_bareRegions) files.push_back(r.first);
+  sortUnique(files);
+  return files;
+}
+
+std::vector<M_SuppressionCollection::FileRange> M_SuppressionCollection::locationRanges() const {
+  std::vector<FileRange> ranges(m_bareRegions);
+  for (Entry const& e : m_entries) ranges.emplace_back(e.file(), e.range);
+  sortUnique(ranges);
+  return ranges;
 }

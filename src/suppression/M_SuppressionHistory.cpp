@@ -3,19 +3,27 @@
 
 void M_SuppressionHistory::reset(M_Suppression& suppression) const {
   suppression.reset();
-  for (Entries::value_type const& entry : m_Entries) populate(entry.second, suppression);
+  for (Entries::value_type const& entry : m_Entries) {
+    for (U_BPtr<M_SuppressionRecord> const& record : entry.second) populate(record, suppression);
+  }
+  suppression.collection().compact();
 }
 
 std::vector<U_Filename> M_SuppressionHistory::getTrackedFilenames() const {
   std::vector<U_Filename> files;
-  files.reserve(m_Entries.size());
-  for (Entries::value_type const& entry : m_Entries) files.push_back(entry.first);
+  files.reserve(m_Size);
+  for (Entries::value_type const& entry : m_Entries) files.insert(files.end(), entry.second.size(), entry.first);
   return files;
 }
 
 std::vector<U_BPtr<M_SuppressionRecord>> M_SuppressionHistory::getRecords(U_Filename const& file) const {
-  std::vector<U_BPtr<M_SuppressionRecord>> records;
-  auto run = m_Entries.equal_range(file);
-  for (auto it = run.first; it != run.second; ++it) records.push_back(it->second);
-  return records;
+  Entries::const_iterator const found = m_Entries.find(file);
+  return found == m_Entries.end() ? std::vector<U_BPtr<M_SuppressionRecord>>() : found->second;
+}
+
+void M_SuppressionHistory::remove(U_Filename const& file) {
+  Entries::iterator const found = m_Entries.find(file);
+  if (found == m_Entries.end()) return;
+  m_Size -= found->second.size();
+  m_Entries.erase(found);
 }

@@ -16,7 +16,8 @@
 
 class M_SuppressionHistory {
  public:
-  typedef std::multimap<U_Filename, U_BPtr<M_SuppressionRecord>> Entries;
+  // Per file, its records in stored order: one tree node a file rather than one a record.
+  typedef std::map<U_Filename, std::vector<U_BPtr<M_SuppressionRecord>>> Entries;
   typedef Entries::iterator iterator;
   typedef Entries::const_iterator const_iterator;
 
@@ -25,7 +26,8 @@ class M_SuppressionHistory {
 
   bool empty() const { return m_Entries.empty(); }
   // Number of stored records.
-  std::size_t size() const { return m_Entries.size(); }
+  std::size_t size() const { return m_Size; }
+  // The files with records, each with its records.
   iterator begin() { return m_Entries.begin(); }
   iterator end() { return m_Entries.end(); }
   const_iterator begin() const { return m_Entries.begin(); }
@@ -33,16 +35,20 @@ class M_SuppressionHistory {
 
   // Stores the record after any records already stored for the file.
   void storeSuppressionRecord(U_Filename const& file, U_BPtr<M_SuppressionRecord> const& record) {
-    m_Entries.insert(m_Entries.upper_bound(file), Entries::value_type(file, record));
+    m_Entries[file].push_back(record);
+    ++m_Size;
   }
 
   // Stores each record of [begin, end) (U_BPtr<M_SuppressionRecord> values) of kind 1, and of kind 2 when
   // includeBaseline; other records (and null handles) are skipped.
+  // The file's list is trimmed to its size afterwards: an error file's records come as one batch.
   template <class Iterator>
   void storeSuppressionRecords(U_Filename const& file, Iterator begin, Iterator end, bool includeBaseline) {
     for (; begin != end; ++begin) {
       if (selected(*begin, includeBaseline)) storeSuppressionRecord(file, *begin);
     }
+    Entries::iterator const stored = m_Entries.find(file);
+    if (stored != m_Entries.end()) stored->second.shrink_to_fit();
   }
 
   // The same selection as storeSuppressionRecords; each selected record is stored and entered into `suppression`.
@@ -61,7 +67,8 @@ class M_SuppressionHistory {
     suppression.addSuppressionRecord(record);
   }
 
-  // Empties the model's matching collection, then enters every stored record in entry order.
+  // Empties the model's matching collection, then enters every stored record in entry order; the collection is
+  // then compacted (complete until records are entered otherwise).
   void reset(M_Suppression& suppression) const;
 
   // The file of every stored entry, in entry order: a file with k records is listed k times.
@@ -71,7 +78,7 @@ class M_SuppressionHistory {
   std::vector<U_BPtr<M_SuppressionRecord>> getRecords(U_Filename const& file) const;
 
   // Removes every entry of the file.
-  void remove(U_Filename const& file) { m_Entries.erase(file); }
+  void remove(U_Filename const& file);
 
  private:
   static bool selected(U_BPtr<M_SuppressionRecord> const& record, bool includeBaseline) {
@@ -81,6 +88,7 @@ class M_SuppressionHistory {
   }
 
   Entries m_Entries;
+  std::size_t m_Size = 0;
 };
 
 #endif  // VELK_SUPPRESSION_M_SUPPRESSIONHISTORY_H

@@ -487,6 +487,52 @@ TEST_F(ErrorFilesTest, RecordsFollowTheLanguageOfEachLoad) {
   }
 }
 
+// The records stored for a load carry the bounds of its band: shifted copies in a banded language, the records as
+// read where the shift changes nothing (no base, or bounds that are no positive number, or a bound already at the
+// cap). Loading the file in the unshifted language first leaves its stored records untouched by a later shifted
+// load, and every load's diagnostics are flagged in its own band.
+TEST_F(ErrorFilesTest, StoredRecordsAreShiftedCopiesOrTheRecordsAsRead) {
+  std::string const a = src("a.c");
+  typedef M_SuppressionRecord::MessageList Messages;
+  struct Case {
+    char const* what;
+    std::string from, to;
+    Messages unshifted, shifted;  // stored for a load in language 4, then in language 1
+    bool suppressed;              // the diagnostic of message 100 at line 11, in each band
+  };
+  Case const cases[] = {
+      {"a number", "100", "", {{"100", ""}}, {{"20100", ""}}, true},
+      {"a range", "90", "120", {{"90", "120"}}, {{"20090", "20120"}}, true},
+      {"no number", "x", "", {{"x", ""}}, {{"x", ""}}, false},
+      {"zero, then a number", "0", "100", {{"0", "100"}}, {{"0", "20100"}}, false},
+      {"at the cap", "2147483647", "", {{"2147483647", ""}}, {{"2147483647", ""}}, false},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    U_BPtr<M_SuppressionRecord> const written = record(1, U_Location(file(a), 10, 0), U_Location(file(a), 12, 0),
+                                                       c.from, c.to);
+    writeErrorFile("a.c", {diag(U_Location(file(a), 11, 2), 100)}, {written});
+    ZOX zox;
+    ASSERT_EQ(zox.add(a, out, ZOX_LANGUAGE_4), 0);
+    ASSERT_EQ(zox.add(a, out, ZOX_LANGUAGE_1), 0);
+    zox.aggregate();
+    std::vector<U_BPtr<M_SuppressionRecord>> const stored =
+        M_DiagnosticManager::getInstance()->history().getRecords(M_DiagnosticManager::convertToFilename(a));
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0]->getMessages(), c.unshifted);
+    EXPECT_EQ(stored[1]->getMessages(), c.shifted);
+    EXPECT_TRUE(*stored[1] == *stored[0]);  // everything but the message list is as read
+    EXPECT_EQ(stored[1]->getTag(), written->getTag());
+    Records r;
+    zox.getDiagnostics(a, &r.v);
+    ASSERT_EQ(r.v.size(), 2u);
+    for (auto* d : r.v) {
+      EXPECT_EQ(d->flags, c.suppressed ? static_cast<unsigned>(ZOX_SUPPRESSED_BY_COMMENT) : 0u)
+          << "language " << d->language;
+    }
+  }
+}
+
 // resetAllContainers drops what add() loaded and the records it stored; the suppression model keeps its records
 // until the next aggregate(), and the main source files stay registered.
 TEST_F(ZOXTest, ResetAllContainersDropsTheLoadedProjectOnly) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "util/U_Filename.h"
 
 namespace {
@@ -60,6 +62,44 @@ TEST(SuppressionRecord, Equality) {
   EXPECT_NE(base, withEntity);
   M_SuppressionRecord const allAbsent(3, none, "", "", {}, none, none);
   EXPECT_EQ(allAbsent, M_SuppressionRecord(3, none, "", "", {{"1", ""}}, none, none));
+}
+
+// The comment and the entity are held apart from the record while set; copies and assignments carry them and stay
+// independent of the original, and clearing a text gives the empty text back.
+TEST(SuppressionRecord, CommentAndEntityThroughCopies) {
+  U_Location const at(file("/supp/rec/c.c"), 1, 1);
+  struct Case {
+    char const* what;
+    char const* comment;
+    char const* entity;  // set after construction; nullptr: never set
+  };
+  Case const cases[] = {
+      {"neither", "", nullptr},
+      {"comment only", "why", nullptr},
+      {"entity only", "", "f()"},
+      {"both", "why", "f()"},
+      {"entity set to empty", "", ""},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    M_SuppressionRecord original(1, at, "t", c.comment, {{"1", ""}}, at, at);
+    if (c.entity) original.setEntity(c.entity);
+    std::string const entity = c.entity ? c.entity : "";
+    M_SuppressionRecord copy(original);
+    M_SuppressionRecord assigned(2, at, "u", "other", {}, at, U_Location());
+    assigned.setEntity("g()");
+    assigned = original;
+    for (M_SuppressionRecord const* r : {&copy, &assigned}) {
+      EXPECT_EQ(r->getComment(), c.comment);
+      EXPECT_EQ(r->getEntity(), entity);
+      EXPECT_EQ(*r, original);
+    }
+    copy.setEntity("changed");
+    EXPECT_EQ(original.getEntity(), entity);
+    copy.setEntity("");
+    EXPECT_EQ(copy.getEntity(), "");
+    EXPECT_EQ(copy.getComment(), c.comment);
+  }
 }
 
 }  // namespace

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <random>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "SuppressionFixtures.h"
+#include "suppression/M_MessageKey.h"
 
 // Counts every allocation of this test program, so a test can show that a query allocates nothing.
 static std::size_t g_allocations = 0;
@@ -241,6 +246,133 @@ TEST(SuppressionCollection, QueriesAllocateNothing) {
   EXPECT_EQ(again, 20 * suppressed);
   EXPECT_GT(suppressed, 0u);
   EXPECT_LT(suppressed, queries.size());
+}
+
+// The answers of a plain scan over every record entered, walking the include chain: the reference the collection's
+// grouped entries and interval indices must agree with.
+struct PlainModel {
+  std::vector<U_BPtr<M_SuppressionRecord>> records;
+
+  static bool covers(U_BPtr<M_SuppressionRecord> const& r, int message, U_Location const& at) {
+    if (!(r->getStartLocation().getFilename() == at.getFilename())) return false;
+    M_MessageKey key;
+    key.constructFromString(r->getMessages());
+    if (!std::any_of(key.begin(), key.end(), [&](M_MessageKey::Range const& k) {
+          return k.first <= message && message <= k.second;
+        })) {
+      return false;
+    }
+    U_Location const& s = r->getStartLocation();
+    U_Location const& e = r->getEndLocation();
+    M_SuppressionRange const range(std::make_pair(s.getLine(), s.getColumn()),
+                                   e.hasData() ? std::make_pair(e.getLine(), e.getColumn())
+                                               : std::make_pair(s.getLine(), s.getColumn()));
+    return r->getKind() == 1 ? M_matchesCommentRule(range, at.getLine(), at.getColumn())
+                             : M_matchesBaselineRule(range, at.getLine(), at.getColumn());
+  }
+  M_SuppressionRecordSet suppressedBy(int message, U_Location location) const {
+    M_SuppressionRecordSet out;
+    for (U_Location at = location; at.hasData(); at = at.getInclLocation()) {
+      for (auto const& r : records)
+        if (covers(r, message, at)) out.insert(r);
+    }
+    return out;
+  }
+};
+
+// Records arrive in rounds, each followed by queries, so that entries are added after a query, files go from a
+// scanned handful of entries to indexed groups, and many records share message keys and regions (equal keys,
+// the same record entered twice). Every answer equals the plain scan's.
+TEST(SuppressionCollection, AgreesWithAPlainScanWhileRecordsArrive) {
+  U_Filename const files[] = {file("/supp/grow/a.c"), file("/supp/grow/b.c"), file("/supp/grow/h.h")};
+  U_Location const include(files[0], 7, 1);  // a.c includes h.h at line 7
+  std::mt19937 random(20261213);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  M_SuppressionCollection coll;
+  PlainModel plain;
+  int const rounds[] = {1, 2, 4, 8, 16, 32};  // records added before each round of queries
+  for (int added : rounds) {
+    SCOPED_TRACE(added);
+    for (int i = 0; i < added; ++i) {
+      U_BPtr<M_SuppressionRecord> r;
+      if (!plain.records.empty() && pick(6) == 0) {
+        r = plain.records[std::size_t(pick(int(plain.records.size())))];  // the same record again
+      } else {
+        U_Filename const& f = files[pick(3)];
+        int const line = 1 + pick(12);
+        U_Location const start(f, line, pick(4));
+        U_Location const end = pick(4) == 0 ? U_Location() : U_Location(f, line + pick(3), pick(5));
+        std::string const from = std::to_string(1 + pick(6));
+        Messages messages{{from, pick(2) ? std::to_string(1 + pick(6)) : ""}};
+        if (pick(3) == 0) messages.push_back({std::to_string(1 + pick(6)), ""});
+        r = record(1 + unsigned(pick(2)), messages, start, end);
+      }
+      coll.processSuppressionRecord(r);
+      plain.records.push_back(r);
+    }
+    for (int message = 0; message <= 7; ++message) {
+      for (int line = 0; line <= 16; ++line) {
+        for (int column = 0; column <= 5; ++column) {
+          for (U_Location const& at : {U_Location(files[0], line, column), U_Location(files[1], line, column),
+                                       U_Location(include, files[2], line, column)}) {
+            M_SuppressionRecordSet const expected = plain.suppressedBy(message, at);
+            bool const byComment = std::any_of(expected.begin(), expected.end(), [](auto const& r) {
+              return r->getKind() == 1;
+            });
+            bool const byBaseline = std::any_of(expected.begin(), expected.end(), [](auto const& r) {
+              return r->getKind() == 2;
+            });
+            ASSERT_EQ(coll.suppressedBy(message, at, true), expected) << message << " at " << line << ":" << column;
+            ASSERT_EQ(coll.isSuppressedByComment(message, at), byComment);
+            ASSERT_EQ(coll.isSuppressedByBaseline(message, at), byBaseline);
+            M_SuppressionCollection::Flags const flags = coll.suppressionFlags(message, at);
+            ASSERT_EQ(std::make_pair(flags.byComment, flags.byBaseline), std::make_pair(byComment, byBaseline));
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(coll.commentTable().size() + coll.baselineTable().size(), coll.recordIndex().size());
+}
+
+// Records of both kinds sharing message keys and regions, in files entered out of order, after a query.
+TEST(SuppressionCollection, EqualKeysAndRegionsAcrossKindsAndFiles) {
+  U_Filename const a = file("/supp/equal/a.c"), b = file("/supp/equal/b.c");
+  U_Location const start(a, 5, 2), end(a, 5, 9);
+  M_SuppressionCollection coll;
+  EXPECT_FALSE(coll.isSuppressed(diagnostic(3, start)));  // a query before any record
+  U_BPtr<M_SuppressionRecord> const comment = record(1, {{"3", ""}, {"1", "4"}}, start, end);
+  U_BPtr<M_SuppressionRecord> const sameComment = record(1, {{"3", ""}}, start, end);
+  U_BPtr<M_SuppressionRecord> const baseline = record(2, {{"3", ""}}, start, end);
+  U_BPtr<M_SuppressionRecord> const inB = record(1, {{"3", ""}}, U_Location(b, 5, 2), U_Location(b, 5, 9));
+  for (auto const& r : {inB, comment, baseline, sameComment, comment}) coll.processSuppressionRecord(r);
+
+  struct Case {
+    char const* what;
+    int message;
+    U_Location at;
+    M_SuppressionRecordSet expected;
+  };
+  Case const cases[] = {
+      {"start position: both kinds", 3, start, {comment, sameComment, baseline}},
+      {"inside the region: comments only", 3, U_Location(a, 5, 9), {comment, sameComment}},
+      {"wider key only", 4, U_Location(a, 5, 9), {comment}},
+      {"other file, same position", 3, U_Location(b, 5, 2), {inB}},
+      {"outside every key", 5, start, {}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(coll.suppressedBy(c.message, c.at, true), c.expected);
+  }
+  EXPECT_EQ(coll.messageKeys(), (std::vector<M_SuppressionCollection::MessageRange>{{1, 4}, {3, 3}}));
+  EXPECT_EQ(coll.startFiles().size(), 2u);
+  coll.addFilename(b);
+  coll.addFilename(file("/supp/equal/c.c"));
+  coll.addFilename(file("/supp/equal/c.c"));
+  EXPECT_EQ(coll.startFiles().size(), 3u);  // each file once, with or without entries
+  EXPECT_EQ(coll.locationRanges().size(), 2u);
+  EXPECT_EQ(coll.commentTable().size(), 6u);
+  EXPECT_EQ(coll.baselineTable().size(), 1u);
 }
 
 }  // namespace
