@@ -1,10 +1,11 @@
 // End to end: the zox executable reporting the generated project (BenchProject.h) at 100k and 1M diagnostics in
 // each output form, its output written to a file.
 //
-//   ZoxReport/<form>/<n>: one run of `zox report --format <form> --sources-from LIST` in the project folder. The
-//   time is the wall time of the process (manual time); counters: peak_rss_MB (the process's peak resident memory,
-//   from wait4), cpu_s (its user and system time) and output_MB. The text form is the floor of the others. The
-//   HTML page's source views read the generated project's (empty) source files.
+//   ZoxReport/<form>/<n>: one run of `zox report --jobs 1 --format <form> --sources-from LIST` in the project
+//   folder; ZoxReport/<form>/jobs2/<n> the same with --jobs 2 (a second thread writes while the first queries).
+//   The time is the wall time of the process (manual time); counters: peak_rss_MB (the process's peak resident
+//   memory, from wait4), cpu_s (its user and system time) and output_MB. The one-thread text form is the floor of
+//   the others. The HTML page's source views read the generated project's (empty) source files.
 //
 //   ZoxHtmlBrowser/<n>: headless Chromium opens the HTML page of ZoxReport/html (written first when missing) with a
 //   filter and a sort in its query string and dumps the document when its script is done. The time is the
@@ -67,7 +68,7 @@ ProcessRun runZox(std::string const& dir, std::string const& outputFile, char co
   return run;
 }
 
-void BM_ZoxReport(benchmark::State& state, char const* form) {
+void BM_ZoxReport(benchmark::State& state, char const* form, char const* jobs) {
   velkbench::BenchProject const& project = velkbench::benchProject(std::size_t(state.range(0)));
   std::string const list = project.root + "/sources.txt";
   if (!velkbench::fileExists(list)) {
@@ -84,6 +85,8 @@ void BM_ZoxReport(benchmark::State& state, char const* form) {
                                    msgFile.c_str(),
                                    "--format",
                                    form,
+                                   "--jobs",
+                                   jobs,
                                    "--sources-from",
                                    list.c_str(),
                                    nullptr};
@@ -93,7 +96,7 @@ void BM_ZoxReport(benchmark::State& state, char const* form) {
     state.SetIterationTime(run.wallSeconds);
   }
   if (run.status != 0) state.SkipWithError("zox report failed");
-  if (std::string(form) == "text") state.SetLabel("floor");
+  if (std::string(form) == "text" && std::string(jobs) == "1") state.SetLabel("floor");
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(project.diagnostics));
   state.counters["peak_rss_MB"] = run.peakResidentMB;
   state.counters["cpu_s"] = run.cpuSeconds;
@@ -156,12 +159,15 @@ bool const registered = [] {
       ->Iterations(1)
       ->Unit(benchmark::kSecond);
   for (char const* form : kForms) {
-    benchmark::RegisterBenchmark((std::string("ZoxReport/") + form).c_str(), BM_ZoxReport, form)
-        ->Arg(100000)
-        ->Arg(1000000)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Unit(benchmark::kSecond);
+    for (char const* jobs : {"1", "2"}) {
+      std::string const name = std::string("ZoxReport/") + form + (std::string(jobs) == "1" ? "" : "/jobs2");
+      benchmark::RegisterBenchmark(name.c_str(), BM_ZoxReport, form, jobs)
+          ->Arg(100000)
+          ->Arg(1000000)
+          ->UseManualTime()
+          ->Iterations(1)
+          ->Unit(benchmark::kSecond);
+    }
   }
   return true;
 }();
