@@ -186,8 +186,10 @@ class ShapeResults:
 def targets(runs):
     by_name = {split_name(b["name"]): b for b in runs}
     cases = []
+    # Only the project benchmarks name shapes; a further name part of another group (ZoxReport/json/jobs2) is not one.
+    project_groups = {group for _, group, _ in FIGURES}
     for group, variant, shape, n in by_name:
-        if shape and (shape, n) not in cases:
+        if shape and group in project_groups and (shape, n) not in cases:
             cases.append((shape, n))
     rows = []
     for shape, n in cases:

@@ -89,13 +89,20 @@ class ReadAhead {
     return true;
   }
 
+  // Queues file. Names are handed to the thread kBatch at a time, so that it wakes once per batch rather than once
+  // per file (a wake-up costs more than the read-ahead of a small file).
   void add(std::string const& file) {
+    m_batch.push_back(file);
+    if (m_batch.size() < kBatch) return;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
-      m_pending.push_back(file);
+      for (std::string& name : m_batch) m_pending.push_back(std::move(name));
     }
+    m_batch.clear();
     m_changed.notify_one();
   }
+
+  static constexpr std::size_t kBatch = 8;
 
  private:
   void run() {
@@ -120,12 +127,13 @@ class ReadAhead {
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::deque<std::string> m_pending;
+  std::vector<std::string> m_batch;  // names added and not yet handed to the thread (the loading thread's own)
   bool m_done = false;
   std::thread m_thread;
 };
 
-// How many error files the read-ahead runs before the loading thread.
-std::size_t const kReadAheadFiles = 16;
+// How many error files the read-ahead runs before the loading thread (twice its batch).
+std::size_t const kReadAheadFiles = 2 * ReadAhead::kBatch;
 
 }  // namespace
 
@@ -281,7 +289,10 @@ void Report::forEachFileOnOneThread(std::function<bool(FileReport const&)> const
 
 namespace {
 
-// The files queried and not yet taken by the worker, in path order, within the bounds of Report.
+// The files queried and not yet taken by the worker, in path order, within the bounds of Report. Each side is woken
+// only when the other has waited and there is enough to do: the worker once half the bounds are queued (or the
+// queue is closed), the querying thread once the queue has drained to half of them. A wake-up costs more than
+// handing over a small file, so handing over one at a time would cost more than the second thread saves.
 template <typename Item>
 class BoundedQueue {
  public:
@@ -289,26 +300,31 @@ class BoundedQueue {
   // worker has stopped.
   bool push(Item& item, std::size_t count) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [&] {
-      return m_stopped || m_items.empty() ||
-             (m_items.size() < Report::kMaxQueuedFiles && m_records + count <= Report::kMaxQueuedRecords);
-    });
+    if (!hasRoomFor(count)) {
+      m_producerWaiting = true;
+      m_roomReady.wait(lock, [&] { return hasRoomFor(count); });
+      m_producerWaiting = false;
+    }
     if (m_stopped) return false;
     m_items.emplace_back(std::move(item), count);
     m_records += count;
-    m_changed.notify_all();
+    if (m_consumerWaiting && atLeastHalfFull()) m_itemsReady.notify_one();
     return true;
   }
 
   // Waits for an item and moves it into item; false when there is none left to come or the worker has stopped.
   bool pop(Item& item) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_stopped || m_closed || !m_items.empty(); });
+    if (!m_stopped && !m_closed && m_items.empty()) {
+      m_consumerWaiting = true;
+      m_itemsReady.wait(lock, [&] { return m_stopped || m_closed || atLeastHalfFull(); });
+      m_consumerWaiting = false;
+    }
     if (m_stopped || m_items.empty()) return false;
     item = std::move(m_items.front().first);
     m_records -= m_items.front().second;
     m_items.pop_front();
-    m_changed.notify_all();
+    if (m_producerWaiting && atMostHalfFull()) m_roomReady.notify_one();
     return true;
   }
 
@@ -316,23 +332,40 @@ class BoundedQueue {
   void close() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_closed = true;
-    m_changed.notify_all();
+    m_itemsReady.notify_all();
   }
 
   // Nothing more is taken or accepted (the visitor asked to stop, or failed).
   void stop() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_stopped = true;
-    m_changed.notify_all();
+    m_itemsReady.notify_all();
+    m_roomReady.notify_all();
   }
 
  private:
+  // The first item always fits, however many records it has.
+  bool hasRoomFor(std::size_t count) const {
+    return m_stopped || m_items.empty() ||
+           (m_items.size() < Report::kMaxQueuedFiles && m_records + count <= Report::kMaxQueuedRecords);
+  }
+  bool atLeastHalfFull() const {
+    return !m_items.empty() &&
+           (m_items.size() >= Report::kMaxQueuedFiles / 2 || m_records >= Report::kMaxQueuedRecords / 2);
+  }
+  bool atMostHalfFull() const {
+    return m_items.size() <= Report::kMaxQueuedFiles / 2 && m_records <= Report::kMaxQueuedRecords / 2;
+  }
+
   std::mutex m_mutex;
-  std::condition_variable m_changed;
+  std::condition_variable m_itemsReady;
+  std::condition_variable m_roomReady;
   std::deque<std::pair<Item, std::size_t>> m_items;
   std::size_t m_records = 0;
   bool m_closed = false;
   bool m_stopped = false;
+  bool m_consumerWaiting = false;
+  bool m_producerWaiting = false;
 };
 
 }  // namespace
@@ -340,12 +373,27 @@ class BoundedQueue {
 void Report::forEachFileOnTwoThreads(std::function<bool(FileReport const&)> const& visit) {
   BoundedQueue<QueriedFile> queue;
   std::exception_ptr workerFailure;
+  // Files the worker has visited go back to the querying thread, which deletes their records: memory is then freed
+  // by the thread that allocated it, and the two threads do not contend for the allocator's lock on every record.
+  std::mutex visitedMutex;
+  std::vector<QueriedFile> visited;
+  auto const deleteVisited = [&] {
+    std::vector<QueriedFile> finished;
+    {
+      std::lock_guard<std::mutex> lock(visitedMutex);
+      finished.swap(visited);
+    }
+  };
   auto const work = [&] {
     try {
       QueriedFile queried;
       while (queue.pop(queried)) {
         bool const more = deliver(queried, visit);
-        queried = QueriedFile();  // the records are deleted here, not when the next file replaces them
+        {
+          std::lock_guard<std::mutex> lock(visitedMutex);
+          visited.push_back(std::move(queried));
+        }
+        queried = QueriedFile();
         if (!more) break;
       }
     } catch (...) {
@@ -363,6 +411,7 @@ void Report::forEachFileOnTwoThreads(std::function<bool(FileReport const&)> cons
   }
   try {
     for (std::string const& path : m_paths) {
+      deleteVisited();
       QueriedFile queried;
       query(path, queried);
       if (!queue.push(queried, queried.records.size())) break;

@@ -17,7 +17,8 @@
 // calls only), and forEachFile() splits the work in two. The calling thread stays the only one that
 // calls the results interface (it asks for file i+1's records and counts, sorts them and has the fingerprinter fill
 // in their fingerprints), while one worker thread prepares, counts and visits file i: pure client code on records
-// the caller owns, which any thread may read and delete. The
+// the caller owns, which any thread may read. Visited files go back to the calling thread, which deletes their
+// records, so that memory is freed by the thread that allocated it. The
 // preparer and the visitor run on the worker, one file at a time and in path order, so what they see and the order
 // they see it in is the same as with one thread; whatever they touch must not be used by the calling thread until
 // forEachFile() returns (the worker is joined before it returns). At most a few files' records wait between the two
@@ -111,7 +112,7 @@ class Report {
   // Bounds of what waits between the thread that queries and the worker: this many files, and beyond the first file
   // this many top-level records.
   static constexpr std::size_t kMaxQueuedFiles = 8;
-  static constexpr std::size_t kMaxQueuedRecords = 4096;
+  static constexpr std::size_t kMaxQueuedRecords = 2048;
 
   std::vector<LoadFailure> const& failures() const { return m_failures; }
   std::vector<NameClash> const& clashes() const { return m_clashes; }

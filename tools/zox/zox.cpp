@@ -32,7 +32,6 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Baseline.h"
@@ -174,9 +173,10 @@ std::string resolveDirectory(std::string const& path) {
   return result;
 }
 
-// Threads of a report by default: two (one queries the results, the other prepares and writes them) on a machine
-// with two or more processors.
-int defaultJobs() { return std::thread::hardware_concurrency() >= 2 ? 2 : 1; }
+// Threads of a report by default: one. A second thread (--jobs 2) pays for itself only where formatting is most of
+// the work (JSON, SARIF) and the second processor is as fast as the first: handing records over loses the cache
+// locality of formatting each file right after querying it.
+constexpr int kDefaultJobs = 1;
 
 struct ReportArguments {
   std::string outputDir;
@@ -199,7 +199,7 @@ struct ReportArguments {
   int minLevel = -1;
   bool minLevelGiven = false;
   bool stats = false;
-  int jobs = defaultJobs();
+  int jobs = kDefaultJobs;
   std::vector<std::string> sources;
 };
 
@@ -539,7 +539,7 @@ int main(int argc, char** argv) {
   reportCommand
       ->add_option("--jobs", report.jobs,
                    "Threads: 1 does all on one; 2 or more query the results on one thread while another writes them "
-                   "(default: 2 with two or more processors, else 1; the output is the same)")
+                   "(default 1; the output is the same)")
       ->check(CLI::Range(1, 1024))
       ->type_name("N");
   reportCommand->add_option("sources", report.sources, "Analysed source files")->type_name("SOURCE");
