@@ -25,6 +25,14 @@ constexpr std::uint64_t kMaxSequence = std::uint64_t(1) << 39;
 // The most group iterators reserved for a newly created index key.
 constexpr std::size_t kMaxKeyReserve = 64;
 
+// The places a newly created index key reserves. A negative reserve makes the reservation fail with
+// std::length_error, as the count is taken as an unsigned size. A positive one is capped: one analysed file
+// reporting in thousands of files would otherwise reserve memory growing with the square of its number of groups.
+std::size_t keyReserve(std::int32_t reserve) {
+  return reserve < 0 ? static_cast<std::size_t>(static_cast<std::int64_t>(reserve))
+                     : std::min(static_cast<std::size_t>(reserve), kMaxKeyReserve);
+}
+
 // Rewrites every group iterator of an index so that it refers to the group with the same key in `groups`.
 template <class Index>
 void remapIndex(Index& index, M_DiagnosticContainer& groups) {
@@ -43,6 +51,31 @@ template <class Index>
 void trimIndex(Index& index) {
   for (auto& entry : index) trimVector(entry.second);
 }
+
+// Counts the group iterators a rebuild is going to record under each key of an index, so that every key's vector
+// can be allocated at its final size before it is filled. Grown by doubling, the vectors would hold up to twice the
+// places they need; trimming them afterwards gives the memory back to the allocator, but not the resident pages
+// the rebuild's peak touched.
+template <class Index>
+class KeyCounter {
+ public:
+  // Counts one record under key; a run of records under the same key finds it without a look-up.
+  void add(typename Index::key_type const& key) {
+    if (m_Last == m_Counts.end() || m_Counts.key_comp()(key, m_Last->first) || m_Counts.key_comp()(m_Last->first, key))
+      m_Last = m_Counts.emplace(key, 0).first;
+    ++m_Last->second;
+  }
+  // Creates every counted key in the empty index, its vector reserved to the count.
+  void presize(Index& index) const {
+    for (auto const& c : m_Counts)
+      index.emplace_hint(index.end(), c.first, M_GroupIterVector())->second.reserve(c.second);
+  }
+
+ private:
+  using Counts = std::map<typename Index::key_type, std::size_t, typename Index::key_compare>;
+  Counts m_Counts;
+  typename Counts::iterator m_Last = m_Counts.end();
+};
 
 }  // namespace
 
@@ -157,13 +190,7 @@ void M_DiagnosticCollectionData::record(Index& index, Key const& key, GroupIter 
   auto it = index.lower_bound(key);
   if (it == index.end() || index.key_comp()(key, it->first)) {
     it = index.emplace_hint(it, key, M_GroupIterVector());
-    // A negative reserve fails here with std::length_error, as the count is taken as an unsigned size. A positive
-    // one is capped: one analysed file reporting in thousands of files would otherwise reserve memory growing with
-    // the square of its number of groups.
-    if (reserve && m_Reserve != 0) {
-      it->second.reserve(m_Reserve < 0 ? static_cast<std::size_t>(static_cast<std::int64_t>(m_Reserve))
-                                       : std::min(static_cast<std::size_t>(m_Reserve), kMaxKeyReserve));
-    }
+    if (reserve && m_Reserve != 0) it->second.reserve(keyReserve(m_Reserve));
   }
   it->second.push_back(g);
   if (last != nullptr) *last = it;
@@ -234,17 +261,48 @@ void M_DiagnosticCollectionData::rebuild(bool withLevelsAndGroups) {
     m_Reserve = static_cast<std::int32_t>((groupCount() / m_ErrFileIndex.size()) / 10);
   m_AllGroups.reserve(groupCount());  // every group was created by exactly one load
 
+  // The source files a group is recorded under: the translation unit's main file first when the option asks for it
+  // and the diagnostic lies in another file, then its own file.
+  auto forSourceFiles = [this](M_Diagnostic const& d, auto&& fn) {
+    if (m_IsSrcTU && !C_isMainSourceFile(d.location)) fn(mainFileOf(d.location), false);
+    fn(fileOf(d.location), true);
+  };
+
+  // The source-file and message indices hold an entry per group (or two), the largest of the derived indices:
+  // count first, so that each key's vector is filled without spare places.
+  {
+    KeyCounter<M_FileIndex> sourceKeys;
+    KeyCounter<M_IntIndex> messageKeys;
+    auto countSource = [&sourceKeys](U_Filename const& f, bool) { sourceKeys.add(f); };
+    for (auto const& entry : m_ErrFileIndex) {
+      for (GroupIter const& g : entry.second) {
+        M_Diagnostic const& d = *representative(g);
+        forSourceFiles(d, countSource);
+        messageKeys.add(d.msgId);
+      }
+    }
+    for (auto const& entry : m_ExpandedErrFileIndex)
+      for (GroupIter const& g : entry.second) forSourceFiles(*representative(g), countSource);
+    // The source-file keys are created here rather than by record(); a negative reserve fails them alike.
+    if (m_Reserve < 0) M_GroupIterVector().reserve(keyReserve(m_Reserve));
+    sourceKeys.presize(m_SourceFileIndex);
+    messageKeys.presize(m_MessageIndex);
+  }
+
   M_FileIndex::iterator lastSource = m_SourceFileIndex.end();
   M_FileIndex::iterator lastCma = m_CmaFileIndex.end();
+  GroupIter const* current = nullptr;
+  auto recordSource = [this, &lastSource, &current](U_Filename const& f, bool own) {
+    record(m_SourceFileIndex, f, *current, true, own ? &lastSource : nullptr);
+  };
   for (auto const& entry : m_ErrFileIndex) {
     bool const cma = isCrossModuleAnalysisFile(entry.first);
     for (GroupIter const& g : entry.second) {
       M_Diagnostic const& d = *representative(g);
       m_AllGroups.push_back(g);
-      U_Filename const& file = fileOf(d.location);
-      if (m_IsSrcTU && !C_isMainSourceFile(d.location)) record(m_SourceFileIndex, mainFileOf(d.location), g, true);
-      record(m_SourceFileIndex, file, g, true, &lastSource);
-      if (cma) record(m_CmaFileIndex, file, g, true, &lastCma);
+      current = &g;
+      forSourceFiles(d, recordSource);
+      if (cma) record(m_CmaFileIndex, fileOf(d.location), g, true, &lastCma);
       if (d.hardError) applySyntaxRule(g);
       record(m_MessageIndex, d.msgId, g, false);
       if (withLevelsAndGroups) {
@@ -256,10 +314,9 @@ void M_DiagnosticCollectionData::rebuild(bool withLevelsAndGroups) {
   }
   for (auto const& entry : m_ExpandedErrFileIndex) {
     for (GroupIter const& g : entry.second) {
-      M_Diagnostic const& d = *representative(g);
       m_AllGroups.push_back(g);
-      if (m_IsSrcTU && !C_isMainSourceFile(d.location)) record(m_SourceFileIndex, mainFileOf(d.location), g, true);
-      record(m_SourceFileIndex, fileOf(d.location), g, true, &lastSource);
+      current = &g;
+      forSourceFiles(*representative(g), recordSource);
     }
   }
   forEachIndex([](auto& index, bool) { trimIndex(index); });

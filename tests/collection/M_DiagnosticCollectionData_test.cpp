@@ -405,6 +405,25 @@ TEST_F(DiagnosticCollectionTest, AFilesListGivesBackItsSparePlacesWhenTheNextFil
   EXPECT_EQ(c.errFileIndex().at(file("/p/b.c")).size(), 1u);
 }
 
+TEST_F(DiagnosticCollectionTest, SourceAndMessageListsHaveNoSparePlaces) {
+  // Header diagnostics are recorded under the header and under the main file. The counts are those a list grown
+  // place by place would hold with a spare place or two (15 of 16, 23 of 24 with the reserve of 3 places).
+  C_addMainSourceFile(file("/p/main.c"));
+  U_Location incl(file("/p/main.c"), 3, 0);
+  M_DiagnosticCollectionData c;
+  c.setIsSrcTU(true);
+  for (int i = 0; i < 15; ++i) c.addDiagnostic(none, file("/p/main.c"), diag("/p/main.c", i + 1, 1, 1));
+  for (int i = 0; i < 23; ++i)
+    c.addDiagnostic(none, file("/p/main.c"), diag(U_Location(incl, file("/p/h.h"), i + 1, 1), 2));
+  c.aggregate();
+  ASSERT_EQ(c.getReserve(), 3);
+  ASSERT_EQ(recorded(c.sourceFileIndex(), "/p/main.c").size(), 38u);
+  ASSERT_EQ(recorded(c.sourceFileIndex(), "/p/h.h").size(), 23u);
+  for (auto const& entry : c.sourceFileIndex()) EXPECT_EQ(entry.second.capacity(), entry.second.size());
+  ASSERT_EQ(c.messageIndex().size(), 2u);
+  for (auto const& entry : c.messageIndex()) EXPECT_EQ(entry.second.capacity(), entry.second.size());
+}
+
 TEST_F(DiagnosticCollectionTest, ReserveIsATenthOfTheAverageGroupsPerFile) {
   M_DiagnosticCollectionData empty;
   empty.aggregate();
