@@ -225,7 +225,7 @@ TEST_F(TwoRuns, FiltersAndTheGateInCombination) {
 }
 
 // One thread or two (--jobs): the same bytes on standard output and standard error and the same exit status, in
-// every form, with a baseline, filters, statistics and the gate, with an error file that cannot be loaded and with
+// every form, with hostile parameter texts, a baseline, filters, statistics and the gate, with an error file that cannot be loaded and with
 // an output that cannot be written. The second run gains more files than wait between the threads, one of them with
 // more records than the queue takes beside others.
 TEST_F(TwoRuns, OneAndTwoThreadsGiveTheSameReport) {
@@ -233,8 +233,10 @@ TEST_F(TwoRuns, OneAndTwoThreadsGiveTheSameReport) {
   std::string generated;
   for (int i = 0; i < 24; ++i) {
     std::string const source = "gen/f" + std::to_string(i) + ".c";
+    // Texts that are not UTF-8, hold control characters and markup go through both threads' writers alike.
+    std::string const hostile = i % 5 == 0 ? std::string("<b>&\x01\n\xff\xc3\x28\"'</b>") : std::string("i");
     zoxtest::writeErrorFile(root(2), out(2), source,
-                            {{9, 2012, {"x"}}, {2, 3101, {"m", "S"}}, {4, 2012, {"x"}}, {4, 5020, {"a", "i"}}});
+                            {{9, 2012, {"x"}}, {2, 3101, {"m", "S"}}, {4, 2012, {"x"}}, {4, 5020, {"a", hostile}}});
     generated += " " + source;
   }
   std::vector<zoxtest::Diagnostic> many;
