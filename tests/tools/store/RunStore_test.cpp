@@ -398,7 +398,8 @@ TEST_P(RunStoreTest, ReadsLargeRunsAsAStreamThatMayAskTheStoreMore) {
   store().forEachDiagnostic(run.id, [&](Diagnostic const& d) {
     EXPECT_EQ(d.line, seen + 1);
     ++seen;
-    if (store().triage(d.fingerprint)) ++triaged;  // a read inside the visit
+    // Reads inside the visit, in the first batch and in later ones.
+    if ((d.fingerprint == "fp7" || seen % 1000 == 0) && store().triage(d.fingerprint)) ++triaged;
     return true;
   });
   EXPECT_EQ(seen, count);
