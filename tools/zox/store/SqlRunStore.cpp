@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <string_view>
 #include <utility>
 
 #include "store/RunReference.h"
@@ -99,46 +100,56 @@ TriageEntry readTriage(SqlDatabase& db, SqlRow const& row) {
   return entry;
 }
 
-// 64-bit FNV-1a: finds the fingerprints of a run that may occur more than once without keeping them.
-std::uint64_t hashOf(std::string const& text) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (unsigned char c : text) {
-    h ^= c;
-    h *= 0x100000001b3ull;
+// The (fingerprint, occurrence) keys of a run in key order, as stored.
+class StoredKeys {
+ public:
+  StoredKeys(SqlDatabase& db, std::int64_t run)
+      : m_cursor(db.query("SELECT fingerprint, occurrence FROM zox_fingerprints WHERE run_id = $1 "
+                          "ORDER BY fingerprint, occurrence",
+                          {SqlValue::integer(run)})) {
+    advance();
   }
-  return h;
-}
+  bool atEnd() const { return m_atEnd; }
+  std::string const& fingerprint() const { return m_fingerprint; }
+  std::int64_t occurrence() const { return m_occurrence; }
+  void advance() {
+    SqlRow const* row = m_cursor->next();
+    m_atEnd = row == nullptr;
+    if (row) {
+      m_fingerprint = row->bytes(0);
+      m_occurrence = row->integer(1);
+    }
+  }
 
-// Counts new, unchanged and fixed between two runs by merging their (fingerprint, occurrence) keys, both read in
-// key order from the index.
-DiffCounts mergeCounts(SqlDatabase& db, std::int64_t from, std::int64_t to) {
-  std::string const sql =
-      "SELECT fingerprint, occurrence FROM zox_diagnostics WHERE run_id = $1 ORDER BY fingerprint, occurrence";
-  auto before = db.query(sql, {SqlValue::integer(from)});
-  auto after = db.query(sql, {SqlValue::integer(to)});
+ private:
+  std::unique_ptr<SqlCursor> m_cursor;
+  bool m_atEnd = false;
+  std::string m_fingerprint;
+  std::int64_t m_occurrence = 0;
+};
+
+// Counts new, unchanged and fixed between two sequences of keys in key order (byte order of the fingerprint, then
+// occurrence, the order of the engines' COLLATE "C" and BINARY). Each has atEnd(), fingerprint(), occurrence() and
+// advance().
+template <typename Before, typename After>
+DiffCounts mergeKeys(Before& before, After& after) {
   DiffCounts counts;
-  using Key = std::pair<std::string, std::int64_t>;
-  auto read = [](SqlCursor& cursor, Key& key) {
-    SqlRow const* row = cursor.next();
-    if (!row) return false;
-    key.first = row->bytes(0);
-    key.second = row->integer(1);
-    return true;
-  };
-  Key a, b;
-  bool hasA = read(*before, a);
-  bool hasB = read(*after, b);
-  while (hasA || hasB) {
-    if (hasA && (!hasB || a < b)) {
+  while (!before.atEnd() || !after.atEnd()) {
+    int order = before.atEnd() ? 1 : after.atEnd() ? -1 : 0;
+    if (order == 0) {
+      int c = std::string_view(before.fingerprint()).compare(after.fingerprint());
+      order = c != 0 ? c : before.occurrence() < after.occurrence() ? -1 : before.occurrence() > after.occurrence() ? 1 : 0;
+    }
+    if (order < 0) {
       ++counts.fixed;
-      hasA = read(*before, a);
-    } else if (hasB && (!hasA || b < a)) {
+      before.advance();
+    } else if (order > 0) {
       ++counts.fresh;
-      hasB = read(*after, b);
+      after.advance();
     } else {
       ++counts.unchanged;
-      hasA = read(*before, a);
-      hasB = read(*after, b);
+      before.advance();
+      after.advance();
     }
   }
   return counts;
@@ -198,6 +209,9 @@ class SqlRunWriter : public RunWriter {
       throw StoreError(StoreError::Kind::kFailed, "the run was abandoned after an error and cannot take more diagnostics");
     }
     try {
+      if (m_ordinal >= INT32_MAX) {
+        throw StoreError(StoreError::Kind::kInvalidArgument, "a run may hold at most 2147483647 diagnostics");
+      }
       checkFingerprint(d.fingerprint);
       checkIdentifierText(d.ruleId, 256, "the rule id");
       m_parameters = encodeParameters(d.parameters);
@@ -219,7 +233,8 @@ class SqlRunWriter : public RunWriter {
                            SqlValue::blob(m_parameters),
                            SqlValue::blob(d.subDiagnostics)};
       m_bulk->row(values);
-      m_hashes.push_back(hashOf(d.fingerprint));
+      m_fingerprints += d.fingerprint;
+      m_fingerprintEnds.push_back(m_fingerprints.size());
     } catch (...) {
       m_broken = true;
       throw;
@@ -249,22 +264,27 @@ class SqlRunWriter : public RunWriter {
     try {
       m_bulk->finish();
       m_bulk.reset();
-      numberRepeatedFingerprints();
       m_run.counts.sources = given.sources;
       m_run.counts.loaded = given.loaded;
       m_run.counts.files = given.files;
       m_run.counts.syntaxErrors = given.syntaxErrors;
       m_run.counts.diagnostics = m_ordinal;
+      storeKeys();
       m_run.previousId = queryInteger(m_db, "SELECT MAX(id) FROM zox_runs WHERE series = $1 AND id < $2",
                                       {SqlValue::text(m_run.series), SqlValue::integer(m_run.id)})
                              .value_or(0);
       if (m_run.previousId != 0) {
-        DiffCounts counts = mergeCounts(m_db, m_run.previousId, m_run.id);
+        StoredKeys before(m_db, m_run.previousId);
+        Keys after(*this);
+        DiffCounts counts = mergeKeys(before, after);
         m_run.fresh = counts.fresh;
         m_run.fixed = counts.fixed;
       } else {
         m_run.fresh = m_ordinal;
       }
+      m_fingerprints = std::string();
+      m_fingerprintEnds = {};
+      m_order = {};
       for (auto const& [key, count] : m_levelStates) {
         m_db.execute("INSERT INTO zox_run_counts (run_id, level, state, diagnostics) VALUES ($1, $2, $3, $4)",
                      {SqlValue::integer(m_run.id), SqlValue::integer(key.first),
@@ -300,43 +320,83 @@ class SqlRunWriter : public RunWriter {
     m_store.setWriting(false);
   }
 
-  // Gives the copies of a fingerprint that occurs more than once in the run their occurrence numbers 1, 2, ... in
-  // storing order. Such runs are rare: the hashes kept while storing say whether there is one.
-  void numberRepeatedFingerprints() {
-    std::sort(m_hashes.begin(), m_hashes.end());
-    bool repeated = std::adjacent_find(m_hashes.begin(), m_hashes.end()) != m_hashes.end();
-    m_hashes.clear();
-    m_hashes.shrink_to_fit();
-    if (!repeated) return;
-    std::vector<std::string> fingerprints;
-    {
-      auto cursor = m_db.query(
-          "SELECT fingerprint FROM zox_diagnostics WHERE run_id = $1 GROUP BY fingerprint HAVING COUNT(*) > 1",
-          {SqlValue::integer(m_run.id)});
-      while (SqlRow const* row = cursor->next()) fingerprints.push_back(row->bytes(0));
+  std::string_view fingerprintAt(std::uint32_t ordinal) const {
+    std::size_t begin = ordinal == 0 ? 0 : m_fingerprintEnds[ordinal - 1];
+    return std::string_view(m_fingerprints).substr(begin, m_fingerprintEnds[ordinal] - begin);
+  }
+
+  // Sorts the run's keys, fingerprints in byte order and the copies of one fingerprint in storing order, which
+  // numbers those copies (occurrence); writes them to zox_fingerprints in that order, and gives the copies after the
+  // first (rare: zox's fingerprints tell equal diagnostics apart) their occurrence in zox_diagnostics too.
+  void storeKeys() {
+    // Sorted by the first eight bytes as one number (fingerprints are rarely equal there), then by the rest.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> sorted(static_cast<std::size_t>(m_ordinal));
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+      std::string_view fingerprint = fingerprintAt(static_cast<std::uint32_t>(i));
+      std::uint64_t prefix = 0;
+      for (std::size_t b = 0; b < 8; ++b) {
+        prefix = prefix << 8 | (b < fingerprint.size() ? static_cast<unsigned char>(fingerprint[b]) : 0u);
+      }
+      sorted[i] = {prefix, static_cast<std::uint32_t>(i)};
     }
-    for (auto const& fingerprint : fingerprints) {
-      std::vector<std::int64_t> ordinals;
-      {
-        auto cursor = m_db.query(
-            "SELECT ordinal FROM zox_diagnostics WHERE run_id = $1 AND fingerprint = $2 ORDER BY ordinal",
-            {SqlValue::integer(m_run.id), SqlValue::text(fingerprint)});
-        while (SqlRow const* row = cursor->next()) ordinals.push_back(row->integer(0));
+    std::sort(sorted.begin(), sorted.end(), [this](auto const& a, auto const& b) {
+      if (a.first != b.first) return a.first < b.first;
+      int c = fingerprintAt(a.second).compare(fingerprintAt(b.second));
+      return c != 0 ? c < 0 : a.second < b.second;
+    });
+    m_order.resize(sorted.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) m_order[i] = sorted[i].second;
+    sorted = {};
+    m_occurrences.assign(m_order.size(), 0);
+    std::vector<std::pair<std::int64_t, std::int64_t>> repeats;  // (ordinal, occurrence)
+    auto keys = m_db.bulkInsert("zox_fingerprints", {{"run_id", SqlColumnType::kInt64},
+                                                      {"fingerprint", SqlColumnType::kText},
+                                                      {"occurrence", SqlColumnType::kInt32},
+                                                      {"ordinal", SqlColumnType::kInt64}});
+    for (std::size_t k = 0; k < m_order.size(); ++k) {
+      std::uint32_t ordinal = m_order[k];
+      std::int32_t occurrence = 0;
+      if (k > 0 && fingerprintAt(m_order[k - 1]) == fingerprintAt(ordinal)) {
+        occurrence = m_occurrences[k - 1] + 1;
+        repeats.emplace_back(ordinal, occurrence);
       }
-      for (std::size_t k = 1; k < ordinals.size(); ++k) {
-        m_db.execute("UPDATE zox_diagnostics SET occurrence = $3 WHERE run_id = $1 AND ordinal = $2",
-                     {SqlValue::integer(m_run.id), SqlValue::integer(ordinals[k]),
-                      SqlValue::integer(static_cast<std::int64_t>(k))});
-      }
+      m_occurrences[k] = occurrence;
+      SqlValue values[] = {SqlValue::integer(m_run.id), SqlValue::text(fingerprintAt(ordinal)),
+                           SqlValue::integer(occurrence), SqlValue::integer(ordinal)};
+      keys->row(values);
+    }
+    keys->finish();
+    keys.reset();
+    for (auto const& [ordinal, occurrence] : repeats) {
+      m_db.execute("UPDATE zox_diagnostics SET occurrence = $3 WHERE run_id = $1 AND ordinal = $2",
+                   {SqlValue::integer(m_run.id), SqlValue::integer(ordinal), SqlValue::integer(occurrence)});
     }
   }
+
+  // The run's keys in key order, from memory, for mergeKeys().
+  class Keys {
+   public:
+    explicit Keys(SqlRunWriter const& writer) : m_writer(writer) {}
+    bool atEnd() const { return m_at >= m_writer.m_order.size(); }
+    std::string_view fingerprint() const { return m_writer.fingerprintAt(m_writer.m_order[m_at]); }
+    std::int64_t occurrence() const { return m_writer.m_occurrences[m_at]; }
+    void advance() { ++m_at; }
+
+   private:
+    SqlRunWriter const& m_writer;
+    std::size_t m_at = 0;
+  };
 
   SqlRunStore& m_store;
   SqlDatabase& m_db;
   StoredRun m_run;
   std::unique_ptr<SqlBulkInsert> m_bulk;
   std::int64_t m_ordinal = 0;
-  std::vector<std::uint64_t> m_hashes;
+  // The fingerprints of the run so far, one after the other, and where each ends: what the keys are made from.
+  std::string m_fingerprints;
+  std::vector<std::size_t> m_fingerprintEnds;
+  std::vector<std::uint32_t> m_order;         // ordinals in key order
+  std::vector<std::int32_t> m_occurrences;    // parallel to m_order
   std::map<std::pair<int, int>, std::int64_t> m_levelStates;
   std::string m_parameters;
   bool m_done = false;
@@ -456,7 +516,9 @@ void SqlRunStore::forEachDiagnostic(std::int64_t runId, std::function<bool(Diagn
 DiffCounts SqlRunStore::diffCounts(std::int64_t from, std::int64_t to) {
   requireRun(from);
   requireRun(to);
-  return mergeCounts(*m_db, from, to);
+  StoredKeys before(*m_db, from);
+  StoredKeys after(*m_db, to);
+  return mergeKeys(before, after);
 }
 
 void SqlRunStore::diff(std::int64_t from, std::int64_t to, bool current, bool fixed,
@@ -464,7 +526,7 @@ void SqlRunStore::diff(std::int64_t from, std::int64_t to, bool current, bool fi
   requireRun(from);
   requireRun(to);
   std::string const match =
-      "EXISTS (SELECT 1 FROM zox_diagnostics o WHERE o.run_id = $2 AND o.fingerprint = d.fingerprint AND "
+      "EXISTS (SELECT 1 FROM zox_fingerprints o WHERE o.run_id = $2 AND o.fingerprint = d.fingerprint AND "
       "o.occurrence = d.occurrence)";
   Diagnostic d;
   if (current) {
@@ -594,11 +656,12 @@ void SqlRunStore::forEachFingerprintSpan(std::string const& series,
   }
   auto cursor = m_db->query(
       "SELECT s.first_id, s.last_id, s.present, " + diagnosticSelect("d") +
-          " FROM (SELECT x.fingerprint AS fingerprint, x.occurrence AS occurrence, MIN(x.run_id) AS first_id, "
-          "MAX(x.run_id) AS last_id, COUNT(*) AS present FROM zox_diagnostics x JOIN zox_runs r ON r.id = x.run_id "
-          "WHERE r.series = $1 AND r.id <= $2 GROUP BY x.fingerprint, x.occurrence) s "
-          "JOIN zox_diagnostics d ON d.run_id = s.last_id AND d.fingerprint = s.fingerprint AND "
-          "d.occurrence = s.occurrence "
+          " FROM (SELECT f.fingerprint AS fingerprint, f.occurrence AS occurrence, MIN(f.run_id) AS first_id, "
+          "MAX(f.run_id) AS last_id, COUNT(*) AS present FROM zox_fingerprints f JOIN zox_runs r ON r.id = f.run_id "
+          "WHERE r.series = $1 AND r.id <= $2 GROUP BY f.fingerprint, f.occurrence) s "
+          "JOIN zox_fingerprints l ON l.run_id = s.last_id AND l.fingerprint = s.fingerprint AND "
+          "l.occurrence = s.occurrence "
+          "JOIN zox_diagnostics d ON d.run_id = l.run_id AND d.ordinal = l.ordinal "
           "ORDER BY d.path, d.line, d.column_number, d.rule_id, d.fingerprint, d.occurrence",
       {SqlValue::text(series), SqlValue::integer(runs.back())});
   FingerprintSpan span;

@@ -5,8 +5,9 @@
 // row). Opening a database applies the missing ones, all in one transaction: a database is at one version or the
 // next, never in between. A database of a higher version than the list knows is refused (kIncompatible), since an
 // older program cannot know what the newer tables mean. Statements are written in the SQL both engines share, with
-// three placeholders for what they spell differently: {id} (an id column assigned in increasing order and never
-// reused), {blob} (bytes) and {text} (text compared and sorted byte by byte).
+// placeholders for what they spell differently: {id} (an id column assigned in increasing order and never reused),
+// {blob} (bytes), {text} (text compared and sorted byte by byte) and {without_rowid} (after a table that is stored
+// in the order of its primary key).
 //
 // The tables (every name starts with "zox_", so that the store can share a PostgreSQL schema with other tables):
 //   zox_runs             one row per stored run: series, tag, time, tool version, source root, language, the run
@@ -14,8 +15,10 @@
 //                        that run
 //   zox_run_failures     the error files of a run that did not load, with their reasons, in the order given
 //   zox_diagnostics      the top-level diagnostics of a run, in the order given (ordinal), with their fingerprint;
-//                        occurrence numbers the diagnostics of a run that share a fingerprint (0 for the first), so
-//                        that (fingerprint, occurrence) is the key by which runs are compared
+//                        occurrence numbers the diagnostics of a run that share a fingerprint (0 for the first, the
+//                        others in storing order), so that (fingerprint, occurrence) is the key by which runs are
+//                        compared
+//   zox_fingerprints     per run, that key of each diagnostic with its ordinal, in key order
 //   zox_run_counts       per run, the diagnostics of each (level, state)
 //   zox_triage           per fingerprint, the review status now in force
 //   zox_triage_changes   every review status ever set, in order (the history behind zox_triage)
