@@ -1,8 +1,8 @@
 // The run store of zox (tools/zox/store) at 100k and 1M diagnostics, on SQLite and on PostgreSQL.
 //
-//   StoreRun/<engine>/<n>: storing one run of n diagnostics (beginRun, n times add, commit: one transaction) into a
-//   series whose previous run shares 95% of the fingerprints, the comparison with that run included. The time is
-//   the wall time of the store (manual time; the server's work is in it). Counters: peak_rss_MB (the process's
+//   StoreRun/<engine>/<n>: storing one run of n diagnostics (opening the store, beginRun, n times add, commit: one
+//   transaction) into a series whose previous run shares 95% of the fingerprints, the comparison with that run
+//   included. The time is the wall time of the store (manual time; the server's work is in it). Counters: peak_rss_MB (the process's
 //   peak resident memory during the store, above what it held before), db_MB (the SQLite file afterwards).
 //   LoadRun/<engine>/<n>: reading that run back, diagnostic by diagnostic (forEachDiagnostic).
 //   DiffRuns/<engine>/<n>: the new, unchanged and fixed counts between the run and the one before it (diffCounts).
@@ -57,14 +57,18 @@ class Databases {
     if (!m_sqliteDir.empty()) std::system(("rm -rf '" + m_sqliteDir + "'").c_str());
   }
 
-  // The store of an engine; null when PostgreSQL is not available.
+  // The store of an engine, open for the whole program; null when PostgreSQL is not available.
   RunStore* store(std::string const& engine) {
     auto found = m_stores.find(engine);
     if (found != m_stores.end()) return found->second.get();
     std::string db = engine == "sqlite" ? sqliteFile() : postgresUri();
+    m_locations[engine] = db;
     m_stores[engine] = db.empty() ? nullptr : zox::store::openRunStore(db);
     return m_stores[engine].get();
   }
+
+  // The string that names the database of an engine (after store()).
+  std::string const& location(std::string const& engine) { return m_locations[engine]; }
 
   std::string const& sqlitePath() const { return m_sqlitePath; }
 
@@ -96,6 +100,7 @@ class Databases {
   }
 
   std::map<std::string, std::unique_ptr<RunStore>> m_stores;
+  std::map<std::string, std::string> m_locations;
   std::string m_serverDir;
   std::string m_sqliteDir;
   std::string m_sqlitePath;
@@ -162,10 +167,14 @@ void BM_StoreRun(benchmark::State& state, std::string engine) {
   double peak = 0;
   for (auto _ : state) {
     int k = static_cast<int>(store->listRuns(seriesFor(n)).size());
+    velkbench::trimHeap();
     double before = residentMB();
     resetPeakResident();
+    // As a process storing a run does it: open the store (its own connection and cache), store, close.
     auto start = std::chrono::steady_clock::now();
-    auto run = storeRun(*store, seriesFor(n), n, k);
+    auto own = zox::store::openRunStore(databases().location(engine));
+    auto run = storeRun(*own, seriesFor(n), n, k);
+    own.reset();
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     peak = std::max(peak, peakResidentMB() - before);
     benchmark::DoNotOptimize(run.id);

@@ -263,6 +263,21 @@ TEST_P(RunStoreTest, AnAbandonedRunLeavesNothingAndReleasesItsSeries) {
   EXPECT_EQ(fingerprintsOf(store(), second.id), std::vector<std::string>{"b"});
 }
 
+TEST_P(RunStoreTest, AWriterWaitsForAnotherOnlyAsLongAsItsTimeout) {
+  zox::store::RunInfo info;
+  info.series = "main";
+  auto first = store().beginRun(info);
+  first->add(makeDiagnostic("a"));
+  zox::store::OpenOptions impatient;
+  impatient.busyTimeoutMs = 1000;
+  auto second = zox::store::openRunStore(m_database->db(), impatient);
+  expectStoreError([&] { second->beginRun(info); }, StoreError::Kind::kFailed,
+                   "stayed locked by another writer for longer than 1 s");
+  StoredRun stored = first->commit({});
+  // Once the first writer is done, the second stores after it.
+  EXPECT_EQ(storeRun(*second, "main", {makeDiagnostic("a")}).previousId, stored.id);
+}
+
 TEST_P(RunStoreTest, ComparesRunsByFingerprintMatchingRepeatsInOrder) {
   StoredRun r1 = storeRun(store(), "main", {makeDiagnostic("a"), makeDiagnostic("b"), makeDiagnostic("c")});
   // "d" twice: a fingerprint that repeats in a run (zox's fingerprints do not; the store copes).

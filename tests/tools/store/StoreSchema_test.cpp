@@ -27,7 +27,7 @@ class StoreSchemaTest : public ::testing::TestWithParam<Engine> {
   // A connection without the store on top.
   std::unique_ptr<SqlDatabase> connect() {
     if (GetParam() == Engine::kSqlite) return zox::store::SqliteDatabase::open(m_database->db(), true, 10000);
-    return zox::store::PostgresDatabase::connect(m_database->db(), 10);
+    return zox::store::PostgresDatabase::connect(m_database->db(), 10, 10000);
   }
 
   static std::int64_t version(SqlDatabase& db) { return *zox::store::queryInteger(db, "SELECT version FROM zox_schema"); }

@@ -321,7 +321,8 @@ std::string redactConnectionUri(std::string const& uri) {
   return out;
 }
 
-std::unique_ptr<PostgresDatabase> PostgresDatabase::connect(std::string const& uri, int connectTimeoutSeconds) {
+std::unique_ptr<PostgresDatabase> PostgresDatabase::connect(std::string const& uri, int connectTimeoutSeconds,
+                                                             int lockTimeoutMs) {
   std::string location = redactConnectionUri(uri);
   std::string timeout = std::to_string(connectTimeoutSeconds);
   // Keywords before dbname give defaults that the URI may override; those after it always apply.
@@ -341,7 +342,10 @@ std::unique_ptr<PostgresDatabase> PostgresDatabase::connect(std::string const& u
     throw StoreError(StoreError::Kind::kIncompatible, "the run store " + location + " is on a PostgreSQL server of version " +
                                                           std::to_string(version) + "; version 10 or later is needed");
   }
-  db->execute("SET bytea_output = 'hex'", {});
+  // bytea comes back in the hex form that PostgresRow reads; a writer waits for another as long as SQLite's would.
+  PQclear(db->run("SELECT set_config('bytea_output', 'hex', false), set_config('lock_timeout', $1, false)",
+                  {SqlValue::text(std::to_string(lockTimeoutMs))}, "setting up the connection"));
+  db->m_lockTimeoutMs = lockTimeoutMs;
   return db;
 }
 
@@ -353,7 +357,14 @@ PostgresDatabase::~PostgresDatabase() {
 void PostgresDatabase::fail(PGresult* result, char const* action) {
   std::string reason = oneLine(result ? PQresultErrorMessage(result) : PQerrorMessage(m_conn));
   if (reason == "unknown error") reason = oneLine(PQerrorMessage(m_conn));
+  char const* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  bool lockTimeout = state && std::strcmp(state, "55P03") == 0;
   PQclear(result);
+  if (lockTimeout) {
+    throw StoreError(StoreError::Kind::kFailed, "the run store " + m_location +
+                                                    " stayed locked by another writer for longer than " +
+                                                    std::to_string(m_lockTimeoutMs / 1000) + " s while " + action);
+  }
   if (PQstatus(m_conn) != CONNECTION_OK) {
     throw StoreError(StoreError::Kind::kFailed,
                      std::string(action) + " failed: the connection to the run store " + m_location + " was lost: " + reason);

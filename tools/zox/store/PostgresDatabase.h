@@ -22,10 +22,11 @@ namespace zox::store {
 
 class PostgresDatabase : public SqlDatabase {
  public:
-  // Connects to the database of uri; connectTimeoutSeconds applies when the URI gives no connect_timeout. Throws
-  // StoreError kUnavailable (unreachable server, refused credentials, no such database) or kIncompatible (a
-  // server older than version 10), with libpq's reason.
-  static std::unique_ptr<PostgresDatabase> connect(std::string const& uri, int connectTimeoutSeconds);
+  // Connects to the database of uri; connectTimeoutSeconds applies when the URI gives no connect_timeout. A lock
+  // (lockKey) is waited for at most lockTimeoutMs. Throws StoreError kUnavailable (unreachable server, refused
+  // credentials, no such database) or kIncompatible (a server older than version 10), with libpq's reason.
+  static std::unique_ptr<PostgresDatabase> connect(std::string const& uri, int connectTimeoutSeconds,
+                                                   int lockTimeoutMs);
   ~PostgresDatabase() override;
 
   SqlDialect dialect() const override { return SqlDialect::kPostgres; }
@@ -60,6 +61,7 @@ class PostgresDatabase : public SqlDatabase {
   bool m_readTransaction = false;
   int m_openCursors = 0;
   int m_cursorNumber = 0;
+  int m_lockTimeoutMs = 0;
 };
 
 // uri with its password (in the user information or a password parameter) replaced by "***", for messages.

@@ -47,7 +47,8 @@ struct OpenOptions {
   // SQLite: create the file when it does not exist. Without it, a missing file is an error (kUnavailable), for
   // commands that only read.
   bool create = true;
-  // SQLite: how long a writer waits for another process's write transaction before it fails.
+  // How long a writer waits for another process's write transaction (SQLite) or for the writer of the same series
+  // (PostgreSQL) before it fails.
   int busyTimeoutMs = 5 * 60 * 1000;
   // PostgreSQL: how long connecting may take, unless the URI gives connect_timeout.
   int connectTimeoutSeconds = 10;

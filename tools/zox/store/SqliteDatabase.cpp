@@ -189,7 +189,7 @@ void SqliteDatabase::fail(int code, char const* action) {
   }
   if (primary == SQLITE_BUSY) {
     throw StoreError(StoreError::Kind::kFailed,
-                     "the run store " + quotedText(m_path) + " stayed locked by another process for longer than " +
+                     "the run store " + quotedText(m_path) + " stayed locked by another writer for longer than " +
                          std::to_string(m_busyTimeoutMs / 1000) + " s while " + action + " (" + engine + ")");
   }
   if (primary == SQLITE_CORRUPT) {
