@@ -78,6 +78,37 @@ TEST(R_BasicReader, PositionsRoundTrip) {
   EXPECT_EQ(std::string(buffer, 3), "cde");
 }
 
+// seekg relative to the current position, after reads, over a stream buffer: the reader has read ahead of the
+// position into its window, and the seek must count from where the reader stands, not from where its buffer does.
+TEST(R_BasicReader, RelativeSeekAfterReadsOverAStream) {
+  std::string input(200000, '\0');
+  for (std::size_t i = 0; i < input.size(); ++i) input[i] = static_cast<char>(i * 131 + i / 251);
+  struct Case {
+    char const* name;
+    unsigned long readFirst;
+    std::streamoff offset;
+    std::streamoff expected;  // the position after the seek
+  } const cases[] = {
+      {"a few bytes on", 3, 2, 5},
+      {"back within what was read", 10, -4, 6},
+      {"on beyond the bytes read ahead", 10, 70000, 70010},
+      {"back beyond the bytes read ahead", 70000, -69990, 10},
+      {"on to the last byte", 5, 199994, 199999},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    R_BasicReader reader(new std::stringbuf(input));
+    std::string first(c.readFirst, '?');
+    reader.read(&first[0], first.size());
+    reader.seekg(c.offset, std::ios_base::cur);
+    ASSERT_FALSE(reader.fail());
+    EXPECT_EQ(reader.getPos(), std::streampos(c.expected));
+    char next = 0;
+    reader.read(&next, 1);
+    EXPECT_EQ(next, input[static_cast<std::size_t>(c.expected)]);
+  }
+}
+
 TEST(R_BasicReader, CloseMakesEveryReadFail) {
   std::unique_ptr<R_BasicReader> reader(readerOver("abc"));
   reader->close();
