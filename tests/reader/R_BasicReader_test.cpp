@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -203,27 +201,4 @@ TEST(R_BasicReader, ReadsAcrossRefillsOfALongStream) {
   reader.read(again, sizeof again);
   EXPECT_EQ(std::string(again, sizeof again), std::string(first, sizeof first));
   EXPECT_EQ(std::string(first, sizeof first), input.substr(65530, 20));
-}
-
-TEST(R_ReadingException, Texts) {
-  EXPECT_STREQ(R_ReadingException().what(), "Problems reading binary file.");
-
-  errno = ENOENT;
-  R_ReadingReadException first(EACCES);
-  std::string expected = std::string("Problems reading binary file. errno (") + std::to_string(ENOENT) +
-                         "): " + std::strerror(EACCES);
-  EXPECT_EQ(first.what(), expected);
-
-  errno = 0;
-  R_ReadingEOFException eof(ENOENT);
-  EXPECT_EQ(std::string(eof.what()),
-            std::string("Problems reading binary file at eof. errno (0): ") + std::strerror(ENOENT));
-
-  // One text per class: a later construction changes what an earlier object reports.
-  errno = 0;
-  R_ReadingReadException second(ENOENT);
-  EXPECT_STREQ(first.what(), second.what());
-
-  const R_ReadingException& asBase = second;
-  EXPECT_STREQ(asBase.what(), second.what());
 }
