@@ -132,6 +132,9 @@ TEST_F(ZoxEdgesProject, AnIncludeThatMatchesNoPathIsAUsageError) {
       EXPECT_NE(velktest::readFile(output).find(c.shown), std::string::npos) << velktest::readFile(output);
     }
   }
+  zoxtest::Run const help = runZox(root, "", "report --help");
+  EXPECT_NE(help.out.find("--allow-unmatched"), std::string::npos);
+  EXPECT_NE(help.out.find("--include pattern that matches no source or reported file"), std::string::npos);
   // Only the pattern that matches nothing is named.
   EXPECT_EQ(report("--include 'src/**' --include 'inlcude/*.h'").err.find("'src/**'"), std::string::npos);
 

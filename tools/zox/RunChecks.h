@@ -31,8 +31,8 @@ struct RunInputs {
   std::string messageFile;
   std::string baseline;
   std::string outputDir;                                    // where the error files of the sources are
-  std::vector<std::string> const* sources = nullptr;        // also read for the HTML view and fingerprints
-  std::vector<std::string> const* reportedFiles = nullptr;  // likewise (headers among them)
+  std::vector<std::string> const* sources = nullptr;        // their error files, and themselves (source text)
+  std::vector<std::string> const* reportedFiles = nullptr;  // source text too (headers among them)
 };
 
 // When output is the same file as one of inputs (see above), that input as a phrase for a message ("the error file
