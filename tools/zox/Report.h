@@ -118,6 +118,8 @@ class Report {
   std::vector<LoadFailure> const& failures() const { return m_failures; }
   std::vector<NameClash> const& clashes() const { return m_clashes; }
   std::vector<std::string> const& queryFailures() const { return m_queryFailures; }
+  // The files the results hold records for after load(), as the results interface names them, sorted.
+  std::vector<std::string> const& files() const { return m_paths; }
   Summary const& summary() const { return m_summary; }
 
  private:
