@@ -91,7 +91,7 @@ enum ZOXLoadFailureKind {
 
 // The cause of a failed load.
 struct ZOXLoadFailure {
-  ZOXLoadFailureKind kind = ZOX_LOAD_OK;
+  ZOXLoadFailureKind kind = ZOX_LOAD_OK;  // what went wrong; ZOX_LOAD_OK when nothing did
   std::string errorFile;  // the error file that was looked for (UTF-8); empty for ZOX_LOAD_OK
   std::string message;    // what went wrong, for people: the innermost cause's text; empty for ZOX_LOAD_OK
   int systemError = 0;    // the errno of the system call that failed; 0 when the failure was not a system call's
