@@ -391,7 +391,8 @@ int runReport(ReportArguments args) {
     settings.warnings.push_back(text);
   }
   for (zox::LoadFailure const& failure : report.failures()) {
-    complain("cannot load error file '" + failure.errorFile + "' of '" + failure.source + "': " + failure.reason);
+    complain("cannot load error file '" + failure.errorFile + "' of '" + failure.source + "': " + failure.reason +
+             (failure.detail.empty() ? "" : " (" + failure.detail + ")"));
   }
 
   settings.outputDirectory = args.outputDir;
