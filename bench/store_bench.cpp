@@ -2,9 +2,9 @@
 //
 //   StoreRun/<engine>/<n>: storing one run of n diagnostics (opening the store, beginRun, n times add, commit: one
 //   transaction) into a series whose previous run shares 95% of the fingerprints, the comparison with that run
-//   included. The time is the wall time of the store (manual time; the server's work is in it). Counters: peak_rss_MB (the process's
-//   peak resident memory during the store, above what it held before), db_MB (the SQLite file afterwards).
-//   LoadRun/<engine>/<n>: reading that run back, diagnostic by diagnostic (forEachDiagnostic).
+//   included. The time is the wall time of the store (manual time; the server's work is in it). Counters: peak_rss_MB
+//   (the process's peak resident memory during the store, above what it held before), db_MB (the SQLite file
+//   afterwards). LoadRun/<engine>/<n>: reading that run back, diagnostic by diagnostic (forEachDiagnostic).
 //   DiffRuns/<engine>/<n>: the new, unchanged and fixed counts between the run and the one before it (diffCounts).
 //
 // SQLite: a file in a fresh temporary folder. PostgreSQL: the database named by $VELK_BENCH_POSTGRES (a libpq URI
@@ -32,9 +32,7 @@ using zox::store::RunStore;
 
 // Peak resident memory: /proc/self/status VmHWM, which writing 5 to /proc/self/clear_refs resets to the current
 // resident size.
-void resetPeakResident() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
+void resetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 double peakResidentMB() {
   std::ifstream status("/proc/self/status");
@@ -129,7 +127,8 @@ zox::store::StoredRun storeRun(RunStore& store, std::string const& series, std::
   char fingerprint[40];
   for (std::int64_t i = 0; i < n; ++i) {
     // Fingerprints are hashes: spread over the whole range, not in storing order.
-    std::uint64_t hash = velkbench::Random(static_cast<std::uint64_t>(i % 20 == k % 20 ? i + (std::int64_t(k) << 40) : i)).next();
+    std::uint64_t hash =
+        velkbench::Random(static_cast<std::uint64_t>(i % 20 == k % 20 ? i + (std::int64_t(k) << 40) : i)).next();
     std::snprintf(fingerprint, sizeof fingerprint, "%016llx", static_cast<unsigned long long>(hash));
     d.fingerprint = fingerprint;
     d.path = "src/module" + std::to_string(i / 90) + "/file.c";

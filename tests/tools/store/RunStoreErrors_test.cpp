@@ -1,12 +1,11 @@
 // What cannot be a run store is refused with a clear message and left untouched: files that are not SQLite
 // databases, a SQLite database of another program, paths that name no file; PostgreSQL servers that cannot be
 // reached, refused credentials, a missing database, and a connection lost in the middle of a run.
-#include "store/RunStore.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include "StoreTestSupport.h"
+#include "store/RunStore.h"
 
 namespace storetest {
 namespace {
@@ -64,8 +63,9 @@ TEST(RunStoreErrors, RefusesFilesThatAreNoRunStoreAndLeavesThemUntouched) {
   std::string before = velktest::readFile(other);
   Refusal refusal = openRefusal(other);
   EXPECT_EQ(refusal.kind, StoreError::Kind::kIncompatible);
-  EXPECT_NE(refusal.message.find("is a SQLite database of another program: it has tables ('customers') but no run store"),
-            std::string::npos)
+  EXPECT_NE(
+      refusal.message.find("is a SQLite database of another program: it has tables ('customers') but no run store"),
+      std::string::npos)
       << refusal.message;
   EXPECT_EQ(velktest::readFile(other), before);
 

@@ -2,12 +2,11 @@
 // new database at once and every run arrives exactly once; a process killed with SIGKILL at any moment of storing
 // leaves only complete runs behind.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>

@@ -17,8 +17,8 @@ using zox::store::Change;
 using zox::store::Diagnostic;
 using zox::store::DiagnosticState;
 using zox::store::RunStore;
-using zox::store::StoreError;
 using zox::store::StoredRun;
+using zox::store::StoreError;
 using zox::store::TriageStatus;
 using namespace std::string_literals;
 
@@ -76,8 +76,8 @@ TEST_P(RunStoreTest, StoresARunWholeAndGivesEveryByteBack) {
 
   std::vector<Diagnostic> diagnostics;
   diagnostics.push_back(makeDiagnostic("0000000000000001", "src/main.c", 10, 9));
-  Diagnostic hostile = makeDiagnostic("0000000000000002", "src/\xFF\xFE\0.c"s, 2147483647, 0,
-                                      DiagnosticState::kSuppressedByComment);
+  Diagnostic hostile =
+      makeDiagnostic("0000000000000002", "src/\xFF\xFE\0.c"s, 2147483647, 0, DiagnosticState::kSuppressedByComment);
   hostile.column = 0;
   hostile.ruleId = "M0099-L2";
   hostile.level = zox::store::kUnknownLevel;
@@ -87,7 +87,8 @@ TEST_P(RunStoreTest, StoresARunWholeAndGivesEveryByteBack) {
   hostile.flags = 5;
   diagnostics.push_back(hostile);
   diagnostics.push_back(makeDiagnostic("0000000000000003", "src/main.c", 11, 9, DiagnosticState::kHidden));
-  diagnostics.push_back(makeDiagnostic("0000000000000004", "src/main.c", 12, 4, DiagnosticState::kSuppressedByBaseline));
+  diagnostics.push_back(
+      makeDiagnostic("0000000000000004", "src/main.c", 12, 4, DiagnosticState::kSuppressedByBaseline));
 
   auto writer = store().beginRun(info);
   for (auto const& d : diagnostics) writer->add(d);
@@ -166,8 +167,12 @@ TEST_P(RunStoreTest, ResolvesReferencesAndListsRunsNewestFirst) {
     std::string reference;
     std::int64_t id;
   };
-  Case const found[] = {{"main", m3.id},     {"run:main", m3.id},        {"main@v1", m2.id},
-                        {"run:main@v2", m3.id}, {"pr-7", p1.id},         {std::to_string(m1.id), m1.id},
+  Case const found[] = {{"main", m3.id},
+                        {"run:main", m3.id},
+                        {"main@v1", m2.id},
+                        {"run:main@v2", m3.id},
+                        {"pr-7", p1.id},
+                        {std::to_string(m1.id), m1.id},
                         {"run:" + std::to_string(p1.id), p1.id}};
   for (auto const& c : found) {
     SCOPED_TRACE(c.reference);
@@ -211,12 +216,9 @@ TEST_P(RunStoreTest, RefusesBadNamesAndRecordsWithoutWritingAnything) {
     std::string text;
   };
   Case const cases[] = {
-      {"", "", "may not be empty"},
-      {"a@b", "", "holds '@'"},
-      {"1234", "", "only of digits"},
-      {"run:main", "", "starts with 'run:'"},
-      {"ma\xFFin", "", "not UTF-8"},
-      {"main", "line\nbreak", "control character"},
+      {"", "", "may not be empty"},      {"a@b", "", "holds '@'"},
+      {"1234", "", "only of digits"},    {"run:main", "", "starts with 'run:'"},
+      {"ma\xFFin", "", "not UTF-8"},     {"main", "line\nbreak", "control character"},
       {"main", "\xC3\x28", "not UTF-8"},
   };
   for (auto const& c : cases) {
@@ -357,18 +359,24 @@ TEST_P(RunStoreTest, TriageKeepsTheStatusInForceAndItsHistory) {
   EXPECT_GT(store().triage("fp3")->timeMs, 0);
 
   // One bad fingerprint and nothing is set.
-  expectStoreError([&] { store().setTriage({"fp2", "bad\nfp"}, TriageStatus::kIntentional, "x", "y"); },
-                   StoreError::Kind::kInvalidArgument, "control character");
+  expectStoreError(
+      [&] {
+        store().setTriage({"fp2", "bad\nfp"}, TriageStatus::kIntentional, "x", "y");
+      },
+      StoreError::Kind::kInvalidArgument, "control character");
   EXPECT_EQ(store().triage("fp2")->status, TriageStatus::kFalsePositive);
   EXPECT_EQ(store().triageHistory("fp2").size(), 1u);
 }
 
 TEST_P(RunStoreTest, HistoryGivesCountsPerRunAndWhenEachDiagnosticCameAndWent) {
   using S = DiagnosticState;
-  StoredRun r1 = storeRun(store(), "main", {makeDiagnostic("a", "src/b.c", 1, 5), makeDiagnostic("b", "src/a.c", 1, 9, S::kSuppressedByComment)});
+  StoredRun r1 =
+      storeRun(store(), "main",
+               {makeDiagnostic("a", "src/b.c", 1, 5), makeDiagnostic("b", "src/a.c", 1, 9, S::kSuppressedByComment)});
   storeRun(store(), "pr-1", {makeDiagnostic("a"), makeDiagnostic("z")});
   StoredRun r2 = storeRun(store(), "main", {makeDiagnostic("c", "src/c.c", 1, 5)});
-  StoredRun r3 = storeRun(store(), "main", {makeDiagnostic("a", "src/b.c", 2, 5), makeDiagnostic("c", "src/c.c", 1, 5)});
+  StoredRun r3 =
+      storeRun(store(), "main", {makeDiagnostic("a", "src/b.c", 2, 5), makeDiagnostic("c", "src/c.c", 1, 5)});
 
   auto history = store().history("main");
   ASSERT_EQ(history.size(), 3u);

@@ -30,7 +30,9 @@ class StoreSchemaTest : public ::testing::TestWithParam<Engine> {
     return zox::store::PostgresDatabase::connect(m_database->db(), 10, 10000);
   }
 
-  static std::int64_t version(SqlDatabase& db) { return *zox::store::queryInteger(db, "SELECT version FROM zox_schema"); }
+  static std::int64_t version(SqlDatabase& db) {
+    return *zox::store::queryInteger(db, "SELECT version FROM zox_schema");
+  }
 
   std::unique_ptr<TestDatabase> m_database;
 };

@@ -54,7 +54,8 @@ std::string postgresServerUri() {
     // The server of ctest's fixture, while it runs (its socket is there).
     std::string state = VELK_STORE_POSTGRES_STATE;
     if (fileExists(state + "/error")) {
-      throw std::runtime_error("the PostgreSQL server of the tests did not start: " + velktest::readFile(state + "/error"));
+      throw std::runtime_error("the PostgreSQL server of the tests did not start: " +
+                               velktest::readFile(state + "/error"));
     }
     if (fileExists(state + "/uri")) {
       std::string fixture = firstLine(state + "/uri");
@@ -79,7 +80,8 @@ void postgresExecute(std::string const& uri, std::string const& sql) {
     PQfinish(conn);
     throw std::runtime_error("cannot connect to the test server: " + message);
   }
-  PQsetNoticeProcessor(conn, [](void*, char const*) {}, nullptr);
+  PQsetNoticeProcessor(
+      conn, [](void*, char const*) {}, nullptr);
   PGresult* result = PQexec(conn, sql.c_str());
   bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
   std::string message = PQresultErrorMessage(result);

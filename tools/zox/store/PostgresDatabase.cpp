@@ -125,7 +125,8 @@ class PostgresRow : public SqlRow {
     if (PQftype(m_result, column) != kByteaOid) return std::string(text, length);
     // bytea in its text form (bytea_output = hex, set when connecting): "\x" and two hex digits a byte.
     if (length < 2 || text[0] != '\\' || text[1] != 'x' || length % 2 != 0) {
-      throw StoreError(StoreError::Kind::kFailed, "the run store " + m_db.location() + " sent binary data in a form not asked for");
+      throw StoreError(StoreError::Kind::kFailed,
+                       "the run store " + m_db.location() + " sent binary data in a form not asked for");
     }
     std::string out;
     out.reserve((length - 2) / 2);
@@ -322,24 +323,27 @@ std::string redactConnectionUri(std::string const& uri) {
 }
 
 std::unique_ptr<PostgresDatabase> PostgresDatabase::connect(std::string const& uri, int connectTimeoutSeconds,
-                                                             int lockTimeoutMs) {
+                                                            int lockTimeoutMs) {
   std::string location = redactConnectionUri(uri);
   std::string timeout = std::to_string(connectTimeoutSeconds);
   // Keywords before dbname give defaults that the URI may override; those after it always apply.
   char const* keywords[] = {"connect_timeout", "application_name", "dbname", "client_encoding", nullptr};
   char const* values[] = {timeout.c_str(), "zox", uri.c_str(), "UTF8", nullptr};
   PGconn* conn = PQconnectdbParams(keywords, values, 1);
-  if (!conn) throw StoreError(StoreError::Kind::kUnavailable, "cannot connect to the run store " + location + ": out of memory");
+  if (!conn)
+    throw StoreError(StoreError::Kind::kUnavailable, "cannot connect to the run store " + location + ": out of memory");
   if (PQstatus(conn) != CONNECTION_OK) {
     std::string reason = oneLine(PQerrorMessage(conn));
     PQfinish(conn);
     throw StoreError(StoreError::Kind::kUnavailable, "cannot connect to the run store " + location + ": " + reason);
   }
-  PQsetNoticeProcessor(conn, [](void*, char const*) {}, nullptr);
+  PQsetNoticeProcessor(
+      conn, [](void*, char const*) {}, nullptr);
   std::unique_ptr<PostgresDatabase> db(new PostgresDatabase(conn, location));
   int version = PQserverVersion(conn);
   if (version < 100000) {
-    throw StoreError(StoreError::Kind::kIncompatible, "the run store " + location + " is on a PostgreSQL server of version " +
+    throw StoreError(StoreError::Kind::kIncompatible, "the run store " + location +
+                                                          " is on a PostgreSQL server of version " +
                                                           std::to_string(version) + "; version 10 or later is needed");
   }
   // bytea comes back in the hex form that PostgresRow reads; a writer waits for another as long as SQLite's would.
@@ -366,10 +370,11 @@ void PostgresDatabase::fail(PGresult* result, char const* action) {
                                                     std::to_string(m_lockTimeoutMs / 1000) + " s while " + action);
   }
   if (PQstatus(m_conn) != CONNECTION_OK) {
-    throw StoreError(StoreError::Kind::kFailed,
-                     std::string(action) + " failed: the connection to the run store " + m_location + " was lost: " + reason);
+    throw StoreError(StoreError::Kind::kFailed, std::string(action) + " failed: the connection to the run store " +
+                                                    m_location + " was lost: " + reason);
   }
-  throw StoreError(StoreError::Kind::kFailed, std::string(action) + " failed in the run store " + m_location + ": " + reason);
+  throw StoreError(StoreError::Kind::kFailed,
+                   std::string(action) + " failed in the run store " + m_location + ": " + reason);
 }
 
 PGresult* PostgresDatabase::run(std::string const& sql, SqlParams const& params, char const* action) {
@@ -381,7 +386,9 @@ PGresult* PostgresDatabase::run(std::string const& sql, SqlParams const& params,
   return result;
 }
 
-void PostgresDatabase::execute(std::string const& sql, SqlParams const& params) { PQclear(run(sql, params, "writing")); }
+void PostgresDatabase::execute(std::string const& sql, SqlParams const& params) {
+  PQclear(run(sql, params, "writing"));
+}
 
 std::int64_t PostgresDatabase::executeReturningInteger(std::string const& sql, SqlParams const& params) {
   PGresult* result = run(sql, params, "writing");

@@ -122,8 +122,10 @@ void checkSeriesName(std::string_view name) {
   if (name.find('@') != std::string_view::npos) {
     refuse("the run name " + quotedText(name) + " holds '@', which separates a name from a tag in a run reference");
   }
-  if (allDigits(name)) refuse("the run name " + quotedText(name) + " is made only of digits, which would read as a run id");
-  if (hasRunPrefix(name)) refuse("the run name " + quotedText(name) + " starts with 'run:', the prefix of run references");
+  if (allDigits(name))
+    refuse("the run name " + quotedText(name) + " is made only of digits, which would read as a run id");
+  if (hasRunPrefix(name))
+    refuse("the run name " + quotedText(name) + " starts with 'run:', the prefix of run references");
 }
 
 void checkTag(std::string_view tag) { checkIdentifierText(tag, kMaxNameBytes, "the tag"); }

@@ -14,7 +14,8 @@ bool isPostgresUri(std::string const& db) {
 std::unique_ptr<RunStore> openRunStore(std::string const& db, OpenOptions const& options) {
   if (db.empty()) throw StoreError(StoreError::Kind::kInvalidArgument, "no run store was named (an empty --db)");
   if (isPostgresUri(db)) {
-    return std::make_unique<SqlRunStore>(PostgresDatabase::connect(db, options.connectTimeoutSeconds, options.busyTimeoutMs));
+    return std::make_unique<SqlRunStore>(
+        PostgresDatabase::connect(db, options.connectTimeoutSeconds, options.busyTimeoutMs));
   }
   return std::make_unique<SqlRunStore>(SqliteDatabase::open(db, options.create, options.busyTimeoutMs));
 }

@@ -2,7 +2,6 @@
 #include "store/SqlRunStore.h"
 
 #include <algorithm>
-#include <array>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -22,9 +21,9 @@ char const kRunColumns[] =
 
 // The columns of a diagnostic as readDiagnostic() takes them, each prefixed by alias and '.'.
 std::string diagnosticSelect(char const* alias) {
-  static char const* const columns[] = {"fingerprint", "occurrence", "path", "line", "column_number",
-                                        "rule_id",     "language",   "message_number", "level", "message",
-                                        "state",       "flags",      "parameters",     "sub_diagnostics"};
+  static char const* const columns[] = {"fingerprint", "occurrence",     "path",  "line",    "column_number", "rule_id",
+                                        "language",    "message_number", "level", "message", "state",         "flags",
+                                        "parameters",  "sub_diagnostics"};
   std::string out;
   for (char const* column : columns) {
     if (!out.empty()) out += ", ";
@@ -37,7 +36,8 @@ std::string diagnosticSelect(char const* alias) {
 int const kDiagnosticSelectColumns = 14;
 
 [[noreturn]] void damaged(SqlDatabase& db, std::string const& what) {
-  throw StoreError(StoreError::Kind::kIncompatible, "the run store " + quotedText(db.location()) + " is damaged: " + what);
+  throw StoreError(StoreError::Kind::kIncompatible,
+                   "the run store " + quotedText(db.location()) + " is damaged: " + what);
 }
 
 int toInt(SqlDatabase& db, std::int64_t value) {
@@ -83,7 +83,8 @@ void readDiagnostic(SqlDatabase& db, SqlRow const& row, int first, Diagnostic& d
   d.level = toInt(db, row.integer(first + 8));
   d.message = row.bytes(first + 9);
   std::string state = row.bytes(first + 10);
-  if (!parseDiagnosticState(state, d.state)) damaged(db, "it holds a diagnostic state " + quotedText(state) + " this zox does not know");
+  if (!parseDiagnosticState(state, d.state))
+    damaged(db, "it holds a diagnostic state " + quotedText(state) + " this zox does not know");
   d.flags = static_cast<unsigned int>(row.integer(first + 11));
   if (!decodeParameters(row.bytes(first + 12), d.parameters)) damaged(db, "a parameter list cannot be read");
   d.subDiagnostics = row.bytes(first + 13);
@@ -93,7 +94,8 @@ TriageEntry readTriage(SqlDatabase& db, SqlRow const& row) {
   TriageEntry entry;
   entry.fingerprint = row.bytes(0);
   std::string status = row.bytes(1);
-  if (!parseTriageStatus(status, entry.status)) damaged(db, "it holds a review status " + quotedText(status) + " this zox does not know");
+  if (!parseTriageStatus(status, entry.status))
+    damaged(db, "it holds a review status " + quotedText(status) + " this zox does not know");
   entry.reason = row.bytes(2);
   entry.author = row.bytes(3);
   entry.timeMs = row.integer(4);
@@ -138,7 +140,10 @@ DiffCounts mergeKeys(Before& before, After& after) {
     int order = before.atEnd() ? 1 : after.atEnd() ? -1 : 0;
     if (order == 0) {
       int c = std::string_view(before.fingerprint()).compare(after.fingerprint());
-      order = c != 0 ? c : before.occurrence() < after.occurrence() ? -1 : before.occurrence() > after.occurrence() ? 1 : 0;
+      order = c != 0                                     ? c
+              : before.occurrence() < after.occurrence() ? -1
+              : before.occurrence() > after.occurrence() ? 1
+                                                         : 0;
     }
     if (order < 0) {
       ++counts.fixed;
@@ -206,7 +211,8 @@ class SqlRunWriter : public RunWriter {
 
   void add(Diagnostic const& d) override {
     if (m_done || m_broken) {
-      throw StoreError(StoreError::Kind::kFailed, "the run was abandoned after an error and cannot take more diagnostics");
+      throw StoreError(StoreError::Kind::kFailed,
+                       "the run was abandoned after an error and cannot take more diagnostics");
     }
     try {
       if (m_ordinal >= INT32_MAX) {
@@ -216,22 +222,14 @@ class SqlRunWriter : public RunWriter {
       checkIdentifierText(d.ruleId, 256, "the rule id");
       m_parameters = encodeParameters(d.parameters);
       char const* state = diagnosticStateName(d.state);
-      SqlValue values[] = {SqlValue::integer(m_run.id),
-                           SqlValue::integer(m_ordinal),
-                           SqlValue::text(d.fingerprint),
-                           SqlValue::integer(0),
-                           SqlValue::blob(d.path),
-                           SqlValue::integer(d.line),
-                           SqlValue::integer(d.column),
-                           SqlValue::text(d.ruleId),
-                           SqlValue::integer(d.language),
-                           SqlValue::integer(d.messageNumber),
-                           SqlValue::integer(d.level),
-                           SqlValue::blob(d.message),
-                           SqlValue::text(state),
-                           SqlValue::integer(static_cast<std::int32_t>(d.flags)),
-                           SqlValue::blob(m_parameters),
-                           SqlValue::blob(d.subDiagnostics)};
+      SqlValue values[] = {SqlValue::integer(m_run.id),   SqlValue::integer(m_ordinal),
+                           SqlValue::text(d.fingerprint), SqlValue::integer(0),
+                           SqlValue::blob(d.path),        SqlValue::integer(d.line),
+                           SqlValue::integer(d.column),   SqlValue::text(d.ruleId),
+                           SqlValue::integer(d.language), SqlValue::integer(d.messageNumber),
+                           SqlValue::integer(d.level),    SqlValue::blob(d.message),
+                           SqlValue::text(state),         SqlValue::integer(static_cast<std::int32_t>(d.flags)),
+                           SqlValue::blob(m_parameters),  SqlValue::blob(d.subDiagnostics)};
       m_bulk->row(values);
       m_fingerprints += d.fingerprint;
       m_fingerprintEnds.push_back(m_fingerprints.size());
@@ -286,22 +284,22 @@ class SqlRunWriter : public RunWriter {
       m_fingerprintEnds = {};
       m_order = {};
       for (auto const& [key, count] : m_levelStates) {
-        m_db.execute("INSERT INTO zox_run_counts (run_id, level, state, diagnostics) VALUES ($1, $2, $3, $4)",
-                     {SqlValue::integer(m_run.id), SqlValue::integer(key.first),
-                      SqlValue::text(diagnosticStateName(static_cast<DiagnosticState>(key.second))),
-                      SqlValue::integer(count)});
+        m_db.execute(
+            "INSERT INTO zox_run_counts (run_id, level, state, diagnostics) VALUES ($1, $2, $3, $4)",
+            {SqlValue::integer(m_run.id), SqlValue::integer(key.first),
+             SqlValue::text(diagnosticStateName(static_cast<DiagnosticState>(key.second))), SqlValue::integer(count)});
       }
       RunCounts const& c = m_run.counts;
       m_db.execute(
           "UPDATE zox_runs SET previous_id = $2, sources = $3, loaded = $4, files = $5, syntax_errors = $6, "
           "failures = $7, diagnostics = $8, active = $9, suppressed_by_comment = $10, suppressed_by_baseline = $11, "
           "hidden = $12, new_count = $13, fixed_count = $14 WHERE id = $1",
-          {SqlValue::integer(m_run.id),
-           m_run.previousId ? SqlValue::integer(m_run.previousId) : SqlValue::null(), SqlValue::integer(c.sources),
-           SqlValue::integer(c.loaded), SqlValue::integer(c.files), SqlValue::integer(c.syntaxErrors),
-           SqlValue::integer(c.failures), SqlValue::integer(c.diagnostics), SqlValue::integer(c.active),
-           SqlValue::integer(c.suppressedByComment), SqlValue::integer(c.suppressedByBaseline),
-           SqlValue::integer(c.hidden), SqlValue::integer(m_run.fresh), SqlValue::integer(m_run.fixed)});
+          {SqlValue::integer(m_run.id), m_run.previousId ? SqlValue::integer(m_run.previousId) : SqlValue::null(),
+           SqlValue::integer(c.sources), SqlValue::integer(c.loaded), SqlValue::integer(c.files),
+           SqlValue::integer(c.syntaxErrors), SqlValue::integer(c.failures), SqlValue::integer(c.diagnostics),
+           SqlValue::integer(c.active), SqlValue::integer(c.suppressedByComment),
+           SqlValue::integer(c.suppressedByBaseline), SqlValue::integer(c.hidden), SqlValue::integer(m_run.fresh),
+           SqlValue::integer(m_run.fixed)});
       m_db.commit();
     } catch (...) {
       abandon();
@@ -350,9 +348,9 @@ class SqlRunWriter : public RunWriter {
     m_occurrences.assign(m_order.size(), 0);
     std::vector<std::pair<std::int64_t, std::int64_t>> repeats;  // (ordinal, occurrence)
     auto keys = m_db.bulkInsert("zox_fingerprints", {{"run_id", SqlColumnType::kInt64},
-                                                      {"fingerprint", SqlColumnType::kText},
-                                                      {"occurrence", SqlColumnType::kInt32},
-                                                      {"ordinal", SqlColumnType::kInt64}});
+                                                     {"fingerprint", SqlColumnType::kText},
+                                                     {"occurrence", SqlColumnType::kInt32},
+                                                     {"ordinal", SqlColumnType::kInt64}});
     for (std::size_t k = 0; k < m_order.size(); ++k) {
       std::uint32_t ordinal = m_order[k];
       std::int32_t occurrence = 0;
@@ -395,8 +393,8 @@ class SqlRunWriter : public RunWriter {
   // The fingerprints of the run so far, one after the other, and where each ends: what the keys are made from.
   std::string m_fingerprints;
   std::vector<std::size_t> m_fingerprintEnds;
-  std::vector<std::uint32_t> m_order;         // ordinals in key order
-  std::vector<std::int32_t> m_occurrences;    // parallel to m_order
+  std::vector<std::uint32_t> m_order;       // ordinals in key order
+  std::vector<std::int32_t> m_occurrences;  // parallel to m_order
   std::map<std::pair<int, int>, std::int64_t> m_levelStates;
   std::string m_parameters;
   bool m_done = false;
@@ -422,7 +420,8 @@ std::unique_ptr<RunWriter> SqlRunStore::beginRun(RunInfo const& info) {
 }
 
 std::optional<StoredRun> SqlRunStore::findRun(std::int64_t id) {
-  auto cursor = m_db->query(std::string("SELECT ") + kRunColumns + " FROM zox_runs WHERE id = $1", {SqlValue::integer(id)});
+  auto cursor =
+      m_db->query(std::string("SELECT ") + kRunColumns + " FROM zox_runs WHERE id = $1", {SqlValue::integer(id)});
   if (SqlRow const* row = cursor->next()) return readRun(*row);
   return std::nullopt;
 }
@@ -456,7 +455,8 @@ StoredRun SqlRunStore::resolve(std::string const& text) {
       reference.hasTag && queryInteger(*m_db, "SELECT MAX(id) FROM zox_runs WHERE series = $1", {params[0]});
   if (seriesExists) {
     throw StoreError(StoreError::Kind::kNotFound, "the run store " + quotedText(location()) + " holds no run named " +
-                                                      quotedText(reference.series) + " tagged " + quotedText(reference.tag));
+                                                      quotedText(reference.series) + " tagged " +
+                                                      quotedText(reference.tag));
   }
   throw StoreError(StoreError::Kind::kNotFound,
                    "the run store " + quotedText(location()) + " holds no run named " + quotedText(reference.series));
@@ -478,21 +478,23 @@ std::vector<StoredRun> SqlRunStore::listRuns(std::optional<std::string> const& s
 
 std::vector<RunFailure> SqlRunStore::failures(std::int64_t runId) {
   std::vector<RunFailure> out;
-  auto cursor = m_db->query("SELECT source, error_file, reason FROM zox_run_failures WHERE run_id = $1 ORDER BY ordinal",
-                            {SqlValue::integer(runId)});
+  auto cursor =
+      m_db->query("SELECT source, error_file, reason FROM zox_run_failures WHERE run_id = $1 ORDER BY ordinal",
+                  {SqlValue::integer(runId)});
   while (SqlRow const* row = cursor->next()) out.push_back({row->bytes(0), row->bytes(1), row->bytes(2)});
   return out;
 }
 
 std::vector<LevelStateCount> SqlRunStore::levelStateCounts(std::int64_t runId) {
   std::vector<LevelStateCount> out;
-  auto cursor = m_db->query("SELECT level, state, diagnostics FROM zox_run_counts WHERE run_id = $1",
-                            {SqlValue::integer(runId)});
+  auto cursor =
+      m_db->query("SELECT level, state, diagnostics FROM zox_run_counts WHERE run_id = $1", {SqlValue::integer(runId)});
   while (SqlRow const* row = cursor->next()) {
     LevelStateCount count;
     count.level = toInt(*m_db, row->integer(0));
     std::string state = row->bytes(1);
-    if (!parseDiagnosticState(state, count.state)) damaged(*m_db, "it holds a diagnostic state " + quotedText(state) + " this zox does not know");
+    if (!parseDiagnosticState(state, count.state))
+      damaged(*m_db, "it holds a diagnostic state " + quotedText(state) + " this zox does not know");
     count.count = row->integer(2);
     out.push_back(count);
   }
@@ -504,8 +506,9 @@ std::vector<LevelStateCount> SqlRunStore::levelStateCounts(std::int64_t runId) {
 
 void SqlRunStore::forEachDiagnostic(std::int64_t runId, std::function<bool(Diagnostic const&)> const& visit) {
   requireRun(runId);
-  auto cursor = m_db->query("SELECT " + diagnosticSelect("d") + " FROM zox_diagnostics d WHERE d.run_id = $1 ORDER BY d.ordinal",
-                            {SqlValue::integer(runId)});
+  auto cursor =
+      m_db->query("SELECT " + diagnosticSelect("d") + " FROM zox_diagnostics d WHERE d.run_id = $1 ORDER BY d.ordinal",
+                  {SqlValue::integer(runId)});
   Diagnostic d;
   while (SqlRow const* row = cursor->next()) {
     readDiagnostic(*m_db, *row, 0, d);
@@ -539,9 +542,10 @@ void SqlRunStore::diff(std::int64_t from, std::int64_t to, bool current, bool fi
     }
   }
   if (fixed) {
-    auto cursor = m_db->query("SELECT " + diagnosticSelect("d") + " FROM zox_diagnostics d WHERE d.run_id = $1 AND NOT " +
-                                  match + " ORDER BY d.ordinal",
-                              {SqlValue::integer(from), SqlValue::integer(to)});
+    auto cursor =
+        m_db->query("SELECT " + diagnosticSelect("d") + " FROM zox_diagnostics d WHERE d.run_id = $1 AND NOT " + match +
+                        " ORDER BY d.ordinal",
+                    {SqlValue::integer(from), SqlValue::integer(to)});
     while (SqlRow const* row = cursor->next()) {
       readDiagnostic(*m_db, *row, 0, d);
       if (!visit(Change::kFixed, d)) return;
@@ -582,8 +586,9 @@ void SqlRunStore::setTriage(std::vector<std::string> const& fingerprints, Triage
 }
 
 std::optional<TriageEntry> SqlRunStore::triage(std::string const& fingerprint) {
-  auto cursor = m_db->query("SELECT fingerprint, status, reason, author, time_ms FROM zox_triage WHERE fingerprint = $1",
-                            {SqlValue::text(fingerprint)});
+  auto cursor =
+      m_db->query("SELECT fingerprint, status, reason, author, time_ms FROM zox_triage WHERE fingerprint = $1",
+                  {SqlValue::text(fingerprint)});
   if (SqlRow const* row = cursor->next()) return readTriage(*m_db, *row);
   return std::nullopt;
 }
@@ -598,7 +603,8 @@ std::vector<TriageEntry> SqlRunStore::triageHistory(std::string const& fingerpri
 }
 
 void SqlRunStore::forEachTriage(std::function<bool(TriageEntry const&)> const& visit) {
-  auto cursor = m_db->query("SELECT fingerprint, status, reason, author, time_ms FROM zox_triage ORDER BY fingerprint", {});
+  auto cursor =
+      m_db->query("SELECT fingerprint, status, reason, author, time_ms FROM zox_triage ORDER BY fingerprint", {});
   while (SqlRow const* row = cursor->next()) {
     if (!visit(readTriage(*m_db, *row))) return;
   }
@@ -630,7 +636,8 @@ std::vector<HistoryRun> SqlRunStore::history(std::string const& series) {
     LevelStateCount count;
     count.level = toInt(*m_db, row->integer(1));
     std::string state = row->bytes(2);
-    if (!parseDiagnosticState(state, count.state)) damaged(*m_db, "it holds a diagnostic state " + quotedText(state) + " this zox does not know");
+    if (!parseDiagnosticState(state, count.state))
+      damaged(*m_db, "it holds a diagnostic state " + quotedText(state) + " this zox does not know");
     count.count = row->integer(3);
     out[found->second].counts.push_back(count);
   }

@@ -20,8 +20,7 @@ namespace zox::store {
 class SqlRunStore : public RunStore {
  public:
   // Takes db and brings it to the last version of migrations (migrateSchema). Throws StoreError as that does.
-  explicit SqlRunStore(std::unique_ptr<SqlDatabase> db,
-                       std::vector<Migration> const& migrations = storeMigrations());
+  explicit SqlRunStore(std::unique_ptr<SqlDatabase> db, std::vector<Migration> const& migrations = storeMigrations());
   ~SqlRunStore() override;
 
   Engine engine() const override;

@@ -34,8 +34,9 @@ class SqliteRow : public SqlRow {
 
   std::int64_t integer(int column) const override {
     if (sqlite3_column_type(m_statement, column) != SQLITE_INTEGER) {
-      throw StoreError(StoreError::Kind::kFailed, "the run store " + quotedText(m_db.location()) + " holds a value in column " +
-                                                      std::to_string(column) + " that is not an integer");
+      throw StoreError(StoreError::Kind::kFailed, "the run store " + quotedText(m_db.location()) +
+                                                      " holds a value in column " + std::to_string(column) +
+                                                      " that is not an integer");
     }
     return sqlite3_column_int64(m_statement, column);
   }
@@ -140,9 +141,9 @@ void SqliteDatabase::setUp() {
   // a file that is not a SQLite database shows.
   std::vector<std::string> tables = tableNames();
   if (!tables.empty() && std::find(tables.begin(), tables.end(), "zox_schema") == tables.end()) {
-    throw StoreError(StoreError::Kind::kIncompatible, quotedText(m_path) + " is a SQLite database of another program: it has tables (" +
-                                                          quotedText(tables.front()) + (tables.size() > 1 ? ", ..." : "") +
-                                                          ") but no run store");
+    throw StoreError(StoreError::Kind::kIncompatible,
+                     quotedText(m_path) + " is a SQLite database of another program: it has tables (" +
+                         quotedText(tables.front()) + (tables.size() > 1 ? ", ..." : "") + ") but no run store");
   }
   // Write-ahead log: readers go on while a run is stored, and a process killed at any point leaves the last
   // committed state. Changing the mode of a new file needs the write lock, which another process opening the same
@@ -182,7 +183,8 @@ void SqliteDatabase::fail(int code, char const* action) {
   int primary = code & 0xFF;
   std::string engine = sqlite3_errmsg(m_db);
   if (primary == SQLITE_NOTADB) {
-    throw StoreError(StoreError::Kind::kIncompatible, quotedText(m_path) + " is not a SQLite database (" + engine + ")");
+    throw StoreError(StoreError::Kind::kIncompatible,
+                     quotedText(m_path) + " is not a SQLite database (" + engine + ")");
   }
   if (primary == SQLITE_CANTOPEN) {
     throw StoreError(StoreError::Kind::kUnavailable, "cannot open the run store " + quotedText(m_path) + ": " + engine);
@@ -193,7 +195,8 @@ void SqliteDatabase::fail(int code, char const* action) {
                          std::to_string(m_busyTimeoutMs / 1000) + " s while " + action + " (" + engine + ")");
   }
   if (primary == SQLITE_CORRUPT) {
-    throw StoreError(StoreError::Kind::kIncompatible, "the run store " + quotedText(m_path) + " is damaged (" + engine + ")");
+    throw StoreError(StoreError::Kind::kIncompatible,
+                     "the run store " + quotedText(m_path) + " is damaged (" + engine + ")");
   }
   throw StoreError(StoreError::Kind::kFailed,
                    std::string(action) + " failed in the run store " + quotedText(m_path) + ": " + engine);
@@ -338,9 +341,10 @@ std::unique_ptr<SqlBulkInsert> SqliteDatabase::bulkInsert(std::string const& tab
 
 std::vector<std::string> SqliteDatabase::tableNames() {
   std::vector<std::string> names;
-  auto cursor = query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"
-                      " ORDER BY name",
-                      {});
+  auto cursor = query(
+      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"
+      " ORDER BY name",
+      {});
   while (SqlRow const* row = cursor->next()) names.push_back(row->bytes(0));
   return names;
 }

@@ -115,17 +115,18 @@ int readVersion(SqlDatabase& db) {
   SqlRow const* row = cursor->next();
   std::int64_t version = row && !row->isNull(0) ? row->integer(0) : -1;
   if (version < 0 || version > INT32_MAX || cursor->next()) {
-    throw StoreError(StoreError::Kind::kIncompatible,
-                     "the run store " + quotedText(db.location()) + " is damaged: its table zox_schema does not hold one version");
+    throw StoreError(
+        StoreError::Kind::kIncompatible,
+        "the run store " + quotedText(db.location()) + " is damaged: its table zox_schema does not hold one version");
   }
   return static_cast<int>(version);
 }
 
 [[noreturn]] void refuseNewer(SqlDatabase& db, int version, int known) {
-  throw StoreError(StoreError::Kind::kIncompatible,
-                   "the run store " + quotedText(db.location()) + " has schema version " + std::to_string(version) +
-                       ", newer than this zox knows (up to " + std::to_string(known) +
-                       "); use the zox that wrote it or a newer one");
+  throw StoreError(StoreError::Kind::kIncompatible, "the run store " + quotedText(db.location()) +
+                                                        " has schema version " + std::to_string(version) +
+                                                        ", newer than this zox knows (up to " + std::to_string(known) +
+                                                        "); use the zox that wrote it or a newer one");
 }
 
 }  // namespace
@@ -137,14 +138,14 @@ std::vector<Migration> const& storeMigrations() {
 
 std::vector<SqlColumn> const& diagnosticColumns() {
   static std::vector<SqlColumn> const columns{
-      {"run_id", SqlColumnType::kInt64},         {"ordinal", SqlColumnType::kInt64},
-      {"fingerprint", SqlColumnType::kText},     {"occurrence", SqlColumnType::kInt32},
-      {"path", SqlColumnType::kBlob},            {"line", SqlColumnType::kInt32},
-      {"column_number", SqlColumnType::kInt32},  {"rule_id", SqlColumnType::kText},
-      {"language", SqlColumnType::kInt32},       {"message_number", SqlColumnType::kInt32},
-      {"level", SqlColumnType::kInt32},          {"message", SqlColumnType::kBlob},
-      {"state", SqlColumnType::kText},           {"flags", SqlColumnType::kInt32},
-      {"parameters", SqlColumnType::kBlob},      {"sub_diagnostics", SqlColumnType::kBlob},
+      {"run_id", SqlColumnType::kInt64},        {"ordinal", SqlColumnType::kInt64},
+      {"fingerprint", SqlColumnType::kText},    {"occurrence", SqlColumnType::kInt32},
+      {"path", SqlColumnType::kBlob},           {"line", SqlColumnType::kInt32},
+      {"column_number", SqlColumnType::kInt32}, {"rule_id", SqlColumnType::kText},
+      {"language", SqlColumnType::kInt32},      {"message_number", SqlColumnType::kInt32},
+      {"level", SqlColumnType::kInt32},         {"message", SqlColumnType::kBlob},
+      {"state", SqlColumnType::kText},          {"flags", SqlColumnType::kInt32},
+      {"parameters", SqlColumnType::kBlob},     {"sub_diagnostics", SqlColumnType::kBlob},
   };
   return columns;
 }

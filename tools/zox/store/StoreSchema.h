@@ -33,7 +33,7 @@
 namespace zox::store {
 
 struct Migration {
-  int version;                           // 1, 2, ... in order
+  int version;                          // 1, 2, ... in order
   std::vector<std::string> statements;  // in the shared SQL, with the placeholders above
 };
 
