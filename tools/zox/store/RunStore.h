@@ -23,6 +23,9 @@
 //
 // Errors. Every failure throws StoreError (StoreError.h) with a kind and a one-line message. Nothing is written
 // partly: a failed store, triage or migration leaves the database as it was.
+//
+// Lifetimes and threads. A RunStore is one connection: it, its writer and its visitors belong to one thread at a
+// time, and a writer must be destroyed before its store. Processes and connections may share a database freely.
 #ifndef VELK_TOOLS_ZOX_STORE_RUNSTORE_H
 #define VELK_TOOLS_ZOX_STORE_RUNSTORE_H
 
