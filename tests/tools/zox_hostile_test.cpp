@@ -188,9 +188,10 @@ std::string terminalHazard(std::string const& text) {
 TEST(ZoxHostileTest, ControlCharactersNeverReachTheTerminal) {
   std::string const forged = "x\n  diagnostic 9: /etc/passwd:1:1: Msg=1 #params=0\r";
   std::string const osc = "\x1b]0;owned\x07";
-  std::string const c1 = "\xC2\x9B" "2J\xC2\x9D" "0;c1\xC2\x9C\xC2\x85";
-  std::string const source = "ev\nil\x1b[31m\x07\xC2\x9B" "1m\r.c";
-  std::string const header = "h\x1b]0;t\x07\xC2\x9D" "0;u\xC2\x9C.h";
+  std::string const csi = "\xC2\x9B", oscC1 = "\xC2\x9D", st = "\xC2\x9C", nel = "\xC2\x85";
+  std::string const c1 = csi + "2J" + oscC1 + "0;c1" + st + nel;
+  std::string const source = "ev\nil\x1b[31m\x07" + csi + "1m\r.c";
+  std::string const header = "h\x1b]0;t\x07" + oscC1 + "0;u" + st + ".h";
 
   velktest::TempDir dir;
   dir.write(source, "int x;\n");
@@ -203,13 +204,13 @@ TEST(ZoxHostileTest, ControlCharactersNeverReachTheTerminal) {
     M_Diagnostic first(2012, U_Location(sourceFile, 3, 5));
     first.addParameter(M_createParamType(U_String(forged + osc + c1)));
     out->writeDiagnostic(first);
-    U_BPtr<U_LocationData> const included =
-        U_getLocationDataWithInclLoc(U_Location(sourceFile, 1, 1), U_Filename(U_String(dir.file(header)), U_String(header)));
+    U_BPtr<U_LocationData> const included = U_getLocationDataWithInclLoc(
+        U_Location(sourceFile, 1, 1), U_Filename(U_String(dir.file(header)), U_String(header)));
     M_Diagnostic second(2012, U_Location(included, 4, 2));
     second.addParameter(M_createParamType(U_String("\x07\x7F" + c1)));
     out->writeDiagnostic(second);
-    out->writeSuppression(M_SuppressionRecord(M_SUPPRESSION_COMMENT, U_Location(sourceFile, 9, 1), U_String(forged + osc),
-                                              U_String(), {{U_String("9999" + c1), U_String()}},
+    out->writeSuppression(M_SuppressionRecord(M_SUPPRESSION_COMMENT, U_Location(sourceFile, 9, 1),
+                                              U_String(forged + osc), U_String(), {{U_String("9999" + c1), U_String()}},
                                               U_Location(sourceFile, 9, 1), U_Location()));
     out->close();
   }
@@ -222,18 +223,22 @@ TEST(ZoxHostileTest, ControlCharactersNeverReachTheTerminal) {
     std::size_t dumpedDiagnostics;   // lines that start a diagnostic of the dump
   };
   Case const cases[] = {
-      {"dump " + quote("out/" + source + ".err"), 0,
+      {"dump " + quote("out/" + source + ".err"),
+       0,
        {"error file: out/ev\\nil\\x1b[31m\\x07\\u009b1m\\r.c.err\n",
-        "\"x\\n  diagnostic 9: /etc/passwd:1:1: Msg=1 #params=0\\r\\x1b]0;owned\\x07\\u009b2J\\u009d0;c1\\u009c\\u0085\"",
+        "\"x\\n  diagnostic 9: /etc/passwd:1:1: Msg=1 "
+        "#params=0\\r\\x1b]0;owned\\x07\\u009b2J\\u009d0;c1\\u009c\\u0085\"",
         "location: " + dir.path() + "/h\\x1b]0;t\\x07\\u009d0;u\\u009c.h:4:2\n",
-        "included from: " + dir.path() + "/ev\\nil\\x1b[31m\\x07\\u009b1m\\r.c:1:1\n",
-        "text \"\\x07\\x7f\\u009b2J", "messages: 9999\\u009b2J"},
+        "included from: " + dir.path() + "/ev\\nil\\x1b[31m\\x07\\u009b1m\\r.c:1:1\n", "text \"\\x07\\x7f\\u009b2J",
+        "messages: 9999\\u009b2J"},
        2},
-      {"report --output-dir out --msg-file " + quote(msgFile) + " " + quote(source), 0,
+      {"report --output-dir out --msg-file " + quote(msgFile) + " " + quote(source),
+       0,
        {"ev\\nil\\x1b[31m\\x07\\u009b1m\\r.c:3:5: warning: Local variable 'x\\n  diagnostic 9: ",
         "h\\x1b]0;t\\x07\\u009d0;u\\u009c.h:4:2: warning: Local variable '\\x07\\x7f\\u009b2J"},
        0},
-      {"dump " + quote("out/gone" + osc + c1 + ".err"), 3,
+      {"dump " + quote("out/gone" + osc + c1 + ".err"),
+       3,
        {"zox: cannot read error file 'out/gone\\x1b]0;owned\\x07\\u009b2J\\u009d0;c1\\u009c\\u0085.err': missing\n"},
        0},
   };
