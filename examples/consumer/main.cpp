@@ -4,10 +4,14 @@
 //
 // Adds every source file's error file from OUTPUT_DIR, aggregates, and prints one line per diagnostic of every file
 // that has any ("file:line:column: level N: text", suppressed and hidden ones marked), sub-diagnostics indented,
-// then the totals. The texts come from the product's message file (found through ZOCPPBIN); without one the lines
-// show the message number and the parameters. Exit status 0, 1 when an error file is unusable, 2 for a usage error.
+// then the totals. Files are printed sorted by path and each file's diagnostics by line, column, message number and
+// parameters: the facade lists them in the order of the library's file identities, which changes from run to run. The
+// texts come from the product's message file (found through ZOCPPBIN); without one the lines show the message number
+// and the parameters. Exit status 0, 1 when an error file is unusable, 2 for a usage error.
+#include <algorithm>
 #include <iostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "api/ZOX.h"
@@ -49,10 +53,15 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> files;
   zox.getAllFiles(&files);
+  std::sort(files.begin(), files.end());
   int active = 0;
   for (std::string const& file : files) {
     std::vector<ZOXDiagnostic*> records;
     zox.getDiagnostics(file, &records);
+    std::stable_sort(records.begin(), records.end(), [](ZOXDiagnostic const* a, ZOXDiagnostic const* b) {
+      return std::tie(a->line, a->column, a->messageNumber, a->parameters) <
+             std::tie(b->line, b->column, b->messageNumber, b->parameters);
+    });
     for (ZOXDiagnostic const* d : records) print(*d, messages, 0);
     VELK::ZOXAPI::ZOXDeleteDiagnostics(records);
     active += zox.getActiveCount(file);

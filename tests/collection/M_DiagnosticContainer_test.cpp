@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "collection/CollectionTestSupport.h"
 #include "collection/M_DiagnosticIndex.h"
 
@@ -185,9 +187,11 @@ TEST_F(DiagnosticContainerTest, RemovedMembersLeaveNoTraceForLaterInserts) {
   std::vector<U_BPtr<M_Diagnostic>> newFirst;
   c.removeMembersIf([](U_BPtr<M_Diagnostic> const&, std::uint64_t tag) { return tag == 1; },
                     [&newFirst](M_DiagnosticContainer::GroupIter const& g) { newFirst.push_back(g->front()); });
-  ASSERT_EQ(newFirst.size(), 2u);
-  EXPECT_EQ(newFirst[0].getHandle(), members[2].d.getHandle());
-  EXPECT_EQ(newFirst[1].getHandle(), members[7].d.getHandle());
+  // The groups are visited in the order of their files' identities (record addresses), so compare without order.
+  std::set<void const*> reported;
+  for (U_BPtr<M_Diagnostic> const& d : newFirst) reported.insert(d.getHandle());
+  EXPECT_EQ(newFirst.size(), 2u);
+  EXPECT_EQ(reported, (std::set<void const*>{members[2].d.getHandle(), members[7].d.getHandle()}));
   EXPECT_EQ(c.groupCount(), 3u);
 
   M_DiagnosticContainer copy(c);

@@ -48,6 +48,9 @@ TEST(ZoxTextSafetyTest, SingleLineEscapesLineBreaksAndControls) {
       {"cr\r\ttab", "cr\\r\\ttab"},
       {std::string("\x01\x1f\x7f\0", 4), "\\x01\\x1f\\x7f\\x00"},
       {"nel\xC2\x85 ls\xE2\x80\xA8 ps\xE2\x80\xA9", "nel\\u0085 ls\\u2028 ps\\u2029"},
+      // C1 controls (U+0080 to U+009F: CSI, OSC, ST among them) in UTF-8; a lone byte of that range is ill formed.
+      {"\xC2\x80 \xC2\x9B" "31m \xC2\x9D" "0;t\xC2\x9C \xC2\x9F", "\\u0080 \\u009b31m \\u009d0;t\\u009c \\u009f"},
+      {"\x9B" "31m \xC2\xA0 \xC2\xA9", "\xEF\xBF\xBD" "31m \xC2\xA0 \xC2\xA9"},  // U+00A0 and up are printable
       {"bad\xFF\n", "bad\xEF\xBF\xBD\\n"},
       {"back\\slash 'quote' \xC3\xA9", "back\\slash 'quote' \xC3\xA9"},
   };

@@ -1,16 +1,22 @@
 // zox as a process on hostile input: special files where regular files belong (a FIFO must not block, a device must
 // not be read forever), error files whose shared location histories or deep message lists describe far more than
-// they hold (a cut history ends with zox's own note in every form). Every run has a time limit, so that a
-// regression fails instead of hanging the suite.
+// they hold (a cut history ends with zox's own note in every form), names and texts full of control characters (the
+// terminal sees none of them). Every run has a time limit, so that a regression fails instead of hanging the suite.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "HtmlWriter.h"
+#include "TextSafety.h"
+#include "location/U_LocationData.h"
+#include "message/M_OutputRavedi.h"
+#include "message/M_ParamType.h"
 #include "message/M_SubMsgs.h"
+#include "message/M_SuppressionRecord.h"
 #include "support/HostileFiles.h"
 #include "support/TestSupport.h"
 
@@ -24,6 +30,12 @@ std::string quote(std::string const& s) { return "'" + s + "'"; }
 
 ZoxRun runZox(std::string const& arguments, std::string const& input = "/dev/null") {
   return velktest::runCommand("env ZOCPPBIN= timeout 60 " + quote(kZox) + " " + arguments + " <" + quote(input));
+}
+
+// Runs zox with the arguments in directory dir.
+ZoxRun runZoxIn(std::string const& dir, std::string const& arguments) {
+  return velktest::runCommand("cd " + quote(dir) + " && env ZOCPPBIN= timeout 60 " + quote(kZox) + " " + arguments +
+                              " </dev/null");
 }
 
 std::size_t count(std::string const& text, std::string const& what) {
@@ -154,6 +166,92 @@ TEST(ZoxHostileTest, DumpOfDeepMessageListsIsLinearInTheDepth) {
   double const perLevelDeep = static_cast<double>(cases[2].bytes) / cases[2].depth;
   EXPECT_LT(perLevelDeep, perLevelShallow * 1.3) << cases[0].bytes << " bytes at depth 250, " << cases[2].bytes
                                                 << " at depth 998";
+}
+
+// The first byte of text that a terminal would act on (a C0 control other than the line feed ending a line, DEL, a
+// C1 control U+0080 to U+009F) or that is not UTF-8, described; empty when there is none.
+std::string terminalHazard(std::string const& text) {
+  if (!zox::isValidUtf8(text.data(), text.size())) return "ill-formed UTF-8";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned char const c = static_cast<unsigned char>(text[i]);
+    unsigned char const next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if ((c < 0x20 && c != '\n') || c == 0x7F || (c == 0xC2 && next >= 0x80 && next <= 0x9F))
+      return "control byte " + std::to_string(c) + (c == 0xC2 ? "," + std::to_string(next) : "") + " at " +
+             std::to_string(i) + " in: " + text.substr(i < 60 ? 0 : i - 60, 120);
+  }
+  return "";
+}
+
+// Names and texts that try to drive the terminal: line breaks that forge a record of the dump, a title set through
+// OSC (ESC ] ... BEL), colours through CSI, and the same as C1 controls (CSI U+009B, OSC U+009D ... ST U+009C, NEL
+// U+0085). The dump, the text report and the messages on standard error show them all as visible escapes.
+TEST(ZoxHostileTest, ControlCharactersNeverReachTheTerminal) {
+  std::string const forged = "x\n  diagnostic 9: /etc/passwd:1:1: Msg=1 #params=0\r";
+  std::string const osc = "\x1b]0;owned\x07";
+  std::string const csi = "\xC2\x9B", oscC1 = "\xC2\x9D", st = "\xC2\x9C", nel = "\xC2\x85";
+  std::string const c1 = csi + "2J" + oscC1 + "0;c1" + st + nel;
+  std::string const source = "ev\nil\x1b[31m\x07" + csi + "1m\r.c";
+  std::string const header = "h\x1b]0;t\x07" + oscC1 + "0;u" + st + ".h";
+
+  velktest::TempDir dir;
+  dir.write(source, "int x;\n");
+  dir.write("out/.keep", "");
+  {
+    U_Filename const sourceFile(U_String(dir.file(source)), U_String(source));
+    U_BPtr<M_OutputRavedi> out = M_OutputRavedi::create(QL_String::createUTF8(dir.file("out/" + source + ".err")));
+    ASSERT_TRUE(out.isSet());
+    out->writeSessionStart();
+    M_Diagnostic first(2012, U_Location(sourceFile, 3, 5));
+    first.addParameter(M_createParamType(U_String(forged + osc + c1)));
+    out->writeDiagnostic(first);
+    U_BPtr<U_LocationData> const included = U_getLocationDataWithInclLoc(
+        U_Location(sourceFile, 1, 1), U_Filename(U_String(dir.file(header)), U_String(header)));
+    M_Diagnostic second(2012, U_Location(included, 4, 2));
+    second.addParameter(M_createParamType(U_String("\x07\x7F" + c1)));
+    out->writeDiagnostic(second);
+    out->writeSuppression(M_SuppressionRecord(M_SUPPRESSION_COMMENT, U_Location(sourceFile, 9, 1),
+                                              U_String(forged + osc), U_String(), {{U_String("9999" + c1), U_String()}},
+                                              U_Location(sourceFile, 9, 1), U_Location()));
+    out->close();
+  }
+  std::string const msgFile = std::string(VELK_SOURCE_DIR) + "/examples/config/duver.msg";
+
+  struct Case {
+    std::string arguments;
+    int status;
+    std::vector<std::string> shown;  // in the standard output and error together, as escapes
+    std::size_t dumpedDiagnostics;   // lines that start a diagnostic of the dump
+  };
+  Case const cases[] = {
+      {"dump " + quote("out/" + source + ".err"),
+       0,
+       {"error file: out/ev\\nil\\x1b[31m\\x07\\u009b1m\\r.c.err\n",
+        "\"x\\n  diagnostic 9: /etc/passwd:1:1: Msg=1 "
+        "#params=0\\r\\x1b]0;owned\\x07\\u009b2J\\u009d0;c1\\u009c\\u0085\"",
+        "location: " + dir.path() + "/h\\x1b]0;t\\x07\\u009d0;u\\u009c.h:4:2\n",
+        "included from: " + dir.path() + "/ev\\nil\\x1b[31m\\x07\\u009b1m\\r.c:1:1\n", "text \"\\x07\\x7f\\u009b2J",
+        "messages: 9999\\u009b2J"},
+       2},
+      {"report --output-dir out --msg-file " + quote(msgFile) + " " + quote(source),
+       0,
+       {"ev\\nil\\x1b[31m\\x07\\u009b1m\\r.c:3:5: warning: Local variable 'x\\n  diagnostic 9: ",
+        "h\\x1b]0;t\\x07\\u009d0;u\\u009c.h:4:2: warning: Local variable '\\x07\\x7f\\u009b2J"},
+       0},
+      {"dump " + quote("out/gone" + osc + c1 + ".err"),
+       3,
+       {"zox: cannot read error file 'out/gone\\x1b]0;owned\\x07\\u009b2J\\u009d0;c1\\u009c\\u0085.err': missing\n"},
+       0},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    ZoxRun const run = runZoxIn(dir.path(), c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(terminalHazard(run.out), "");
+    EXPECT_EQ(terminalHazard(run.err), "");
+    for (std::string const& shown : c.shown) EXPECT_NE((run.out + run.err).find(shown), std::string::npos) << shown;
+    // Each record starts one line and no text starts another.
+    EXPECT_EQ(count(run.out, "\n  diagnostic "), c.dumpedDiagnostics) << run.out;
+  }
 }
 
 }  // namespace

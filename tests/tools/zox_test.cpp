@@ -632,12 +632,12 @@ TEST(ZoxReportTest, AnyBytesGiveWellFormedOutputInEveryForm) {
   EXPECT_EQ(results[2].at("message").at("text"),
             "Member '<tag>&amp;' of 'say \"hi\" back\\slash' is not initialised by any constructor.");
 
-  // The dump escapes quotes and backslashes in text parameters, and control characters.
+  // The dump escapes quotes and backslashes in text parameters, and control characters as the text form does.
   std::string const errorFile = project.out + "/caf\xE9 #1.c.err";
   ZoxRun const dump = runZox("dump " + quote(errorFile));
   ASSERT_EQ(dump.status, 0) << dump.err;
   EXPECT_NE(dump.out.find("parameter 2: text \"say \\\"hi\\\" back\\\\slash\"\n"), std::string::npos) << dump.out;
-  EXPECT_NE(dump.out.find("parameter 1: text \"two\\x0alines\\x09tab\\x01ctl\"\n"), std::string::npos);
+  EXPECT_NE(dump.out.find("parameter 1: text \"two\\nlines\\ttab\\x01ctl\"\n"), std::string::npos);
 }
 
 // Fingerprints depend on the path below the source root, the rule, the parameters and the occurrence among equal

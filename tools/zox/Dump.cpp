@@ -1,4 +1,6 @@
-// The readable dump of an error file (see Dump.h).
+// The readable dump of an error file (see Dump.h). Every text taken from the file or the command line (names,
+// parameters, tags, message ranges) passes the one-line rule of the text form (TextSafety.h) before it is written,
+// so that no record can break a line, forge another line or send control sequences to a terminal.
 #include "Dump.h"
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <sstream>
 
 #include "Report.h"
+#include "TextSafety.h"
 #include "api/M_DiagnosticManager.h"
 #include "message/M_Diagnostic.h"
 #include "message/M_InputRavedi.h"
@@ -45,31 +48,24 @@ struct HistoryBudget {
   }
 };
 
+// text in double quotes: '"' and '\\' escaped with a backslash, then the one-line rule applied (its escapes start
+// with a backslash too, so a literal backslash in the text is always doubled and cannot imitate one).
 std::string quoted(std::string const& text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  out += '"';
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7f) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
-      out += buffer;
-    } else {
-      out += static_cast<char>(c);
-    }
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    if (c == '"' || c == '\\') escaped += '\\';
+    escaped += c;
   }
-  out += '"';
-  return out;
+  return '"' + singleLine(escaped) + '"';
 }
+
+std::string fileName(U_Filename const& f) { return f.isSet() ? singleLine(f.getAbsPath().str()) : "<no file>"; }
 
 std::string position(U_Location const& loc) {
   if (!loc.hasData()) return "<no location>";
-  U_Filename const& f = loc.getFilename();
   std::ostringstream out;
-  out << (f.isSet() ? f.getAbsPath().str() : U_String("<no file>")) << ":" << loc.getLine() << ":" << loc.getColumn();
+  out << fileName(loc.getFilename()) << ":" << loc.getLine() << ":" << loc.getColumn();
   return out.str();
 }
 
@@ -93,9 +89,8 @@ void writeLocation(std::ostream& out, char const* label, U_Location const& loc, 
     }
   }
   if (loc.isFromHashLine()) {
-    U_Filename const f = loc.getHashLineFilename();
-    out << indent(depth + 1) << "#line: " << (f.isSet() ? f.getAbsPath().str() : U_String("<no file>")) << ":"
-        << loc.getHashLineLine() << "\n";
+    out << indent(depth + 1) << "#line: " << fileName(loc.getHashLineFilename()) << ":" << loc.getHashLineLine()
+        << "\n";
   }
   if (loc.isFromInstantiation() && budget.take(out, depth + 1)) {
     U_BPtr<U_EntityDisplayName> const args = loc.getInstArgs();
@@ -151,7 +146,7 @@ void writeDiagnostic(std::ostream& out, std::string const& label, M_Diagnostic c
   {
     U_String representation;
     d.appendRepresentation(C_CmdArgs::getGlobal().getOptions(), false, representation);
-    out << ": " << representation << "\n";
+    out << ": " << singleLine(representation) << "\n";
   }
   HistoryBudget budget;
   writeLocation(out, "location", d.location, depth + 1, budget);
@@ -184,8 +179,8 @@ void writeSuppression(std::ostream& out, int number, M_SuppressionRecord const& 
   std::string messages;
   for (auto const& m : r.getMessages()) {
     if (!messages.empty()) messages += ", ";
-    messages += m.first;
-    if (!m.second.empty()) messages += "-" + m.second;
+    messages += singleLine(m.first);
+    if (!m.second.empty()) messages += "-" + singleLine(m.second);
   }
   out << "    messages: " << (messages.empty() ? "none" : messages) << "\n";
   HistoryBudget budget;
@@ -207,7 +202,7 @@ bool dumpErrorFile(std::ostream& out, std::string const& errorFile, std::string&
   }
   char version[16];
   std::snprintf(version, sizeof version, "%x", input->version());
-  out << "error file: " << errorFile << "\n";
+  out << "error file: " << singleLine(errorFile) << "\n";
   if (input->version() == 0) {
     out << "version: none (empty file)\n";
   } else {

@@ -7,9 +7,11 @@
 // per byte it has. Well-formed text passes unchanged.
 //
 // The JSON and SARIF writers apply the rule to every string and leave the escaping of control characters to the
-// JSON writer. The text form also keeps every record on one line: after the rule, the control characters are
-// written as escapes ("\n", "\r", "\t", other C0 controls and DEL as "\xNN"), and the Unicode line breaks NEL, LS
-// and PS as "\u0085", "\u2028", "\u2029".
+// JSON writer. The text form also keeps every record on one line and lets no text drive the terminal: after the
+// rule, the control characters are written as escapes ("\n", "\r", "\t", other C0 controls and DEL as "\xNN"), the
+// C1 controls U+0080 to U+009F (NEL, CSI, OSC, ST among them) as "\u0080" to "\u009f", and the Unicode line
+// breaks LS and PS as "\u2028", "\u2029". A byte 0x80 to 0x9F that is not part of a well-formed sequence is
+// replaced by the rule above, so it never reaches the output either.
 #ifndef VELK_TOOLS_ZOX_TEXTSAFETY_H
 #define VELK_TOOLS_ZOX_TEXTSAFETY_H
 
@@ -25,7 +27,7 @@ bool isValidUtf8(char const* text, std::size_t size);
 void appendValidUtf8(std::string& out, char const* text, std::size_t size);
 std::string validUtf8(std::string const& text);
 
-// text with the replacement rule applied and line breaks and control characters escaped (text form).
+// text with the replacement rule applied and line breaks and C0 and C1 control characters escaped (text form).
 std::string singleLine(std::string const& text);
 
 }  // namespace zox

@@ -79,7 +79,7 @@ char const* const kExitHelp =
 // Loading at least this many error files on an interactive terminal shows a progress line.
 std::size_t const kProgressThreshold = 10;
 
-void complain(std::string const& text) { std::cerr << "zox: " << text << "\n"; }
+void complain(std::string const& text) { std::cerr << "zox: " << zox::singleLine(text) << "\n"; }
 
 // Bounds of a source list: its size (a million sources of 256-byte paths), the length of one line (far beyond any
 // path the system accepts) and the number of sources (so that endless short lines cannot fill the memory).
