@@ -124,12 +124,12 @@ void closeKeepingErrno(int fd) {
 }
 
 // Opens path as a regular input file without blocking: the descriptor and the size the system reports in
-// *reported, or -1 and the reason in *result.
-int openRegularFile(char const* path, std::uint64_t maxBytes, std::uint64_t* reported, R_FileReadResult* result) {
-  U_FileInputStatus status;
-  int const fd = U_openRegularFileDescriptor(U_String(path), maxBytes, &status, reported);
+// *reported, or -1 and the reason in *result and *status.
+int openRegularFile(char const* path, std::uint64_t maxBytes, std::uint64_t* reported, R_FileReadResult* result,
+                    U_FileInputStatus* status) {
+  int const fd = U_openRegularFileDescriptor(U_String(path), maxBytes, status, reported);
   if (fd >= 0) return fd;
-  switch (status) {
+  switch (*status) {
     case U_FileInputStatus::kNotRegular:
       *result = R_FileReadResult::kNotRegularFile;
       break;
@@ -207,23 +207,32 @@ std::unique_ptr<R_MemoryBuffer> readToEnd(int fd, std::size_t maxBytes) {
 
 }  // namespace
 
-R_FileReadResult R_readWholeFile(char const* path, std::size_t maxBytes, std::unique_ptr<R_MemoryBuffer>* buffer) {
+R_FileReadResult R_readWholeFile(char const* path, std::size_t maxBytes, std::unique_ptr<R_MemoryBuffer>* buffer,
+                                 U_FileInputStatus* status) {
   R_FileReadResult result = R_FileReadResult::kRead;
+  U_FileInputStatus opened = U_FileInputStatus::kOpened;
   std::uint64_t reported = 0;
-  int const fd = openRegularFile(path, maxBytes, &reported, &result);
-  if (fd < 0) return result;
-  std::unique_ptr<R_MemoryBuffer> read =
-      reported > 0 ? readKnownSize(fd, static_cast<std::size_t>(reported)) : readToEnd(fd, maxBytes);
-  closeKeepingErrno(fd);
-  if (read == nullptr) return R_FileReadResult::kTooLarge;
-  *buffer = std::move(read);
-  return R_FileReadResult::kRead;
+  int const fd = openRegularFile(path, maxBytes, &reported, &result, &opened);
+  if (fd >= 0) {
+    std::unique_ptr<R_MemoryBuffer> read =
+        reported > 0 ? readKnownSize(fd, static_cast<std::size_t>(reported)) : readToEnd(fd, maxBytes);
+    closeKeepingErrno(fd);
+    if (read != nullptr) {
+      *buffer = std::move(read);
+      return R_FileReadResult::kRead;
+    }
+    result = R_FileReadResult::kTooLarge;
+    opened = U_FileInputStatus::kTooLarge;
+  }
+  if (status != nullptr) *status = opened;
+  return result;
 }
 
 R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBuffer>* buffer) {
   R_FileReadResult result = R_FileReadResult::kRead;
+  U_FileInputStatus status = U_FileInputStatus::kOpened;
   std::uint64_t reported = 0;
-  int const fd = openRegularFile(path, U_noSizeLimit, &reported, &result);
+  int const fd = openRegularFile(path, U_noSizeLimit, &reported, &result, &status);
   if (fd < 0) return result;
   if (reported == 0 || reported > R_maxFileInMemory) {
     closeKeepingErrno(fd);

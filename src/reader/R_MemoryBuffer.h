@@ -12,6 +12,8 @@
 #include <memory>
 #include <streambuf>
 
+#include "text/U_FileInput.h"
+
 class R_MemoryBuffer : public std::streambuf {
  public:
   // An empty buffer.
@@ -78,12 +80,15 @@ constexpr std::size_t R_maxFileInMemory = std::size_t(256) << 20;
 //   unknown), every byte up to the file's end; the block grows with the bytes delivered and never beyond maxBytes:
 //   a file that delivers more gives kTooLarge.
 // The block is the kept one (see R_MemoryBuffer::release) when that is large enough, so that reading file after
-// file does not allocate and free a block for each.
+// file does not allocate and free a block for each. When nothing is read and status is not null, *status says why
+// (kMissing, kDirectory or kNotReadable for kCannotOpen, kNotRegular, kTooLarge); errno is then that of the failed
+// system call for kMissing and kNotReadable.
 // The one exception to the library's rule of one thread at a time (api/ZOX.h): this function and
 // R_readFileToMemory may be called from any thread, also while another thread is inside the library, and the
 // buffer they fill may be used and destroyed on another thread. They share nothing with the rest of the library;
 // the kept block is taken under a lock.
-R_FileReadResult R_readWholeFile(char const* path, std::size_t maxBytes, std::unique_ptr<R_MemoryBuffer>* buffer);
+R_FileReadResult R_readWholeFile(char const* path, std::size_t maxBytes, std::unique_ptr<R_MemoryBuffer>* buffer,
+                                 U_FileInputStatus* status = nullptr);
 
 // R_readWholeFile(path, R_maxFileInMemory, buffer) for a file whose size the system reports as 1 to
 // R_maxFileInMemory bytes: kReadAsStream, and nothing read, for any other regular file.

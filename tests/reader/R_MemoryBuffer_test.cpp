@@ -160,6 +160,7 @@ TEST(R_MemoryBuffer, ReadFileToMemory) {
 // R_readWholeFile reads a regular file whole, one whose size reads as 0 to its end (here a process's environment
 // under /proc, larger than the first block, so the block grows as it fills), and never keeps more than the bound:
 // a file that reports or delivers more gives kTooLarge. Anything but a regular file is refused without being opened.
+// When nothing is read, the status says why.
 TEST(R_MemoryBuffer, ReadWholeFile) {
   velktest::TempDir dir;
   std::string bytes(200000, '\0');
@@ -174,29 +175,38 @@ TEST(R_MemoryBuffer, ReadWholeFile) {
     std::string path;
     std::size_t maxBytes;
     R_FileReadResult result;
-    std::string content;
+    std::string content;    // when read
+    U_FileInputStatus why;  // when not read
   };
+  U_FileInputStatus const read = U_FileInputStatus::kOpened;
   Case const cases[] = {
-      {"regular file", regular, R_maxFileInMemory, R_FileReadResult::kRead, bytes},
-      {"regular file at the bound", regular, bytes.size(), R_FileReadResult::kRead, bytes},
-      {"regular file over the bound", regular, bytes.size() - 1, R_FileReadResult::kTooLarge, ""},
-      {"empty file", dir.write("empty.bin", ""), R_maxFileInMemory, R_FileReadResult::kRead, ""},
-      {"size reads as 0", zeroSize.path(), R_maxFileInMemory, R_FileReadResult::kRead, bytes},
-      {"size reads as 0, at the bound", zeroSize.path(), bytes.size(), R_FileReadResult::kRead, bytes},
-      {"size reads as 0, over the bound", zeroSize.path(), bytes.size() - 1, R_FileReadResult::kTooLarge, ""},
-      {"size reads as 0, bound within the first block", zeroSize.path(), 1000, R_FileReadResult::kTooLarge, ""},
-      {"size reads as 0, no byte allowed", zeroSize.path(), 0, R_FileReadResult::kTooLarge, ""},
-      {"empty file, no byte allowed", dir.write("empty2.bin", ""), 0, R_FileReadResult::kRead, ""},
-      {"directory", dir.path(), R_maxFileInMemory, R_FileReadResult::kCannotOpen, ""},
-      {"missing file", dir.file("missing.bin"), R_maxFileInMemory, R_FileReadResult::kCannotOpen, ""},
-      {"device", "/dev/zero", R_maxFileInMemory, R_FileReadResult::kNotRegularFile, ""},
+      {"regular file", regular, R_maxFileInMemory, R_FileReadResult::kRead, bytes, read},
+      {"regular file at the bound", regular, bytes.size(), R_FileReadResult::kRead, bytes, read},
+      {"regular file over the bound", regular, bytes.size() - 1, R_FileReadResult::kTooLarge, "",
+       U_FileInputStatus::kTooLarge},
+      {"empty file", dir.write("empty.bin", ""), R_maxFileInMemory, R_FileReadResult::kRead, "", read},
+      {"size reads as 0", zeroSize.path(), R_maxFileInMemory, R_FileReadResult::kRead, bytes, read},
+      {"size reads as 0, at the bound", zeroSize.path(), bytes.size(), R_FileReadResult::kRead, bytes, read},
+      {"size reads as 0, over the bound", zeroSize.path(), bytes.size() - 1, R_FileReadResult::kTooLarge, "",
+       U_FileInputStatus::kTooLarge},
+      {"size reads as 0, bound within the first block", zeroSize.path(), 1000, R_FileReadResult::kTooLarge, "",
+       U_FileInputStatus::kTooLarge},
+      {"size reads as 0, no byte allowed", zeroSize.path(), 0, R_FileReadResult::kTooLarge, "",
+       U_FileInputStatus::kTooLarge},
+      {"empty file, no byte allowed", dir.write("empty2.bin", ""), 0, R_FileReadResult::kRead, "", read},
+      {"directory", dir.path(), R_maxFileInMemory, R_FileReadResult::kCannotOpen, "", U_FileInputStatus::kDirectory},
+      {"missing file", dir.file("missing.bin"), R_maxFileInMemory, R_FileReadResult::kCannotOpen, "",
+       U_FileInputStatus::kMissing},
+      {"device", "/dev/zero", R_maxFileInMemory, R_FileReadResult::kNotRegularFile, "", U_FileInputStatus::kNotRegular},
       {"FIFO without a writer (never opened, so nothing blocks)", fifo, R_maxFileInMemory,
-       R_FileReadResult::kNotRegularFile, ""},
+       R_FileReadResult::kNotRegularFile, "", U_FileInputStatus::kNotRegular},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<R_MemoryBuffer> buffer;
-    EXPECT_EQ(R_readWholeFile(c.path.c_str(), c.maxBytes, &buffer), c.result);
+    U_FileInputStatus why = read;
+    EXPECT_EQ(R_readWholeFile(c.path.c_str(), c.maxBytes, &buffer, &why), c.result);
+    EXPECT_EQ(why, c.why);
     if (c.result != R_FileReadResult::kRead) {
       EXPECT_EQ(buffer, nullptr);
       continue;
