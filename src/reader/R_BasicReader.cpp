@@ -27,16 +27,19 @@ R_BasicReader::~R_BasicReader() { rdbuf(nullptr); }
 void R_BasicReader::readSlow(void* dest, unsigned long n) {
   if (rdbuf() == nullptr || fail()) {
     setstate(std::ios_base::failbit);
-    throw R_ReadingReadException(errno);
+    throw R_ReadingReadException(0);
   }
   char* out = static_cast<char*>(dest);
   std::size_t const inMemory = m_memory.available();
   std::memcpy(out, m_memory.current(), inMemory);
   m_memory.consume(inMemory);
   std::streamsize const rest = static_cast<std::streamsize>(n - inMemory);
+  // errno is set afterwards only when the source's read failed; input that simply ends leaves it 0.
+  errno = 0;
   if (m_source == nullptr || m_source->sgetn(out + inMemory, rest) != rest) {
+    int const error = errno;
     setstate(std::ios_base::eofbit | std::ios_base::failbit);
-    throw R_ReadingReadException(errno);
+    throw R_ReadingReadException(error);
   }
 }
 

@@ -228,12 +228,16 @@ R_FileReadResult R_readWholeFile(char const* path, std::size_t maxBytes, std::un
   return result;
 }
 
-R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBuffer>* buffer) {
+R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBuffer>* buffer,
+                                    U_FileInputStatus* status) {
   R_FileReadResult result = R_FileReadResult::kRead;
-  U_FileInputStatus status = U_FileInputStatus::kOpened;
+  U_FileInputStatus opened = U_FileInputStatus::kOpened;
   std::uint64_t reported = 0;
-  int const fd = openRegularFile(path, U_noSizeLimit, &reported, &result, &status);
-  if (fd < 0) return result;
+  int const fd = openRegularFile(path, U_noSizeLimit, &reported, &result, &opened);
+  if (fd < 0) {
+    if (status != nullptr) *status = opened;
+    return result;
+  }
   if (reported == 0 || reported > R_maxFileInMemory) {
     closeKeepingErrno(fd);
     return R_FileReadResult::kReadAsStream;

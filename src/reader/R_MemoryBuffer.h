@@ -90,8 +90,9 @@ constexpr std::size_t R_maxFileInMemory = std::size_t(256) << 20;
 R_FileReadResult R_readWholeFile(char const* path, std::size_t maxBytes, std::unique_ptr<R_MemoryBuffer>* buffer,
                                  U_FileInputStatus* status = nullptr);
 
-// R_readWholeFile(path, R_maxFileInMemory, buffer) for a file whose size the system reports as 1 to
+// R_readWholeFile(path, R_maxFileInMemory, buffer, status) for a file whose size the system reports as 1 to
 // R_maxFileInMemory bytes: kReadAsStream, and nothing read, for any other regular file.
-R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBuffer>* buffer);
+R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBuffer>* buffer,
+                                    U_FileInputStatus* status = nullptr);
 
 #endif

@@ -1,7 +1,6 @@
 // The record primitives and their back-reference rules.
 #include "reader/R_Read.h"
 
-#include <cerrno>
 #include <deque>
 #include <string>
 #include <utility>
@@ -45,7 +44,8 @@ bool stringInPlace(R_BasicReader& reader, char const** bytes, unsigned long* len
 std::string readBytes(R_BasicReader& reader, int length) {
   if (length < 0) throw R_ReadingException();
   unsigned long const total = static_cast<unsigned long>(length);
-  if (!reader.mayHold(total)) throw R_ReadingReadException(errno);
+  // A length beyond the end of the input: the input ends inside the record, no system call failed.
+  if (!reader.mayHold(total)) throw R_ReadingReadException(0);
   std::string bytes;
   // The whole text at once when the input is known to hold it (growing it piece by piece would copy a large text
   // several times); over input of unknown length, a piece at a time.
@@ -97,7 +97,7 @@ R_NestingGuard::~R_NestingGuard() { --m_depth; }
 
 void R_checkCount(R_BasicReader& reader, int count, unsigned minBytesEach) {
   if (count < 0) throw R_ReadingException();
-  if (!reader.mayHold(static_cast<unsigned long long>(count) * minBytesEach)) throw R_ReadingReadException(errno);
+  if (!reader.mayHold(static_cast<unsigned long long>(count) * minBytesEach)) throw R_ReadingReadException(0);
 }
 
 U_String R_readString(R_BasicReader& reader) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QTextCodec>
+#include <cerrno>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -128,9 +129,11 @@ TEST_F(M_InputRavediTest, FailuresGiveNull) {
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.name);
+    errno = ENOENT;  // left over from an earlier system call: no failure here is a system call's
     Loaded loaded = load(c.bytes);
     EXPECT_FALSE(loaded.input.isSet());
     EXPECT_EQ(loaded.err.substr(0, c.errStart.size()), c.errStart);
+    EXPECT_EQ(loaded.err.find("errno"), std::string::npos) << loaded.err;
     if (c.errStart.empty()) {
       EXPECT_EQ(loaded.err, "");
     }
@@ -468,9 +471,17 @@ TEST_F(M_InputRavediTest, EveryFileIsReadWholeUpToTheBound) {
   ASSERT_EQ(::truncate(large.c_str(), static_cast<off_t>(R_maxFileInMemory) + 1), 0);
   std::string const fifo = dir.file("fifo.err");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (std::string const& refused : {large, fifo, std::string("/dev/zero")}) {
-    SCOPED_TRACE(refused);
-    EXPECT_FALSE(M_InputRavedi::open(utf8(refused)).isSet());
+  struct Refused {
+    std::string path;
+    M_ErrorFileFailure::Kind kind;
+  } const refused[] = {{large, M_ErrorFileFailure::kTooLarge},
+                       {fifo, M_ErrorFileFailure::kNotRegularFile},
+                       {"/dev/zero", M_ErrorFileFailure::kNotRegularFile}};
+  for (Refused const& r : refused) {
+    SCOPED_TRACE(r.path);
+    M_ErrorFileFailure failure;
+    EXPECT_FALSE(M_InputRavedi::open(utf8(r.path), &failure).isSet());
+    EXPECT_EQ(failure.kind, r.kind);
   }
   EXPECT_EQ(capture.text(), "");
 }
