@@ -1,10 +1,10 @@
 // R_BasicReader: an input byte stream over a stream buffer that it owns, with an optional conversion hook applied
 // to the strings that R_readString delivers (and to nothing else).
 //
-// The input is held in memory: given an R_MemoryBuffer (what the error-file input passes), the reader takes its
-// block over and every read is a bounds check and a copy from it, inline; in-place reads lend the bytes themselves.
-// Any other stream buffer is read through its own functions (its own buffering, its own seeks), and in-place reads
-// are never offered over it.
+// Error files reach the reader whole, as an R_MemoryBuffer: the reader takes its block over, and every read is a
+// bounds check and a copy from it, inline; in-place reads lend the bytes themselves. Any other stream buffer (for a
+// caller that has only a stream) is read through its own functions, its own buffering and seeks, with no block of
+// the reader's; in-place reads are never offered over it.
 //
 // Contract: read() delivers exactly the bytes asked for or throws R_ReadingReadException; once a read has failed
 // the stream stays failed and every later read throws too. eof() and setPos() never throw. The reader never
