@@ -4,6 +4,7 @@
 #include <climits>
 #include <exception>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -115,8 +116,7 @@ M_DiagnosticManager* M_DiagnosticManager::getInstance() {
 }
 
 M_DiagnosticManager::M_DiagnosticManager()
-    : m_ExpandMessageList{1500, 1501, 1507, 1506, 1508, 1509, 1510, 1512, 1513, 1516, 1517, 1520,
-                          1525, 1526, 1527, 1528, 1529, 1530, 1710, 1711, 1720, 1721, 1750} {
+    : m_ExpandMessageList(std::begin(M_expandedMessageNumbers), std::end(M_expandedMessageNumbers)) {
   // The manager's own global option set: diagnostic ordering and the cross-module analysis test read it. It is
   // processed without a configuration file, so a results client needs no analyser installation.
   U_BPtr<C_CmdArgs> args(new C_CmdArgs("duver"));

@@ -114,9 +114,9 @@ struct ZOXLoadFailure {
 //   objects count references with plain integers: concurrent use corrupts them (crashes, use-after-free).
 //   Locking each call is not enough either: a second thread's ZOX constructor clears the first thread's session.
 // - The records a query returned are plain data owned by the caller: any thread may read and delete them.
-// - One exception: R_readFileToMemory (reader/R_MemoryBuffer.h), which reads a whole file into a memory buffer,
-//   may run on any thread, also while another thread is in the library; it shares nothing with the rest of the
-//   library, and its buffer may be destroyed on any thread.
+// - One exception: R_readWholeFile and R_readFileToMemory (reader/R_MemoryBuffer.h), which read a whole file into a
+//   memory buffer, may run on any thread, also while another thread is in the library; they share nothing with the
+//   rest of the library, and the buffer they fill may be destroyed on any thread.
 class ZOX {
  public:
   // Both clear the shared state (everything loaded so far).

@@ -26,6 +26,12 @@
 #include "util/U_Filename.h"
 #include "util/U_String.h"
 
+// The messages whose sub-diagnostics a results client expands (setExpandMessages), by the analysers' message
+// numbers: messages that carry the places they describe as a list of sub-diagnostics, each of which is then filed
+// where it occurs as well. In the order the results facade lists them.
+constexpr int M_expandedMessageNumbers[] = {1500, 1501, 1507, 1506, 1508, 1509, 1510, 1512, 1513, 1516, 1517, 1520,
+                                            1525, 1526, 1527, 1528, 1529, 1530, 1710, 1711, 1720, 1721, 1750};
+
 class M_DiagnosticCollectionData : public M_DiagnosticContainer {
  public:
   M_DiagnosticCollectionData();

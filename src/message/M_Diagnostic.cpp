@@ -206,9 +206,12 @@ struct LinkedChainKind {
 };
 
 LinkedChainKind const kLinkedChains[] = {
-    {"showInclLoc", &U_Location::hasInclLocation, &U_Location::getInclLocation, "InclMsg", 1599},
-    {"showInstLoc", &U_Location::isFromInstantiation, &U_Location::getInstLocation, "InstMsg", 1597},
-    {"showCallLoc", &U_Location::isFromFnCall, &U_Location::getFnCallLocation, "CallMsg", 1570},
+    {"showInclLoc", &U_Location::hasInclLocation, &U_Location::getInclLocation, "InclMsg",
+     M_SubMsgNumber::getIncludedFrom},
+    {"showInstLoc", &U_Location::isFromInstantiation, &U_Location::getInstLocation, "InstMsg",
+     M_SubMsgNumber::getInstantiatedFrom},
+    {"showCallLoc", &U_Location::isFromFnCall, &U_Location::getFnCallLocation, "CallMsg",
+     M_SubMsgNumber::getCalledFrom},
 };
 
 // The chains of loc that the options ask to show, in the order they are printed: include, instantiation, call,
@@ -225,7 +228,7 @@ std::vector<ShownChain> shownChains(C_Options& options, U_Location const& loc) {
     chains.push_back(std::move(chain));
   }
   if (C_hasDebug(options, "showMacroHistory") && loc.isFromMacro()) {
-    ShownChain chain{{}, false, "ExpdMsg", 1598};
+    ShownChain chain{{}, false, "ExpdMsg", M_SubMsgNumber::getExpandedFrom};
     for (U_MacroHistoryNode const& entry : loc.getMacroHistory()) {
       if (!extendChain(chain, entry.location)) break;
     }

@@ -3,7 +3,7 @@
 
 #include "text/QL_FileStat.h"
 
-int const M_IOFormatTag[8] = {0, 0, 0x7900, 0x9600, 0, 0, 0, 0x8100};
+int const M_IOFormatTag[8] = {0, 0, M_VERSION_OLD_7900, M_VERSION_CURRENT, 0, 0, 0, M_VERSION_EUC_8100};
 
 int& parserOutputFormat() {
   static int format = 0;

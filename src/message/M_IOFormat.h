@@ -10,8 +10,24 @@
 
 extern int const M_IOFormatTag[8];
 
+// The version ids an error file may start with. The old family (records led by an Int form, M_OldRecordForm) has
+// three; the current family (records led by a Byte kind, M_RecordKind) has six whose Strings are EUC text, converted
+// to UTF-8 when read, and the current version, whose Strings are taken as they are. Every other id is refused.
+enum M_ErrorFileVersion : unsigned {
+  M_VERSION_OLD_7700 = 0x7700,
+  M_VERSION_OLD_7800 = 0x7800,
+  M_VERSION_OLD_7900 = 0x7900,
+  M_VERSION_EUC_8100 = 0x8100,
+  M_VERSION_EUC_8200 = 0x8200,
+  M_VERSION_EUC_9100 = 0x9100,
+  M_VERSION_EUC_9200 = 0x9200,
+  M_VERSION_EUC_9300 = 0x9300,
+  M_VERSION_EUC_9500 = 0x9500,
+  M_VERSION_CURRENT = 0x9600,
+};
+
 // The current error-file version (entry 3 of M_IOFormatTag).
-constexpr unsigned M_currentErrorFileVersion = 0x9600;
+constexpr unsigned M_currentErrorFileVersion = M_VERSION_CURRENT;
 
 // Record kinds of the current family (versions 0x8100 and later): the byte that opens each record.
 enum M_RecordKind : unsigned char {
@@ -28,6 +44,15 @@ enum M_OldRecordForm : int {
   M_OLD_MESSAGE_FLAGS = 2,        // as M_OLD_MESSAGE, with flags
   M_OLD_MESSAGE_FLAGS_TEXTS = 3,  // as M_OLD_MESSAGE_FLAGS, with a second flags word and a list of texts
 };
+
+// Bits of the second flags word of an M_OLD_MESSAGE_FLAGS_TEXTS record (its first flags word has the bits of
+// M_DiagnosticFlag).
+enum M_OldSecondFlag : int {
+  M_OLD_FLAGS2_HARD_ERROR = 1,
+};
+
+// The include line of an old-family message that is not in an included file.
+constexpr int M_OLD_NOT_INCLUDED = -1;
 
 // Kind bytes of a diagnostic's parameters; a reader skips a parameter of any other kind (it has no data).
 enum M_ParamKindByte : unsigned char {

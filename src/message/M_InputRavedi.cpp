@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -16,9 +15,9 @@
 #include "reader/R_Read.h"
 #include "reader/R_ReadingException.h"
 #include "text/QL_FileStat.h"
-#include "text/U_FileInput.h"
 #include "text/QL_Filename.h"
 #include "text/QT_Locale.h"
+#include "text/U_FileInput.h"
 
 namespace {
 
@@ -52,18 +51,18 @@ enum Family { kOldFamily, kNewFamilyEUC, kNewFamily, kUnknownFamily };
 
 Family familyOf(unsigned version) {
   switch (version) {
-    case 0x7700:
-    case 0x7800:
-    case 0x7900:
+    case M_VERSION_OLD_7700:
+    case M_VERSION_OLD_7800:
+    case M_VERSION_OLD_7900:
       return kOldFamily;
-    case 0x8100:
-    case 0x8200:
-    case 0x9100:
-    case 0x9200:
-    case 0x9300:
-    case 0x9500:
+    case M_VERSION_EUC_8100:
+    case M_VERSION_EUC_8200:
+    case M_VERSION_EUC_9100:
+    case M_VERSION_EUC_9200:
+    case M_VERSION_EUC_9300:
+    case M_VERSION_EUC_9500:
       return kNewFamilyEUC;
-    case 0x9600:
+    case M_VERSION_CURRENT:
       return kNewFamily;
     default:
       return kUnknownFamily;
@@ -264,33 +263,22 @@ namespace {
   }
 }
 
-// The stream buffer over an error file. A regular file is read into memory in one pass and decoded from there; an
-// empty or a very large one is read through a file stream as it is decoded. Anything but a regular file (a
-// directory, a FIFO, a device) is no error file and is refused without being read, or for a FIFO even opened, so
-// that nothing blocks or runs on forever. Throws M_BadFileOpenException with the reason nested in it.
-std::unique_ptr<std::streambuf> openErrorFile(QL_String const& errorFile) {
+// The whole error file in memory (R_readWholeFile, at most R_maxFileInMemory bytes): a regular file is read in one
+// pass, one whose size reads as 0 to its end. Anything but a regular file (a directory, a FIFO, a device) is no
+// error file and is refused without being read, or for a FIFO even opened, so that nothing blocks or runs on
+// forever; so is a file beyond the bound. Throws M_BadFileOpenException with the reason nested in it.
+std::unique_ptr<R_MemoryBuffer> readErrorFile(QL_String const& errorFile) {
   std::unique_ptr<R_MemoryBuffer> memory;
   U_FileInputStatus status = U_FileInputStatus::kNotReadable;
-  switch (R_readFileToMemory(errorFile.getSystem().data(), &memory, &status)) {
-    case R_FileReadResult::kRead:
-      return memory;
-    case R_FileReadResult::kCannotOpen:
-    case R_FileReadResult::kNotRegularFile:
-      break;
-    case R_FileReadResult::kReadAsStream: {
-      std::unique_ptr<std::filebuf> file(new std::filebuf);
-      status = U_openRegularFile(U_String(errorFile.getSystem().data()), U_noSizeLimit, *file);
-      if (status == U_FileInputStatus::kOpened) return file;
-      break;
-    }
-  }
-  refuseToOpen(errorFile, status);
+  if (R_readWholeFile(errorFile.getSystem().data(), R_maxFileInMemory, &memory, &status) != R_FileReadResult::kRead)
+    refuseToOpen(errorFile, status);
+  return memory;
 }
 
 }  // namespace
 
 void M_InputRavedi::openFile(QL_String const& errorFile) {
-  m_reader.reset(new R_Reader(openErrorFile(errorFile).release()));
+  m_reader.reset(new R_Reader(readErrorFile(errorFile).release()));
   // An empty file is no error: the object stays empty.
   if (m_reader->eof()) return;
   readHeader(errorFile);
@@ -326,8 +314,8 @@ void M_InputRavedi::readHeader(QL_String const& errorFile) {
 void M_InputRavedi::readRecords() {
   try {
     while (!atEnd()) readRecord();
-    // Everything is read: the input's bytes (and the open file, if any) are no longer needed. The stream keeps its
-    // end-of-file state, so atEnd() stays true.
+    // Everything is read: the input's bytes are no longer needed. The stream keeps its end-of-file state, so atEnd()
+    // stays true.
     m_reader->close();
   } catch (R_ReadingException const& e) {
     std::cerr << "caught a R_ReadingException in getNextMessage()." << "\n"
@@ -408,7 +396,7 @@ void M_InputRavedi::readDiagnostic2() { m_diagnostics.push_back(R_readDiagnostic
 void M_InputRavedi::readSuppression() { m_suppressions.push_back(R_readSuppressionRecord(*m_reader)); }
 
 U_Location M_InputRavedi::oldFamilyLocation(int line, int inclLine, int column) const {
-  if (inclLine == -1) return U_Location(m_currentFile, line, column);
+  if (inclLine == M_OLD_NOT_INCLUDED) return U_Location(m_currentFile, line, column);
   return U_Location(U_Location(m_sourceFile, inclLine, 0), m_currentFile, line, column);
 }
 
@@ -457,7 +445,7 @@ U_BPtr<M_Diagnostic> M_InputRavedi::readMessage_2() {
   U_BPtr<M_Diagnostic> diagnostic(new M_Diagnostic(msgId, oldFamilyLocation(line, inclLine, column)));
   readExtraText_2(diagnostic);
   applyOldFlags(*diagnostic, flags);
-  if (flags2 & 1) diagnostic->hardError = true;
+  if (flags2 & M_OLD_FLAGS2_HARD_ERROR) diagnostic->hardError = true;
   return diagnostic;
 }
 

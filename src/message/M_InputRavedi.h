@@ -12,7 +12,8 @@
 //     skipped; the reader's caches are cleared first), 2 diagnostic, 4 suppression record, 8 diagnostic followed
 //     by an ignored Int.
 //
-// The factories never let an exception out: any failure (cannot open, unknown version, unknown record type, a
+// The whole file is read into memory first and decoded from there. The factories never let an exception out: any
+// failure (cannot open, not a regular file, larger than R_maxFileInMemory, unknown version, unknown record type, a
 // form-2 message with list parameters, input ending inside a record, a value the reader refuses as impossible)
 // gives a null handle, and, when asked, an M_ErrorFileFailure that says why. An empty file (0 bytes) gives an
 // object with nothing in it, version 0 and format 5.

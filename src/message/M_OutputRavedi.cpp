@@ -11,6 +11,7 @@
 #include "message/M_IOFormat.h"
 #include "message/M_InputRavedi.h"
 #include "message/M_ParamType.h"
+#include "reader/R_Read.h"
 #include "reader/R_ReplacingFile.h"
 #include "reader/R_Write.h"
 
@@ -106,8 +107,8 @@ U_BPtr<M_OutputRavedi> M_OutputRavedi::append(QL_String const& errorFile, bool d
     std::streamsize got = existing.gcount();
     if (got > 0) {
       empty = false;
-      unsigned char const* b = reinterpret_cast<unsigned char const*>(bytes);
-      unsigned version = b[0] | b[1] << 8 | b[2] << 16 | static_cast<unsigned>(b[3]) << 24;
+      // Fewer than 4 bytes leave zeros (the buffer's initial content) in the rest of the version.
+      unsigned version = static_cast<unsigned>(R_decodeInt(reinterpret_cast<unsigned char const*>(bytes)));
       if (got < 4 || version != M_currentErrorFileVersion) throw M_BadVersionForAppendException(version);
     }
     while (got > 0) {

@@ -27,6 +27,13 @@ class M_SubMsgs {
 #undef M_SUBMSG_UNPAREN
 };
 
+// The message number of each catalogue row, named after its factory: M_SubMsgNumber::getIncludedFrom is 1599.
+struct M_SubMsgNumber {
+#define M_SUBMSG(factory, number, params, args, slots) static constexpr int factory = number;
+#include "message/M_SubMsgs.def"
+#undef M_SUBMSG
+};
+
 // Tag of the bit set that selects the location histories M_getLocationSubMsgList follows.
 struct M_SUBMSGFLAGS {};
 using M_SubMsgFlags = U_StrongType<unsigned int, M_SUBMSGFLAGS>;

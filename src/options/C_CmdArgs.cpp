@@ -150,10 +150,6 @@ bool globalExpandFilenames() {
   return global.isSet() && global->hasOptions() && C_getArgExpandFilenames(global->getOptions());
 }
 
-struct InstallExpandFilenamesRule {
-  InstallExpandFilenamesRule() { QL_setExpandFilenamesRule(&globalExpandFilenames); }
-} const installExpandFilenamesRule;
-
 void report(C_CmdArgs& cmdArgs, std::exception const& error) {
   cmdArgs.noteReportedError();
   std::cerr << error.what() << std::flush;
@@ -339,6 +335,8 @@ void C_CmdArgs::displayHelp() {
 void C_CmdArgs::assignToGlobalOptions() {
   getGlobalPtr() = new C_CmdArgs(*this);
   productIndex = m_product.getIndex();
+  // From now on the text layer shows file names as the global instance's `expandfilenames` says.
+  QL_setExpandFilenamesRule(&globalExpandFilenames);
 }
 
 U_BPtr<C_CmdArgs>& C_CmdArgs::getGlobalPtr() {

@@ -89,7 +89,8 @@ class C_CmdArgs : public U_Ref {
   // Makes this object the global instance and writes the configuration file's help text to standard error.
   void displayHelp();
 
-  // Stores a copy of this object as the global instance and sets productIndex to its product.
+  // Stores a copy of this object as the global instance, sets productIndex to its product and installs the rule by
+  // which the text layer shows file names (QL_setExpandFilenamesRule): the global instance's `expandfilenames`.
   void assignToGlobalOptions();
   // The global instance's handle (empty until assignToGlobalOptions).
   static U_BPtr<C_CmdArgs>& getGlobalPtr();

@@ -10,11 +10,11 @@
 #include "util/U_StringUtil.h"
 
 C_ProductTableEntry const productTable[3] = {
-    {2, "DUVER", "ZOCPPBIN", "ZOCPPHELPFILES", "duver", duverConfig, "ZOCPPOUTPATH", "duver", C_optionDUVERTable,
-     C_optionDUVERTableSize, &C_getDUVEROptionCategoryTable, &C_resetDUVEROptionDefaults},
-    {1, "RUV", "ZOCBIN", "ZOCHELPFILES", "ruv", ruv1Config, "ZOCOUTPATH", "ruv", C_optionRUVTable, C_optionRUVTableSize,
-     &C_getRUVOptionCategoryTable, &C_resetRUVOptionDefaults},
-    {0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr},
+    {C_PRODUCT_CPP, "DUVER", "ZOCPPBIN", "ZOCPPHELPFILES", "duver", duverConfig, "ZOCPPOUTPATH", "duver",
+     C_optionDUVERTable, C_optionDUVERTableSize, &C_getDUVEROptionCategoryTable, &C_resetDUVEROptionDefaults},
+    {C_PRODUCT_C, "RUV", "ZOCBIN", "ZOCHELPFILES", "ruv", ruv1Config, "ZOCOUTPATH", "ruv", C_optionRUVTable,
+     C_optionRUVTableSize, &C_getRUVOptionCategoryTable, &C_resetRUVOptionDefaults},
+    {C_PRODUCT_END, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, nullptr},
 };
 
 int productIndex = -1;
@@ -48,10 +48,10 @@ bool sameName(U_String const& form, char const* rowName) {
 int C_getProductIndex(char const* name) {
   if (name == nullptr) return -1;
   U_String form = identificationForm(name);
-  for (int i = 0; productTable[i].kind != 0; ++i) {
+  for (int i = 0; productTable[i].kind != C_PRODUCT_END; ++i) {
     bool matches = sameName(form, productTable[i].name);
     // The C++ analyser is installed as ruv++ (DUVER_PRODUCT, DUVER_BASE) as well as under its row's own name.
-    if (!matches && productTable[i].kind == 2) matches = sameName(form, DUVER_PRODUCT);
+    if (!matches && productTable[i].kind == C_PRODUCT_CPP) matches = sameName(form, DUVER_PRODUCT);
     if (matches) return i;
   }
   return -1;

@@ -19,8 +19,15 @@
 
 struct sCfgDef;
 
+// The kind of a productTable row.
+enum C_ProductKind : int {
+  C_PRODUCT_END = 0,  // the terminating row
+  C_PRODUCT_C = 1,    // the C analyser, RUV
+  C_PRODUCT_CPP = 2,  // the C++ analyser, DUVER (also installed as RUV++)
+};
+
 struct C_ProductTableEntry {
-  int kind;  // 0 ends the table
+  int kind;  // a C_ProductKind; C_PRODUCT_END ends the table
   char const* name;
   char const* binEnvVariable;
   char const* helpEnvVariable;
@@ -34,7 +41,7 @@ struct C_ProductTableEntry {
   void (*resetDefaultsFn)(C_Options&);
 };
 
-// Row 0: DUVER (C++, kind 2); row 1: RUV (C, kind 1); row 2: terminator.
+// Row 0: DUVER (C_PRODUCT_CPP); row 1: RUV (C_PRODUCT_C); row 2: terminator (C_PRODUCT_END).
 extern C_ProductTableEntry const productTable[3];
 
 // Index of the product whose arguments are being processed; -1 outside processing until validateProduct.

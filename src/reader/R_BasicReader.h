@@ -1,10 +1,10 @@
 // R_BasicReader: an input byte stream over a stream buffer that it owns, with an optional conversion hook applied
 // to the strings that R_readString delivers (and to nothing else).
 //
-// Every read is served from one buffer window, the stream's get area. Over an R_MemoryBuffer (the whole input in
-// memory) the window is the rest of the input, lent by the buffer and never refilled; over any other stream buffer
-// it is a block of the reader's own, refilled from that buffer as it runs empty. A read that the window holds is a
-// bounds check and a copy, inline; everything else takes one out-of-line path that refills the window or fails.
+// Error files reach the reader whole, as an R_MemoryBuffer: the reader takes its block over, and every read is a
+// bounds check and a copy from it, inline; in-place reads lend the bytes themselves. Any other stream buffer (for a
+// caller that has only a stream) is read through its own functions, its own buffering and seeks, with no block of
+// the reader's; in-place reads are never offered over it.
 //
 // Contract: read() delivers exactly the bytes asked for or throws R_ReadingReadException; once a read has failed
 // the stream stays failed and every later read throws too. eof() and setPos() never throw. The reader never
@@ -20,9 +20,8 @@
 #include <streambuf>
 #include <string>
 
+#include "reader/R_MemoryBuffer.h"
 #include "util/U_String.h"
-
-class R_MemoryBuffer;
 
 class R_BasicReader : public std::istream {
  public:
@@ -34,7 +33,8 @@ class R_BasicReader : public std::istream {
     virtual U_String convert(std::string const& bytes) = 0;
   };
 
-  // Reads from buffer and takes ownership of it; no converter is installed.
+  // Reads from buffer and takes ownership of it; no converter is installed. An R_MemoryBuffer's block (and its
+  // position) is taken over at once and the emptied buffer deleted.
   explicit R_BasicReader(std::streambuf* buffer);
   // Deletes the converter, then the stream buffer.
   ~R_BasicReader() override;
@@ -46,33 +46,33 @@ class R_BasicReader : public std::istream {
   // buffer's read failed (with that errno); the delivered bytes are consumed and the stream stays failed. Reading 0
   // bytes always succeeds.
   void read(void* dest, unsigned long n) {
-    if (n <= m_window.available()) {
-      std::memcpy(dest, m_window.current(), n);
-      m_window.consume(n);
+    if (n <= m_memory.available()) {
+      std::memcpy(dest, m_memory.current(), n);
+      m_memory.consume(n);
       return;
     }
     readSlow(dest, n);
   }
 
   // When the input is held in memory and at least n bytes (n > 0) are left: consumes n bytes and returns where
-  // they are (valid while the buffer lives). Otherwise (a stream buffer, a failed or closed stream, too few bytes)
-  // returns null and consumes nothing; read() then gives the bytes or the failure.
+  // they are (valid until the reader is closed or destroyed). Otherwise (another stream buffer, a failed or closed
+  // stream, too few bytes) returns null and consumes nothing; read() then gives the bytes or the failure.
   char const* readInPlace(unsigned long n) {
     char const* bytes = peekInPlace(n);
-    if (bytes != nullptr) m_window.consume(n);
+    if (bytes != nullptr) m_memory.consume(n);
     return bytes;
   }
   // readInPlace() without consuming anything.
   char const* peekInPlace(unsigned long n) const {
-    if (!m_window.holdsWholeInput() || n == 0 || m_window.available() < n) return nullptr;
-    return m_window.current();
+    if (n == 0 || m_memory.available() < n) return nullptr;
+    return m_memory.current();
   }
 
   // True when the end-of-file state is already set or no further byte is available; consumes nothing.
   bool eof() {
-    // A byte in the window answers without the stream's sentry; everything else (which may refill the window or
-    // set the stream's state) takes the general path.
-    if (m_window.available() > 0 && good()) return false;
+    // A byte in memory answers without the stream's sentry; everything else (which may set the stream's state)
+    // takes the general path.
+    if (m_memory.available() > 0 && good()) return false;
     return eofSlow();
   }
 
@@ -81,7 +81,7 @@ class R_BasicReader : public std::istream {
   // Seeks to pos (a value from getPos()); true when the stream is neither failed nor bad afterwards.
   bool setPos(std::streampos pos);
 
-  // Detaches the stream from its buffer (every later read throws) and deletes the buffer. Repeatable.
+  // Detaches the stream from its buffer (every later read throws) and lets the input go. Repeatable.
   void close();
 
   // Installs c as the converter, deleting the previous one unless it is c itself; null removes conversion.
@@ -89,73 +89,37 @@ class R_BasicReader : public std::istream {
   Converter* getConverter() const { return m_converter.get(); }
 
   // False only when it is certain that the rest of the input holds fewer than n bytes (a failed or closed stream
-  // holds none). When the amount left cannot be determined (a buffer that cannot seek) the answer is true, and
-  // callers must not allocate more than the bytes actually delivered.
+  // holds none). When the amount left cannot be determined (a stream buffer that cannot seek) the answer is true,
+  // and callers must not allocate more than the bytes actually delivered.
   bool mayHold(unsigned long long n) {
-    if (n <= m_window.available()) return true;
+    if (n <= m_memory.available()) return true;
     return mayHoldSlow(n);
   }
 
   // Bytes left from the current position to the end of input, or -1 when that cannot be determined. Over a
-  // stream buffer this costs a seek on it; mayHold() answers from the window first.
+  // stream buffer other than an R_MemoryBuffer this costs a seek on it.
   long long bytesLeft();
 
  private:
-  // The stream buffer the stream reads through: the window [current(), current() + available()) over the owned
-  // source buffer. The source is always consumed exactly up to the end of the window, so the input position is
-  // the source's position less available(). The window's pointers are never null, and a failed stream has an
-  // empty window (the reader keeps it so), which lets read() test the window alone.
-  class Window : public std::streambuf {
-   public:
-    // Owns source (may be null). Over an R_MemoryBuffer the window at once spans the rest of its input.
-    explicit Window(std::streambuf* source);
-    ~Window() override;
-
-    std::size_t available() const { return static_cast<std::size_t>(egptr() - gptr()); }
-    char const* current() const { return gptr(); }
-    // REQUIRES: n <= available().
-    void consume(std::size_t n) { setg(eback(), gptr() + n, egptr()); }
-    // Consumes the whole window.
-    void consumeAll() { setg(eback(), egptr(), egptr()); }
-    // True when the window is lent by an R_MemoryBuffer: it holds the whole rest of the input and never refills.
-    bool holdsWholeInput() const { return m_memory != nullptr; }
-    // REQUIRES: available() == 0. Reads up to n further bytes into out, refilling the window as needed (a long
-    // run goes straight from the source); returns how many were delivered.
-    std::size_t readBeyond(char* out, std::size_t n);
-    // Deletes the source; the window is empty from then on.
-    void release();
-
-   protected:
-    int_type underflow() override;
-    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override;
-    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override;
-
-   private:
-    // REQUIRES: available() == 0. Makes the source's next bytes the window; false when it has none.
-    bool refill();
-    // An empty window that does not point into any input.
-    void clear();
-
-    std::unique_ptr<std::streambuf> m_source;
-    // m_source when it is an R_MemoryBuffer, else null.
-    R_MemoryBuffer* m_memory;
-    // The block a stream source is read into; made at the first refill.
-    std::unique_ptr<char[]> m_block;
-  };
-
-  // read() for a request beyond the window: refills it, or fails the stream and throws.
+  // read() for a request beyond the bytes in memory: reads through the stream buffer, or fails the stream and
+  // throws.
   void readSlow(void* dest, unsigned long n);
   // eof() through the stream.
   bool eofSlow();
-  // mayHold() beyond the window.
+  // mayHold() beyond the bytes in memory.
   bool mayHoldSlow(unsigned long long n);
-  // Empties the window of a stream that the standard stream operations have just failed.
+  // Consumes the rest of the input held in memory when the standard stream operations have just failed the stream,
+  // so that read() fails from the bytes in memory alone.
   void keepFailedEmpty();
 
-  // Declared before the converter, so that the converter is deleted first.
-  Window m_window;
+  // The input held in memory, and the stream buffer while the stream reads from it; empty over any other stream
+  // buffer and after close(). A failed stream has nothing left in it (the reader keeps it so).
+  R_MemoryBuffer m_memory;
+  // The stream buffer read through when the input is not held in memory; else null.
+  std::unique_ptr<std::streambuf> m_source;
+  // Declared after the input, so that the converter is deleted first.
   std::unique_ptr<Converter> m_converter;
-  // End offset of the input: -2 not yet determined, -1 unknown (the buffer cannot seek).
+  // End offset of m_source's input: -2 not yet determined, -1 unknown (the buffer cannot seek).
   long long m_end;
 };
 

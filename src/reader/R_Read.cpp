@@ -19,40 +19,52 @@ constexpr unsigned kMinLocationBytes = 17;
 constexpr long long kUnknownInputSlotLimit = 1 << 20;
 // Slots a location index may always add beyond what the rest of the input could define.
 constexpr long long kSlotSlack = 64;
-// Strings longer than this are read in pieces, so memory grows only with bytes actually delivered.
+// Over a stream buffer that cannot tell how much input is left, longer strings are read in pieces of this size, so
+// that memory grows only with the bytes actually delivered.
 constexpr unsigned long kReadPiece = 1 << 20;
-constexpr int kLocalStringBuffer = 64;
 
-// Reads a length-prefixed byte run (the length already read) without conversion.
+// The in-place route: when the reader holds its input in memory and the whole String at its position (a
+// non-negative length and that many bytes) is there, consumes the String, sets *bytes and *length and returns true.
+// Otherwise consumes nothing and returns false. The converter is not consulted.
+bool stringInPlace(R_BasicReader& reader, char const** bytes, unsigned long* length) {
+  unsigned char const* head = reinterpret_cast<unsigned char const*>(reader.peekInPlace(4));
+  if (head == nullptr) return false;
+  int const n = R_decodeInt(head);
+  if (n < 0) return false;
+  char const* all = reader.readInPlace(4ul + static_cast<unsigned long>(n));
+  if (all == nullptr) return false;
+  *bytes = all + 4;
+  *length = static_cast<unsigned long>(n);
+  return true;
+}
+
+// The generic route: the bytes of a String whose length has just been read. A negative length is refused as
+// impossible (R_ReadingException), one that the rest of the input cannot hold as a short read
+// (R_ReadingReadException), before anything is allocated for it.
 std::string readBytes(R_BasicReader& reader, int length) {
   if (length < 0) throw R_ReadingException();
-  if (char const* inMemory = reader.readInPlace(static_cast<unsigned long>(length))) {
-    return std::string(inMemory, static_cast<unsigned long>(length));
-  }
-  if (length <= kLocalStringBuffer) {
-    char local[kLocalStringBuffer];
-    reader.read(local, static_cast<unsigned long>(length));
-    return std::string(local, static_cast<unsigned long>(length));
-  }
+  unsigned long const total = static_cast<unsigned long>(length);
   // A length beyond the end of the input: the input ends inside the record, no system call failed.
-  if (!reader.mayHold(static_cast<unsigned long long>(length))) throw R_ReadingReadException(0);
+  if (!reader.mayHold(total)) throw R_ReadingReadException(0);
   std::string bytes;
-  unsigned long total = static_cast<unsigned long>(length);
-  // When the input is known to hold the whole text, it is read into a string of its final size: growing the string
-  // piece by piece would copy a large text several times and need up to three times its size at once.
-  long long const left = reader.bytesLeft();
-  if (left >= 0 && static_cast<unsigned long long>(left) >= total) {
-    bytes.resize(total);
-    reader.read(&bytes[0], total);
-    return bytes;
-  }
+  // The whole text at once when the input is known to hold it (growing it piece by piece would copy a large text
+  // several times); over input of unknown length, a piece at a time.
+  bytes.reserve(total <= kReadPiece || reader.bytesLeft() >= 0 ? total : kReadPiece);
   while (bytes.size() < total) {
-    unsigned long done = bytes.size();
-    unsigned long piece = total - done < kReadPiece ? total - done : kReadPiece;
+    unsigned long const done = bytes.size();
+    unsigned long const piece = total - done < kReadPiece ? total - done : kReadPiece;
     bytes.resize(done + piece);
     reader.read(&bytes[done], piece);
   }
   return bytes;
+}
+
+// The unconverted bytes of the String at the reader's position, in place when it can be had so.
+std::string readStringBytes(R_BasicReader& reader) {
+  char const* bytes = nullptr;
+  unsigned long length = 0;
+  if (stringInPlace(reader, &bytes, &length)) return std::string(bytes, length);
+  return readBytes(reader, R_readInt(reader));
 }
 
 // True when a new location `gap` slots beyond the table is plausible: the `pending` enclosing locations still
@@ -89,31 +101,21 @@ void R_checkCount(R_BasicReader& reader, int count, unsigned minBytesEach) {
 }
 
 U_String R_readString(R_BasicReader& reader) {
-  std::string bytes = readBytes(reader, R_readInt(reader));
+  std::string bytes = readStringBytes(reader);
   if (R_BasicReader::Converter* converter = reader.getConverter()) return converter->convert(bytes);
   return U_String(std::move(bytes));
 }
 
 bool R_readStringInPlace(R_BasicReader& reader, char const** bytes, unsigned long* length) {
   if (reader.getConverter() != nullptr) return false;
-  unsigned char const* head = reinterpret_cast<unsigned char const*>(reader.peekInPlace(4));
-  if (head == nullptr) return false;
-  int n = static_cast<int>(static_cast<unsigned int>(head[0]) | static_cast<unsigned int>(head[1]) << 8 |
-                           static_cast<unsigned int>(head[2]) << 16 | static_cast<unsigned int>(head[3]) << 24);
-  if (n < 0) return false;
-  unsigned long const total = 4ul + static_cast<unsigned long>(n);
-  char const* all = reader.readInPlace(total);
-  if (all == nullptr) return false;
-  *bytes = all + 4;
-  *length = static_cast<unsigned long>(n);
-  return true;
+  return stringInPlace(reader, bytes, length);
 }
 
 U_Identifier R_readIdentifier(R_Reader& reader) {
   R_ReaderSimpleData<U_Identifier>& cache = R_getReaderUtilData(reader).identifiers;
   int index = R_readInt(reader);
   if (cache.hasObject(index)) return cache.getObject(index);
-  std::string text = readBytes(reader, R_readInt(reader));
+  std::string text = readStringBytes(reader);
   U_Identifier identifier = U_getIdentifier(text.c_str());
   cache.addObject(identifier);
   return identifier;

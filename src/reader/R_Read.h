@@ -35,16 +35,21 @@ inline unsigned char R_readByte(R_BasicReader& reader) {
   return value;
 }
 inline bool R_readBool(R_BasicReader& reader) { return R_readByte(reader) != 0; }
-inline int R_readInt(R_BasicReader& reader) {
-  unsigned char bytes[4];
-  reader.read(bytes, 4);
+// The Int encoded in the 4 bytes at bytes.
+inline int R_decodeInt(unsigned char const* bytes) {
   unsigned int value = static_cast<unsigned int>(bytes[0]) | static_cast<unsigned int>(bytes[1]) << 8 |
                        static_cast<unsigned int>(bytes[2]) << 16 | static_cast<unsigned int>(bytes[3]) << 24;
   return static_cast<int>(value);
 }
+inline int R_readInt(R_BasicReader& reader) {
+  unsigned char bytes[4];
+  reader.read(bytes, 4);
+  return R_decodeInt(bytes);
+}
 
-// The n bytes of a String; passed through the reader's converter when it has one. Strings of up to 64 bytes go
-// through a local buffer.
+// The n bytes of a String; passed through the reader's converter when it has one. Taken from the input in place
+// when the reader holds it in memory; otherwise the length is checked against the rest of the input before
+// anything is allocated for it.
 U_String R_readString(R_BasicReader& reader);
 
 // The bytes of a String without a copy, when the reader holds its input in memory, has no converter and the whole

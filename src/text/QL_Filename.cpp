@@ -5,8 +5,11 @@
 
 namespace {
 
-// Constant-initialised, so a rule installed during static initialisation of another file is never overwritten.
-QL_ExpandFilenamesRule expandFilenamesRule = nullptr;
+// The rule in force until the option layer installs its own: the given path.
+bool showGivenPath() { return false; }
+
+// Constant-initialised: in force before any code runs.
+QL_ExpandFilenamesRule expandFilenamesRule = &showGivenPath;
 
 QL_String textOf(U_FileSingletonString const& path) {
   if (!path.isSet()) return QL_String();

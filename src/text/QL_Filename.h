@@ -5,8 +5,9 @@
 //
 // QL_getFilenameDisplayPath chooses the form a user sees, following the `expandfilenames` option of the global
 // argument set. The option layer sits above this one, so it installs the rule that reads the option
-// (QL_setExpandFilenamesRule); without a rule, or without a global argument set, the given path is shown. The
-// overload that reads a given option set is declared with the option set (options/C_Options.h).
+// (QL_setExpandFilenamesRule) when it assigns the global argument set; until then, without a rule, and without a
+// global argument set, the given path is shown. The overload that reads a given option set is declared with the
+// option set (options/C_Options.h).
 #ifndef VELK_TEXT_QL_FILENAME_H
 #define VELK_TEXT_QL_FILENAME_H
 
@@ -33,8 +34,9 @@ QL_String QL_getFilenameDisplayPath(QL_Filename const& file);
 
 // Answers whether file names are shown expanded; null means never.
 using QL_ExpandFilenamesRule = bool (*)();
-// Installs the rule QL_getFilenameDisplayPath(file) follows and returns the one it replaces; the option layer
-// installs its own at start-up.
+// Installs the rule QL_getFilenameDisplayPath(file) follows and returns the one it replaces (never null before the
+// first call: the rule in force at start shows the given path). The option layer installs its own whenever it
+// assigns the global argument set.
 QL_ExpandFilenamesRule QL_setExpandFilenamesRule(QL_ExpandFilenamesRule rule);
 
 #endif  // VELK_TEXT_QL_FILENAME_H

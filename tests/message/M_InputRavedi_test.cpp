@@ -1,6 +1,8 @@
 #include "message/M_InputRavedi.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QTextCodec>
 #include <cerrno>
@@ -14,6 +16,7 @@
 #include "message/M_ParamType.h"
 #include "options/C_CmdArgs.h"
 #include "options/C_OrphanHandler.h"
+#include "reader/R_MemoryBuffer.h"
 #include "reader/R_Read.h"
 #include "reader/ReaderTestSupport.h"
 #include "support/TestSupport.h"
@@ -429,6 +432,58 @@ TEST_F(M_InputRavediTest, FactoriesFindTheErrorFile) {
   EXPECT_EQ((*input->getDiagBegin())->msgId, 42);
   EXPECT_FALSE(M_InputRavedi::openForSourceFile(utf8(source), utf8(dir.file("src"))).isSet());
   EXPECT_TRUE(M_InputRavedi::open(utf8(dir.file("out/main.c.err"))).isSet());
+}
+
+// Every error file is read whole before it is decoded: one whose size the system reports as 0 is read to its end
+// and loads exactly as the same bytes in a regular file. A file beyond R_maxFileInMemory, a FIFO and a device are
+// refused (the first two without being read, the FIFO without being opened, so nothing blocks), without a word on
+// the standard error stream.
+TEST_F(M_InputRavediTest, EveryFileIsReadWholeUpToTheBound) {
+  ByteBuilder b = newFile().byte(2);
+  firstLocation(b, 0, "/z.c", 3, 4).i32(44).i32(0).i32(0).i32(1).byte(1).str("zero size");
+  b.byte(2).i32(0).i32(45).i32(0).i32(1).i32(0);  // ends in a NUL byte, as the file whose size reads as 0 needs
+  velktest::ZeroSizeFile zeroSize(b.bytes());
+  ASSERT_TRUE(zeroSize.ready());
+  Loaded regular = load(b.bytes());
+  ASSERT_TRUE(regular.input.isSet());
+  std::vector<U_BPtr<M_Diagnostic>> const expected = regular.diagnostics();
+
+  velktest::StreamCapture capture(std::cerr);
+  U_BPtr<M_InputRavedi> input =
+      M_InputRavedi::openForSourceFileWithErrorFile(utf8(dir.file("x.c")), utf8(zeroSize.path()));
+  ASSERT_TRUE(input.isSet());
+  std::vector<U_BPtr<M_Diagnostic>> const read(input->getDiagBegin(), input->getDiagEnd());
+  ASSERT_EQ(read.size(), 2u);
+  ASSERT_EQ(expected.size(), 2u);
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(read[i]->msgId, expected[i]->msgId);
+    EXPECT_EQ(read[i]->hardError, expected[i]->hardError);
+    velktest::expectSameLocation(read[i]->location, expected[i]->location);
+    ASSERT_EQ(read[i]->parameters(), expected[i]->parameters());
+    for (int p = 0; p < read[i]->parameters(); ++p) {
+      EXPECT_EQ(textOf(read[i]->parameter(p)), textOf(expected[i]->parameter(p)));
+    }
+  }
+  EXPECT_EQ(textOf(read[0]->parameter(0)), "zero size");
+
+  std::string const large = dir.write("large.err", newFile().bytes());
+  ASSERT_EQ(::truncate(large.c_str(), static_cast<off_t>(R_maxFileInMemory) + 1), 0);
+  std::string const fifo = dir.file("fifo.err");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Refused {
+    std::string path;
+    M_ErrorFileFailure::Kind kind;
+  } const refused[] = {{large, M_ErrorFileFailure::kTooLarge},
+                       {fifo, M_ErrorFileFailure::kNotRegularFile},
+                       {"/dev/zero", M_ErrorFileFailure::kNotRegularFile}};
+  for (Refused const& r : refused) {
+    SCOPED_TRACE(r.path);
+    M_ErrorFileFailure failure;
+    EXPECT_FALSE(M_InputRavedi::open(utf8(r.path), &failure).isSet());
+    EXPECT_EQ(failure.kind, r.kind);
+  }
+  EXPECT_EQ(capture.text(), "");
 }
 
 TEST_F(M_InputRavediTest, DefaultOutputPathComesFromTheGlobalArguments) {

@@ -157,6 +157,104 @@ TEST(R_MemoryBuffer, ReadFileToMemory) {
   }
 }
 
+// R_readWholeFile reads a regular file whole, one whose size reads as 0 to its end (here a process's environment
+// under /proc, larger than the first block, so the block grows as it fills), and never keeps more than the bound:
+// a file that reports or delivers more gives kTooLarge. Anything but a regular file is refused without being opened.
+// When nothing is read, the status says why.
+TEST(R_MemoryBuffer, ReadWholeFile) {
+  velktest::TempDir dir;
+  std::string bytes(200000, '\0');
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);  // a NUL every 251 bytes
+  velktest::ZeroSizeFile zeroSize(bytes);
+  ASSERT_TRUE(zeroSize.ready());
+  std::string const fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string const regular = dir.write("data.bin", bytes);
+  struct Case {
+    char const* name;
+    std::string path;
+    std::size_t maxBytes;
+    R_FileReadResult result;
+    std::string content;    // when read
+    U_FileInputStatus why;  // when not read
+  };
+  U_FileInputStatus const read = U_FileInputStatus::kOpened;
+  Case const cases[] = {
+      {"regular file", regular, R_maxFileInMemory, R_FileReadResult::kRead, bytes, read},
+      {"regular file at the bound", regular, bytes.size(), R_FileReadResult::kRead, bytes, read},
+      {"regular file over the bound", regular, bytes.size() - 1, R_FileReadResult::kTooLarge, "",
+       U_FileInputStatus::kTooLarge},
+      {"empty file", dir.write("empty.bin", ""), R_maxFileInMemory, R_FileReadResult::kRead, "", read},
+      {"size reads as 0", zeroSize.path(), R_maxFileInMemory, R_FileReadResult::kRead, bytes, read},
+      {"size reads as 0, at the bound", zeroSize.path(), bytes.size(), R_FileReadResult::kRead, bytes, read},
+      {"size reads as 0, over the bound", zeroSize.path(), bytes.size() - 1, R_FileReadResult::kTooLarge, "",
+       U_FileInputStatus::kTooLarge},
+      {"size reads as 0, bound within the first block", zeroSize.path(), 1000, R_FileReadResult::kTooLarge, "",
+       U_FileInputStatus::kTooLarge},
+      {"size reads as 0, no byte allowed", zeroSize.path(), 0, R_FileReadResult::kTooLarge, "",
+       U_FileInputStatus::kTooLarge},
+      {"empty file, no byte allowed", dir.write("empty2.bin", ""), 0, R_FileReadResult::kRead, "", read},
+      {"directory", dir.path(), R_maxFileInMemory, R_FileReadResult::kCannotOpen, "", U_FileInputStatus::kDirectory},
+      {"missing file", dir.file("missing.bin"), R_maxFileInMemory, R_FileReadResult::kCannotOpen, "",
+       U_FileInputStatus::kMissing},
+      {"device", "/dev/zero", R_maxFileInMemory, R_FileReadResult::kNotRegularFile, "", U_FileInputStatus::kNotRegular},
+      {"FIFO without a writer (never opened, so nothing blocks)", fifo, R_maxFileInMemory,
+       R_FileReadResult::kNotRegularFile, "", U_FileInputStatus::kNotRegular},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<R_MemoryBuffer> buffer;
+    U_FileInputStatus why = read;
+    EXPECT_EQ(R_readWholeFile(c.path.c_str(), c.maxBytes, &buffer, &why), c.result);
+    EXPECT_EQ(why, c.why);
+    if (c.result != R_FileReadResult::kRead) {
+      EXPECT_EQ(buffer, nullptr);
+      continue;
+    }
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(buffer->available(), c.content.size());
+    EXPECT_EQ(std::string(buffer->current(), buffer->available()), c.content);
+  }
+}
+
+// A reader takes an R_MemoryBuffer's block over where the buffer stands; seeks on the reader then move within the
+// input exactly as over a stream buffer holding the same bytes.
+TEST(R_MemoryBuffer, ReaderSeeksWithinTheInput) {
+  std::string const input = "0123456789";
+  auto run = [&](R_BasicReader& reader) {
+    std::string out;
+    char two[2];
+    reader.read(two, 2);
+    out += std::string(two, 2);
+    reader.seekg(3, std::ios_base::cur);
+    reader.read(two, 2);
+    out += std::string(two, 2) + "@" + std::to_string(static_cast<long long>(reader.getPos()));
+    reader.seekg(-4, std::ios_base::end);
+    reader.read(two, 2);
+    out += std::string(two, 2) + "@" + std::to_string(static_cast<long long>(reader.getPos()));
+    reader.seekg(-7, std::ios_base::cur);
+    reader.read(two, 1);
+    out += std::string(two, 1);
+    reader.seekg(-3, std::ios_base::cur);
+    out += reader.fail() ? "<failed>" : "<moved>";
+    return out;
+  };
+  R_BasicReader memory(memoryOver(input));
+  EXPECT_EQ(run(memory), "0156@767@81<failed>");
+  R_BasicReader stream(new std::stringbuf(input));
+  EXPECT_EQ(run(stream), "0156@767@81<failed>");
+
+  // A buffer already moved on is taken over where it stands.
+  R_MemoryBuffer* moved = memoryOver(input);
+  moved->consume(4);
+  R_BasicReader fromMiddle(moved);
+  EXPECT_EQ(static_cast<long long>(fromMiddle.getPos()), 4);
+  EXPECT_EQ(fromMiddle.bytesLeft(), 6);
+  char c = 0;
+  fromMiddle.read(&c, 1);
+  EXPECT_EQ(c, '4');
+}
+
 // R_readFileToMemory may run on a worker while another thread reads files of its own and takes in, checks and
 // destroys the worker's buffers, as a client that reads the next error file while adding the one before does. The
 // kept block passes between the threads; every buffer holds exactly its own file's bytes.

@@ -1,15 +1,21 @@
 #include "support/TestSupport.h"
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace velktest {
 
@@ -84,6 +90,40 @@ SmallDisk::SmallDisk(const std::string& mountPoint) : m_path(mountPoint) {
 
 SmallDisk::~SmallDisk() {
   if (m_mounted) ::umount2(m_path.c_str(), MNT_DETACH);
+}
+
+ZeroSizeFile::ZeroSizeFile(const std::string& bytes) : m_pid(-1), m_ready(false) {
+  if (bytes.empty() || bytes.back() != '\0') throw std::invalid_argument("ZeroSizeFile: the bytes must end in a NUL");
+  // Each environment string is a run of bytes ended by a NUL, so the strings laid end to end are the bytes.
+  std::vector<std::string> strings;
+  std::string::size_type start = 0;
+  for (std::string::size_type end = bytes.find('\0'); end != std::string::npos; end = bytes.find('\0', start)) {
+    strings.push_back(bytes.substr(start, end - start));
+    start = end + 1;
+  }
+  std::vector<char*> envp;
+  for (std::string& s : strings) envp.push_back(&s[0]);
+  envp.push_back(nullptr);
+  char sleepName[] = "sleep";
+  char duration[] = "600";
+  char* argv[] = {sleepName, duration, nullptr};
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, "/bin/sleep", nullptr, nullptr, argv, envp.data()) != 0) return;
+  m_pid = pid;
+  m_path = "/proc/" + std::to_string(pid) + "/environ";
+  // Until the child has replaced its image, the file shows the environment it inherited.
+  for (int attempt = 0; attempt < 500 && !m_ready; ++attempt) {
+    struct stat st;
+    m_ready = ::stat(m_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0 && readFile(m_path) == bytes;
+    if (!m_ready) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+ZeroSizeFile::~ZeroSizeFile() {
+  if (m_pid <= 0) return;
+  ::kill(m_pid, SIGKILL);
+  int status = 0;
+  ::waitpid(m_pid, &status, 0);
 }
 
 }  // namespace velktest

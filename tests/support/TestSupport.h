@@ -1,5 +1,6 @@
 // Helpers shared by the unit tests: a temporary directory removed at scope exit, an environment variable set for
-// one scope and restored afterwards, capture of std::cerr / std::cout, and small file helpers.
+// one scope and restored afterwards, capture of std::cerr / std::cout, small file helpers and a file whose size
+// reads as 0.
 #ifndef VELK_TESTS_SUPPORT_TESTSUPPORT_H
 #define VELK_TESTS_SUPPORT_TESTSUPPORT_H
 
@@ -86,6 +87,27 @@ class SmallDisk {
  private:
   std::string m_path;
   bool m_mounted;
+};
+
+// A file whose size the system reports as 0 although it holds bytes, as files under /proc do: the environment of a
+// child process (/proc/<pid>/environ), which the process gets as exactly `bytes`. The bytes must end in a NUL byte,
+// and no run between two NUL bytes may be longer than 128 KiB (the system's bound on one environment string). The
+// process lives until the destructor.
+class ZeroSizeFile {
+ public:
+  explicit ZeroSizeFile(const std::string& bytes);
+  ~ZeroSizeFile();
+  ZeroSizeFile(const ZeroSizeFile&) = delete;
+  ZeroSizeFile& operator=(const ZeroSizeFile&) = delete;
+
+  // False when the system gave no such file (no /proc, or the process did not start); tests skip then.
+  bool ready() const { return m_ready; }
+  const std::string& path() const { return m_path; }
+
+ private:
+  int m_pid;
+  std::string m_path;
+  bool m_ready;
 };
 
 }  // namespace velktest
