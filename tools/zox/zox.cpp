@@ -5,7 +5,8 @@
 //   zox report [--output-dir DIR] [--language N] [--format text|json|sarif|html] [--output FILE]
 //              [--source-encoding NAME] [--msg-file FILE] [--show-suppressed] [--fail-on-level N]
 //              [--source-root DIR] [--sources-from FILE] [--compile-commands FILE]
-//              [--baseline FILE [--new-only]] [--include GLOB]... [--exclude GLOB]... [--rule LIST]...
+//              [--baseline FILE [--new-only] [--sarif-absent-results]] [--include GLOB]... [--exclude GLOB]...
+//              [--rule LIST]...
 //              [--min-level N] [--stats] [--jobs N] [SOURCE...]
 //   zox dump ERRORFILE...
 //   zox --version
@@ -193,6 +194,7 @@ struct ReportArguments {
   std::string compileCommands;
   std::string baseline;
   bool newOnly = false;
+  bool sarifAbsentResults = false;
   std::vector<std::string> includes;
   std::vector<std::string> excludes;
   std::vector<std::string> rules;
@@ -291,8 +293,9 @@ int runReport(ReportArguments args) {
     return kExitUsage;
   }
   zox::WriterSettings settings;
-  settings.sourceRoot = resolveDirectory(args.sourceRoot.empty() ? currentDirectory() : args.sourceRoot);
-  if (settings.sourceRoot.empty()) {
+  std::string const namedRoot = args.sourceRoot.empty() ? currentDirectory() : args.sourceRoot;
+  std::string const sourceRoot = resolveDirectory(namedRoot);
+  if (sourceRoot.empty()) {
     complain("source root '" + args.sourceRoot + "' does not exist or is not a directory");
     return kExitUsage;
   }
@@ -301,6 +304,10 @@ int runReport(ReportArguments args) {
     complain("unknown source encoding '" + args.sourceEncoding + "'");
     return kExitUsage;
   }
+  // The root as named too (made absolute), so that paths recorded under that spelling are shown relative to it.
+  settings.sourceRoot =
+      zox::SourceRoot(sourceRoot, namedRoot.front() == '/' ? namedRoot : currentDirectory() + "/" + namedRoot,
+                      zox::sourceCodec(args.sourceEncoding));
 
   zox::MessageCatalog catalog;
   std::string error;
@@ -354,6 +361,7 @@ int runReport(ReportArguments args) {
   settings.outputDirectory = args.outputDir;
   settings.language = args.language;
   settings.showSuppressed = args.showSuppressed;
+  settings.sarifAbsentResults = args.sarifAbsentResults;
   ReportFile reportFile;
   if (!args.output.empty() && !reportFile.open(args.output)) {
     complain("cannot write the report: cannot create '" + args.output + "': " + std::strerror(errno));
@@ -368,7 +376,7 @@ int runReport(ReportArguments args) {
   } else if (args.format == "sarif") {
     writer = zox::makeSarifWriter(out, catalog, settings);
   } else if (args.format == "html") {
-    writer = zox::makeHtmlWriter(out, catalog, settings, args.sourceEncoding);
+    writer = zox::makeHtmlWriter(out, catalog, settings);
   } else {
     writer = zox::makeTextWriter(out, catalog, settings);
   }
@@ -514,10 +522,14 @@ int main(int argc, char** argv) {
   reportCommand
       ->add_option("--baseline", report.baseline,
                    "Compare with an earlier JSON or SARIF report of zox: each diagnostic is new or unchanged, and "
-                   "those of FILE not found now are absent (fixed)")
+                   "those of FILE not found now are absent")
       ->type_name("FILE");
   reportCommand->add_flag("--new-only", report.newOnly,
                           "With --baseline: report only new diagnostics; --fail-on-level then counts only them");
+  reportCommand->add_flag(
+      "--sarif-absent-results", report.sarifAbsentResults,
+      "With --baseline and SARIF output: also list the absent diagnostics as results (baselineState "
+      "absent); by default only their count is given");
   reportCommand
       ->add_option("--include", report.includes,
                    "Report only files whose path (relative to the source root) matches GLOB; repeatable; * ? **")
