@@ -336,9 +336,10 @@ TEST_F(TwoRuns, FiltersAndTheGateInCombination) {
 }
 
 // One thread or two (--jobs): the same bytes on standard output and standard error and the same exit status, in
-// every form, with hostile parameter texts, a baseline, filters, statistics and the gate, with an error file that cannot be loaded and with
-// an output that cannot be written. The second run gains more files than wait between the threads, one of them with
-// more records than the queue takes beside others.
+// every form, with hostile parameter texts, sources whose line texts the fingerprints hash, a baseline, filters,
+// statistics and the gate, with an error file that cannot be loaded and with an output that cannot be written. The
+// second run gains more files than wait between the threads, one of them with more records than the queue takes
+// beside others.
 TEST_F(TwoRuns, OneAndTwoThreadsGiveTheSameReport) {
   dir.write("run2/project/gen/.keep", "");
   std::string generated;
@@ -348,12 +349,18 @@ TEST_F(TwoRuns, OneAndTwoThreadsGiveTheSameReport) {
     std::string const hostile = i % 5 == 0 ? std::string("<b>&\x01\n\xff\xc3\x28\"'</b>") : std::string("i");
     zoxtest::writeErrorFile(root(2), out(2), source,
                             {{9, 2012, {"x"}}, {2, 3101, {"m", "S"}}, {4, 2012, {"x"}}, {4, 5020, {"a", hostile}}});
+    // Most have their sources, whose lines the fingerprints read on the querying thread; some lines repeat.
+    if (i % 4 != 3) dir.write("run2/project/" + source, "int a;\nint b;\nint a;\n  int a;\n\n\nint c;\n\nint a;\n");
     generated += " " + source;
   }
   std::vector<zoxtest::Diagnostic> many;
-  for (int line = 1; line <= 5000; ++line)
+  std::string bigSource;
+  for (int line = 1; line <= 5000; ++line) {
     many.push_back({line, line % 2 ? 5001 : 6001, {"p" + std::to_string(line % 5)}});
+    bigSource += "int v" + std::to_string(line % 300) + ";\n";
+  }
   zoxtest::writeErrorFile(root(2), out(2), "gen/big.c", many);
+  dir.write("run2/project/gen/big.c", bigSource);
   generated += " gen/big.c";
   dir.write("run2/out/damaged.c.err", std::string("\x00\x97\x00\x00\x00\x00\x00\x00", 8));
 
@@ -550,9 +557,9 @@ class EqualDiagnostics : public ::testing::Test {
   std::string out(int run) const { return dir.path() + "/run" + std::to_string(run) + "/out"; }
 
   zoxtest::Run report(int run, std::string const& extra) const {
-    return runZox("report --output-dir " + quote(out(run)) + " --msg-file " + quote(kMsgFile) + " " + extra +
-                      " src/a.c",
-                  root(run));
+    return runZox(
+        "report --output-dir " + quote(out(run)) + " --msg-file " + quote(kMsgFile) + " " + extra + " src/a.c",
+        root(run));
   }
 
   velktest::TempDir dir;
@@ -603,8 +610,7 @@ TEST_F(EqualDiagnostics, ArePairedByPlace) {
          l.insert(l.begin() + 39, "int extra = f(0);");
        },
        {40, 48, 58},
-       {"absent src/a.c:20 M2012", "new src/a.c:40 M2012", "unchanged src/a.c:48 M2012",
-        "unchanged src/a.c:58 M2012"},
+       {"absent src/a.c:20 M2012", "new src/a.c:40 M2012", "unchanged src/a.c:48 M2012", "unchanged src/a.c:58 M2012"},
        {"unchanged src/a.c:40 M2012", "unchanged src/a.c:48 M2012", "unchanged src/a.c:58 M2012"},
        true},
   };
@@ -628,8 +634,8 @@ TEST_F(EqualDiagnostics, ArePairedByPlace) {
         for (std::string const& form : {"text", "json", "sarif"}) {
           SCOPED_TRACE(std::string(c.name) + (withSource ? ", with the source: " : ", without the source: ") + form +
                        " against " + baselineForm);
-          zoxtest::Run const run =
-              report(2, "--format " + form + " --sarif-absent-results --baseline " + quote(dir.file("base." + baselineForm)));
+          zoxtest::Run const run = report(
+              2, "--format " + form + " --sarif-absent-results --baseline " + quote(dir.file("base." + baselineForm)));
           ASSERT_EQ(run.status, 0) << run.err;
           EXPECT_EQ(states(form, run.out), expected);
           if (form != "json" || !withSource || !c.fingerprintsKept) continue;
@@ -640,8 +646,7 @@ TEST_F(EqualDiagnostics, ArePairedByPlace) {
         }
       }
       // The gate of --new-only blames only the new ones.
-      zoxtest::Run const gate =
-          report(2, "--new-only --fail-on-level 1 --baseline " + quote(dir.file("base.sarif")));
+      zoxtest::Run const gate = report(2, "--new-only --fail-on-level 1 --baseline " + quote(dir.file("base.sarif")));
       bool const anyNew = std::any_of(expected.begin(), expected.end(),
                                       [](std::string const& s) { return s.compare(0, 4, "new ") == 0; });
       EXPECT_EQ(gate.status, anyNew ? 1 : 0) << c.name << "\n" << gate.out << gate.err;
@@ -766,7 +771,8 @@ TEST(ZoxGeneratedProjectTest, EveryStateIsWhatTheEditsMade) {
       std::vector<zoxtest::Diagnostic> diagnostics;
       std::vector<Line> const& lines = runs[run][static_cast<std::size_t>(f)];
       for (std::size_t i = 0; i < lines.size(); ++i) {
-        text += "int g" + std::to_string(f) + "_" + std::to_string(lines[i].id) + " = " + std::to_string(lines[i].id % 7) + ";\n";
+        text += "int g" + std::to_string(f) + "_" + std::to_string(lines[i].id) + " = " +
+                std::to_string(lines[i].id % 7) + ";\n";
         if (lines[i].kind < 0) continue;
         Kind const kind = kindOf(lines[i].kind, lines[i].id);
         diagnostics.push_back({static_cast<int>(i + 1), kind.number, kind.parameters});
@@ -782,7 +788,7 @@ TEST(ZoxGeneratedProjectTest, EveryStateIsWhatTheEditsMade) {
   std::set<std::string> sharedPlaces[2];  // of each run
   for (int f = 0; f < files; ++f) {
     std::string const path = "src/g" + std::to_string(f) + ".c";
-    std::map<std::pair<int, int>, int> lines[2];          // (id, kind) -> line, per run
+    std::map<std::pair<int, int>, int> lines[2];           // (id, kind) -> line, per run
     std::map<std::string, std::pair<int, int>> places[2];  // place -> (id, kind), per run
     for (int run = 0; run < 2; ++run) {
       std::vector<Line> const& list = runs[run][static_cast<std::size_t>(f)];

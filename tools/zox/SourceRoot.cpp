@@ -88,8 +88,9 @@ std::string SourceRoot::shown(std::string const& path) const {
 }
 
 std::string SourceRoot::sourceFile(std::string const& path) const {
-  if (!path.empty() && path.front() == '/') return path;
-  return m_resolved + "/" + path;
+  std::string const below = shown(path);
+  if (below.empty() || below.front() == '/') return path;
+  return m_resolved == "/" ? "/" + below : m_resolved + "/" + below;
 }
 
 }  // namespace zox

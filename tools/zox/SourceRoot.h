@@ -13,8 +13,8 @@
 // the questions; the resolved forms are cached (one system-call walk per distinct path), under a lock, so that any
 // thread may ask. Copies share the cache.
 //
-// The sources are read (SourceLines.h) from the recorded path when it is absolute, else from below the root, in the
-// root's source encoding.
+// The sources are read (SourceLines.h) in the root's source encoding: a file below the root from there (its path as
+// shown, below the resolved root), any other from its recorded path.
 #ifndef VELK_TOOLS_ZOX_SOURCEROOT_H
 #define VELK_TOOLS_ZOX_SOURCEROOT_H
 
@@ -41,7 +41,8 @@ class SourceRoot {
   // path as it is shown: relative to the root when it lies below it, else as it is (see above).
   std::string shown(std::string const& path) const;
 
-  // The file to read for a recorded path: the path itself when absolute, else the path below the root.
+  // The file to read for a recorded path: below the resolved root when the path is shown relative to it, else the
+  // path itself.
   std::string sourceFile(std::string const& path) const;
 
  private:
