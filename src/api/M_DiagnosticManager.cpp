@@ -24,13 +24,32 @@ M_DiagnosticManager* M_DiagnosticManager::m_Instance = nullptr;
 
 namespace {
 
-// Runs `body`; any exception becomes std::runtime_error(text + path).
+// Runs `body`; any exception becomes std::runtime_error(text + path) with the exception nested in it.
 template <class Body>
 auto guarded(char const* text, std::string const& path, Body body) -> decltype(body()) {
   try {
     return body();
   } catch (...) {
-    throw std::runtime_error(std::string(text) + path);
+    std::throw_with_nested(std::runtime_error(std::string(text) + path));
+  }
+}
+
+// guarded() for a loader: `failure` starts out as none (the body sets it when the error file is unusable), and the
+// exception that leaves becomes a failure of kind ZOX_LOAD_INTERNAL_FAILURE.
+template <class Body>
+int guardedLoad(ZOXLoadFailure& failure, char const* text, std::string const& path, Body body) {
+  failure = ZOXLoadFailure();
+  try {
+    return guarded(text, path, body);
+  } catch (...) {
+    std::exception_ptr const thrown = std::current_exception();
+    M_ErrorFileFailure const cause = M_describeErrorFileFailure(thrown);
+    failure = ZOXLoadFailure();
+    failure.kind = ZOX_LOAD_INTERNAL_FAILURE;
+    failure.message = cause.message;
+    failure.systemError = cause.systemError;
+    failure.exception = thrown;
+    throw;
   }
 }
 
@@ -122,6 +141,40 @@ int M_DiagnosticManager::languageBase(ZOXSourceLanguage language) {
   return M_languageBandBase(static_cast<int>(language));
 }
 
+ZOXLoadFailure M_DiagnosticManager::toLoadFailure(M_ErrorFileFailure const& failure, std::string const& errorFile) {
+  ZOXLoadFailure out;
+  switch (failure.kind) {
+    case M_ErrorFileFailure::kNone:
+      return out;
+    case M_ErrorFileFailure::kMissing:
+      out.kind = ZOX_LOAD_MISSING;
+      break;
+    case M_ErrorFileFailure::kNotReadable:
+      out.kind = ZOX_LOAD_NOT_READABLE;
+      break;
+    case M_ErrorFileFailure::kNotRegularFile:
+      out.kind = ZOX_LOAD_NOT_REGULAR_FILE;
+      break;
+    case M_ErrorFileFailure::kTooLarge:
+      out.kind = ZOX_LOAD_TOO_LARGE;
+      break;
+    case M_ErrorFileFailure::kUnknownVersion:
+      out.kind = ZOX_LOAD_UNKNOWN_VERSION;
+      break;
+    case M_ErrorFileFailure::kDamaged:
+      out.kind = ZOX_LOAD_DAMAGED;
+      break;
+    case M_ErrorFileFailure::kOther:
+      out.kind = ZOX_LOAD_INTERNAL_FAILURE;
+      break;
+  }
+  out.errorFile = errorFile;
+  out.message = failure.message;
+  out.systemError = failure.systemError;
+  out.exception = failure.exception;
+  return out;
+}
+
 U_Filename M_DiagnosticManager::convertToFilename(std::string const& path) {
   // Diagnostics without location data are filed under the unset file name, which getAllFiles lists as the
   // empty path: the empty path names that file, so that every listed file can be queried.
@@ -137,8 +190,12 @@ bool M_DiagnosticManager::load(std::string const& sourceFile, std::string const&
   std::string const source = sourceAsAbsPath ? loaded.file.getAbsPath().str() : sourceFile;
   QL_String const sourceText = QL_String::createUTF8(source.c_str());
   QL_String const errFile = M_formErrFilename(QL_String::createUTF8(outputDir.c_str()), sourceText);
-  loaded.reader = M_InputRavedi::openForSourceFileWithErrorFile(sourceText, errFile);
-  if (!loaded.reader.isSet()) return false;
+  M_ErrorFileFailure failure;
+  loaded.reader = M_InputRavedi::openForSourceFileWithErrorFile(sourceText, errFile, &failure);
+  if (!loaded.reader.isSet()) {
+    m_LastLoadFailure = toLoadFailure(failure, errFile.getUTF8());
+    return false;
+  }
   int sequence = 0;
   for (auto it = loaded.reader->getDiagBegin(); it != loaded.reader->getDiagEnd(); ++it) (*it)->sequence = ++sequence;
   return true;
@@ -184,7 +241,7 @@ void M_DiagnosticManager::appendRecords(M_DiagnosticRanges const& ranges, M_Supp
 
 int M_DiagnosticManager::add(std::string const& sourceFile, std::string const& outputDir,
                              ZOXSourceLanguage language) {
-  return guarded("ZOX::add() - Failure to load err file for: ", sourceFile, [&] {
+  return guardedLoad(m_LastLoadFailure, "ZOX::add() - Failure to load err file for: ", sourceFile, [&] {
     Loaded loaded;
     int const base = languageBase(language);
     if (!load(sourceFile, outputDir, false, loaded)) return 1;
@@ -222,8 +279,9 @@ void M_DiagnosticManager::aggregate() {
 
 int M_DiagnosticManager::getErrorDiagnostics(std::string const& sourceFile, std::string const& outputDir,
                                              ZOXSourceLanguage language, std::vector<ZOXDiagnostic*>* out) {
-  return guarded(
-      "ZOX::getErrorDiagnostics() - Failure to retrieve diagnostics from collection for file:\n", sourceFile, [&] {
+  return guardedLoad(
+      m_LastLoadFailure, "ZOX::getErrorDiagnostics() - Failure to retrieve diagnostics from collection for file:\n",
+      sourceFile, [&] {
         if (!out) return 1;
         ScratchClearer clearer(*m_TUCollection);
         Loaded loaded;
@@ -238,8 +296,9 @@ int M_DiagnosticManager::getErrorDiagnostics(std::string const& sourceFile, std:
 
 int M_DiagnosticManager::getCLIDiagnostics(std::string const& sourceFile, std::string const& outputDir,
                                            ZOXSourceLanguage language, std::vector<ZOXDiagnostic*>* out) {
-  return guarded(
-      "ZOX::getCLIDiagnostics() - Failure to retrieve diagnostics from collection for file:\n", sourceFile, [&] {
+  return guardedLoad(
+      m_LastLoadFailure, "ZOX::getCLIDiagnostics() - Failure to retrieve diagnostics from collection for file:\n",
+      sourceFile, [&] {
         if (!out) return 1;
         ScratchClearer clearer(*m_TUCollection);
         Loaded loaded;
@@ -342,6 +401,7 @@ void M_DiagnosticManager::erase() {
     m_Suppression.clear();
     m_History.reset(new M_SuppressionHistory());
     m_StoredRecordBands.clear();
+    m_LastLoadFailure = ZOXLoadFailure();
     C_clearMainSourceFileCache();
     C_resetSuppressedFileCache();
     return 0;

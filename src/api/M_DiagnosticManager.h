@@ -8,8 +8,9 @@
 // getCLIDiagnostics() flags its records with the translation unit's own records only and changes neither the model
 // nor the history; getErrorDiagnostics() returns hard errors, which are never suppressed.
 //
-// Every operation turns an internal failure into std::runtime_error with a fixed text naming the operation; see
-// the .cpp for the texts.
+// Every operation turns an internal failure into std::runtime_error with a fixed text naming the operation (see the
+// .cpp for the texts), with the exception that caused it nested in it (std::rethrow_if_nested). Why the last loader
+// (add, getErrorDiagnostics, getCLIDiagnostics) could not load its error file is kept for lastLoadFailure().
 #ifndef VELK_API_M_DIAGNOSTICMANAGER_H
 #define VELK_API_M_DIAGNOSTICMANAGER_H
 
@@ -41,11 +42,17 @@ class M_DiagnosticManager {
   // The message-number base added to the diagnostics of an error file of the given language.
   static int languageBase(ZOXSourceLanguage language);
 
+  // The failure of the error file errorFile (UTF-8) in the facade's terms.
+  static ZOXLoadFailure toLoadFailure(M_ErrorFileFailure const& failure, std::string const& errorFile);
+
   // The path's text, interned as the absolute path of a file name whose given path is empty. Not resolved. The
   // empty path gives the unset file name, under which diagnostics without location data are filed.
   static U_Filename convertToFilename(std::string const& path);
 
   int add(std::string const& sourceFile, std::string const& outputDir, ZOXSourceLanguage language);
+  // Why the last add(), getErrorDiagnostics() or getCLIDiagnostics() did not load its error file; kind ZOX_LOAD_OK
+  // when it did, or when none was called since the last erase().
+  ZOXLoadFailure const& lastLoadFailure() const { return m_LastLoadFailure; }
   int remove(std::string const& sourceFile);
   void aggregate();
   int getErrorDiagnostics(std::string const& sourceFile, std::string const& outputDir, ZOXSourceLanguage language,
@@ -100,6 +107,7 @@ class M_DiagnosticManager {
   std::set<std::pair<U_Filename, int>> m_StoredRecordBands;
   std::unique_ptr<M_DiagnosticCollectionData> m_Collection;
   std::unique_ptr<M_DiagnosticCollectionData> m_TUCollection;
+  ZOXLoadFailure m_LastLoadFailure;
 
   static M_DiagnosticManager* m_Instance;
 };

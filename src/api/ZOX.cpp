@@ -47,6 +47,7 @@ ZOX::~ZOX() {
 int ZOX::add(std::string const& sourceFile, std::string const& outputDir, ZOXSourceLanguage language) {
   return manager()->add(slashes(sourceFile), slashes(outputDir), language);
 }
+ZOXLoadFailure ZOX::lastLoadFailure() const { return manager()->lastLoadFailure(); }
 int ZOX::remove(std::string const& sourceFile) { return manager()->remove(slashes(sourceFile)); }
 void ZOX::aggregate() { manager()->aggregate(); }
 int ZOX::getErrorDiagnostics(std::string const& sourceFile, std::string const& outputDir,

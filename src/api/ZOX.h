@@ -9,6 +9,7 @@
 #ifndef VELK_API_ZOX_H
 #define VELK_API_ZOX_H
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,31 @@ enum ZOXResult {
   ZOX_TU_ERROR_FILE_UNUSABLE = 2  // getErrorDiagnostics, getCLIDiagnostics: as code 1 of add
 };
 
+// Why an error file could not be loaded (ZOX::lastLoadFailure).
+enum ZOXLoadFailureKind {
+  ZOX_LOAD_OK = 0,            // it was loaded (or nothing was loaded yet in this session)
+  ZOX_LOAD_MISSING,           // there is no such file (or a folder on its path is missing)
+  ZOX_LOAD_NOT_READABLE,      // it exists but cannot be read: a directory, no permission, a path that cannot be
+                              // followed (a symbolic link loop, a name too long), an input/output error
+  ZOX_LOAD_NOT_REGULAR_FILE,  // a FIFO, a device or a socket: refused without being opened
+  ZOX_LOAD_TOO_LARGE,         // larger than the reader takes
+  ZOX_LOAD_UNKNOWN_VERSION,   // its version id is none the reader knows
+  ZOX_LOAD_DAMAGED,           // it does not read to its end: cut short, an unknown record type, an impossible
+                              // length, count or nesting
+  ZOX_LOAD_INTERNAL_FAILURE   // the operation failed inside and threw its std::runtime_error
+};
+
+// The cause of a failed load.
+struct ZOXLoadFailure {
+  ZOXLoadFailureKind kind = ZOX_LOAD_OK;  // what went wrong; ZOX_LOAD_OK when nothing did
+  std::string errorFile;  // the error file that was looked for (UTF-8); empty for ZOX_LOAD_OK
+  std::string message;    // what went wrong, for people: the innermost cause's text; empty for ZOX_LOAD_OK
+  int systemError = 0;    // the errno of the system call that failed; 0 when the failure was not a system call's
+  // The exception that reported the failure, its causes nested in it (std::rethrow_if_nested); null for ZOX_LOAD_OK.
+  // For ZOX_LOAD_INTERNAL_FAILURE, the std::runtime_error the operation threw.
+  std::exception_ptr exception;
+};
+
 // The results facade. All ZOX objects of a process share one state: constructing or destroying any of them ends
 // the current session (everything loaded, the suppression records of the loaded error files, the main-source-file
 // registrations), so the next session starts from nothing.
@@ -102,8 +128,13 @@ class ZOX {
   // Paths may use backslashes; they are turned into forward slashes first. Paths are not resolved: the same file
   // written two ways (./a.c and a.c) counts as two files.
 
-  // Loads the error file of sourceFile from outputDir. 0, or 1 when the error file is unusable.
+  // Loads the error file of sourceFile from outputDir. 0, or 1 when the error file is unusable (lastLoadFailure()
+  // says why).
   int add(std::string const& sourceFile, std::string const& outputDir, ZOXSourceLanguage language);
+  // Why the last add(), getErrorDiagnostics() or getCLIDiagnostics() of the session could not load its error file
+  // (the result 1 or 2, or the std::runtime_error it threw); kind ZOX_LOAD_OK when it loaded it, or when none was
+  // called since the session began.
+  ZOXLoadFailure lastLoadFailure() const;
   // Removes what sourceFile contributed; per-file queries find nothing until the next aggregate(). 0.
   int remove(std::string const& sourceFile);
   // Rebuilds the indices that the queries read; call after the last add() or remove().

@@ -2,6 +2,7 @@
 #include "message/M_ErrorFileException.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "message/M_IOFormat.h"
@@ -22,6 +23,13 @@ char const* M_BadFileOpenException::what() const noexcept {
   static std::string text;
   text = "Cannot write error file '" + m_filename + "'.";
   return text.c_str();
+}
+
+M_ErrorFileOpenFailure::M_ErrorFileOpenFailure(U_String const& filename, U_FileInputStatus status, int systemError)
+    : m_status(status), m_systemError(systemError) {
+  std::string text = filename + ": " + U_describeFileInputStatus(status);
+  if (systemError != 0) text += std::string(" (") + std::strerror(systemError) + ")";
+  setCause(text);
 }
 
 char const* M_BadIntReadException::what() const noexcept { return "problems reading an int from error file"; }

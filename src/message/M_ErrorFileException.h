@@ -11,6 +11,7 @@
 //   M_BadInfoTypeException                 "unknown error record type in error file"
 //   M_HasListParameterException            "error file has string list parameter"
 //   M_EOFException                         "M_EOFException"
+//   M_ErrorFileOpenFailure(name, status, e)  "<name>: <status>", then " (<strerror(e)>)" when e is not 0
 // Versions are lower-case hexadecimal without prefix; <expected> is entry 3 of M_IOFormatTag (9600). The three
 // texts with a value are composed when what() is called, into one string per class that lives until process exit.
 // The root and the two write failures are declared with the record writer, which raises them.
@@ -18,6 +19,7 @@
 #define VELK_MESSAGE_M_ERRORFILEEXCEPTION_H
 
 #include "reader/R_WriteException.h"
+#include "text/U_FileInput.h"
 #include "util/U_String.h"
 
 class M_BadFileOpenException : public M_ErrorFileException {
@@ -28,6 +30,20 @@ class M_BadFileOpenException : public M_ErrorFileException {
 
  private:
   U_String m_filename;
+};
+
+// Why an error file could not be opened for reading: the error-file reader throws its M_BadFileOpenException with
+// this nested in it (std::throw_with_nested). systemError() is the errno of the system call that failed, 0 when
+// none did (a directory, a FIFO, a device). <status> is U_describeFileInputStatus's phrase ("missing", ...).
+class M_ErrorFileOpenFailure : public M_ErrorFileException {
+ public:
+  M_ErrorFileOpenFailure(U_String const& filename, U_FileInputStatus status, int systemError);
+  U_FileInputStatus getStatus() const { return m_status; }
+  int systemError() const { return m_systemError; }
+
+ private:
+  U_FileInputStatus m_status;
+  int m_systemError;
 };
 
 class M_BadIntReadException : public M_ErrorFileException {

@@ -2,6 +2,8 @@
 #include "message/M_InputRavedi.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -131,14 +133,97 @@ U_BPtr<M_Diagnostic> R_readDiagnostic2(R_Reader& reader) {
   return diagnostic;
 }
 
-U_BPtr<M_InputRavedi> M_InputRavedi::openForSourceFileWithErrorFile(QL_String const& source,
-                                                                    QL_String const& errorFile) {
+namespace {
+
+// The exception nested in e, if any.
+std::exception_ptr nestedIn(std::exception const& e) {
+  auto const* nested = dynamic_cast<std::nested_exception const*>(&e);
+  return nested != nullptr ? nested->nested_ptr() : std::exception_ptr();
+}
+
+M_ErrorFileFailure::Kind kindOf(U_FileInputStatus status) {
+  switch (status) {
+    case U_FileInputStatus::kMissing:
+      return M_ErrorFileFailure::kMissing;
+    case U_FileInputStatus::kNotRegular:
+      return M_ErrorFileFailure::kNotRegularFile;
+    case U_FileInputStatus::kTooLarge:
+      return M_ErrorFileFailure::kTooLarge;
+    case U_FileInputStatus::kDirectory:
+    case U_FileInputStatus::kNotReadable:
+    case U_FileInputStatus::kOpened:
+      break;
+  }
+  return M_ErrorFileFailure::kNotReadable;
+}
+
+// The text without the line breaks and blanks some exception texts end with.
+std::string trimmed(char const* text) {
+  std::string s(text != nullptr ? text : "");
+  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+M_ErrorFileFailure M_describeErrorFileFailure(std::exception_ptr const& thrown) {
+  M_ErrorFileFailure failure;
+  failure.exception = thrown;
+  if (!thrown) return failure;
+  // From the outermost exception inwards; each cause found replaces what the exception around it said.
+  std::exception_ptr current = thrown;
+  while (current) {
+    std::exception_ptr inner;
+    try {
+      std::rethrow_exception(current);
+    } catch (M_ErrorFileOpenFailure const& e) {
+      failure.kind = kindOf(e.getStatus());
+      failure.systemError = e.systemError();
+      failure.message = trimmed(e.what());
+      inner = nestedIn(e);
+    } catch (M_BadErrorFileVersion const& e) {
+      failure.kind = M_ErrorFileFailure::kUnknownVersion;
+      failure.message = trimmed(e.what());
+      inner = nestedIn(e);
+    } catch (R_ReadingException const& e) {
+      // A read whose system call failed is an unreadable file; any other reading failure is the file's damage.
+      failure.kind = e.systemError() != 0 ? M_ErrorFileFailure::kNotReadable : M_ErrorFileFailure::kDamaged;
+      failure.systemError = e.systemError();
+      failure.message = trimmed(e.what());
+      inner = nestedIn(e);
+    } catch (M_BadFileOpenException const& e) {
+      failure.kind = M_ErrorFileFailure::kNotReadable;
+      failure.message = trimmed(e.what());
+      inner = nestedIn(e);
+    } catch (M_ErrorFileException const& e) {
+      failure.kind = M_ErrorFileFailure::kDamaged;
+      failure.message = trimmed(e.what());
+      inner = nestedIn(e);
+    } catch (std::exception const& e) {
+      failure.kind = M_ErrorFileFailure::kOther;
+      failure.systemError = 0;
+      failure.message = trimmed(e.what());
+      inner = nestedIn(e);
+    } catch (...) {
+      failure.kind = M_ErrorFileFailure::kOther;
+      failure.systemError = 0;
+      failure.message = "an exception of unknown type";
+    }
+    current = inner;
+  }
+  return failure;
+}
+
+U_BPtr<M_InputRavedi> M_InputRavedi::openForSourceFileWithErrorFile(QL_String const& source, QL_String const& errorFile,
+                                                                    M_ErrorFileFailure* failure) {
+  if (failure != nullptr) *failure = M_ErrorFileFailure();
   try {
     U_BPtr<M_InputRavedi> input(new M_InputRavedi);
     input->setCurrentFilename(source);
     input->openFile(errorFile);
     return input;
   } catch (...) {
+    if (failure != nullptr) *failure = M_describeErrorFileFailure(std::current_exception());
     return U_BPtr<M_InputRavedi>();
   }
 }
@@ -151,7 +236,9 @@ U_BPtr<M_InputRavedi> M_InputRavedi::openForSourceFile(QL_String const& source) 
   return openForSourceFile(source, C_ProductConfigs::getOutputPath());
 }
 
-U_BPtr<M_InputRavedi> M_InputRavedi::open(QL_String const& file) { return openForSourceFileWithErrorFile(file, file); }
+U_BPtr<M_InputRavedi> M_InputRavedi::open(QL_String const& file, M_ErrorFileFailure* failure) {
+  return openForSourceFileWithErrorFile(file, file, failure);
+}
 
 M_InputRavedi::M_InputRavedi() : m_headerWord(0), m_format(M_FORMAT_NONE), m_versionId(0) {}
 
@@ -165,13 +252,26 @@ void M_InputRavedi::setCurrentFilename(QL_String const& name) {
 
 namespace {
 
+// Throws M_BadFileOpenException for errorFile with an M_ErrorFileOpenFailure nested in it. REQUIRES: errno is
+// still that of the failed system call when status is kMissing or kNotReadable.
+[[noreturn]] void refuseToOpen(QL_String const& errorFile, U_FileInputStatus status) {
+  bool const systemCallFailed = status == U_FileInputStatus::kMissing || status == U_FileInputStatus::kNotReadable;
+  int const systemError = systemCallFailed ? errno : 0;
+  try {
+    throw M_ErrorFileOpenFailure(errorFile.getLocale8Bit(), status, systemError);
+  } catch (...) {
+    std::throw_with_nested(M_BadFileOpenException(errorFile.getLocale8Bit()));
+  }
+}
+
 // The stream buffer over an error file. A regular file is read into memory in one pass and decoded from there; an
 // empty or a very large one is read through a file stream as it is decoded. Anything but a regular file (a
 // directory, a FIFO, a device) is no error file and is refused without being read, or for a FIFO even opened, so
-// that nothing blocks or runs on forever. Throws M_BadFileOpenException.
+// that nothing blocks or runs on forever. Throws M_BadFileOpenException with the reason nested in it.
 std::unique_ptr<std::streambuf> openErrorFile(QL_String const& errorFile) {
   std::unique_ptr<R_MemoryBuffer> memory;
-  switch (R_readFileToMemory(errorFile.getSystem().data(), &memory)) {
+  U_FileInputStatus status = U_FileInputStatus::kNotReadable;
+  switch (R_readFileToMemory(errorFile.getSystem().data(), &memory, &status)) {
     case R_FileReadResult::kRead:
       return memory;
     case R_FileReadResult::kCannotOpen:
@@ -179,12 +279,12 @@ std::unique_ptr<std::streambuf> openErrorFile(QL_String const& errorFile) {
       break;
     case R_FileReadResult::kReadAsStream: {
       std::unique_ptr<std::filebuf> file(new std::filebuf);
-      if (U_openRegularFile(U_String(errorFile.getSystem().data()), U_noSizeLimit, *file) == U_FileInputStatus::kOpened)
-        return file;
+      status = U_openRegularFile(U_String(errorFile.getSystem().data()), U_noSizeLimit, *file);
+      if (status == U_FileInputStatus::kOpened) return file;
       break;
     }
   }
-  throw M_BadFileOpenException(errorFile.getLocale8Bit());
+  refuseToOpen(errorFile, status);
 }
 
 }  // namespace
@@ -202,7 +302,7 @@ void M_InputRavedi::readHeader(QL_String const& errorFile) {
   try {
     m_versionId = static_cast<unsigned>(R_readInt(*m_reader));
   } catch (R_ReadingException const&) {
-    throw M_BadFileOpenException(errorFile.getLocale8Bit());
+    std::throw_with_nested(M_BadFileOpenException(errorFile.getLocale8Bit()));
   }
 
   switch (familyOf(m_versionId)) {

@@ -14,12 +14,15 @@
 //
 // The factories never let an exception out: any failure (cannot open, unknown version, unknown record type, a
 // form-2 message with list parameters, input ending inside a record, a value the reader refuses as impossible)
-// gives a null handle. An empty file (0 bytes) gives an object with nothing in it, version 0 and format 5.
+// gives a null handle, and, when asked, an M_ErrorFileFailure that says why. An empty file (0 bytes) gives an
+// object with nothing in it, version 0 and format 5.
 #ifndef VELK_MESSAGE_M_INPUTRAVEDI_H
 #define VELK_MESSAGE_M_INPUTRAVEDI_H
 
 #include <cstddef>
+#include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "message/M_Diagnostic.h"
@@ -28,6 +31,32 @@
 #include "text/QL_String.h"
 #include "util/U_BPtr.h"
 #include "util/U_Filename.h"
+
+// Why an error file could not be read.
+struct M_ErrorFileFailure {
+  enum Kind {
+    kNone,            // it was read
+    kMissing,         // there is no such file (or a folder on its path is missing)
+    kNotReadable,     // it exists but cannot be read: a directory, no permission, a path that cannot be followed
+                      // (a symbolic link loop, a name too long), an input/output error
+    kNotRegularFile,  // a FIFO, a device or a socket: refused without being opened
+    kTooLarge,        // larger than the reader takes
+    kUnknownVersion,  // a version id the reader does not know
+    kDamaged,         // it does not read to its end: cut short, an unknown record type, an impossible value
+    kOther            // another exception (running out of memory, say)
+  };
+  Kind kind = kNone;
+  // The errno of the system call that failed; 0 when the failure was not a system call's.
+  int systemError = 0;
+  // The innermost cause's text, for people.
+  std::string message;
+  // What was thrown, with its causes nested in it (std::rethrow_if_nested); null for kNone.
+  std::exception_ptr exception;
+};
+
+// The failure that `thrown` (an exception of M_InputRavedi::openFile, or one with such an exception nested in it)
+// stands for: its innermost cause decides the kind and the message.
+M_ErrorFileFailure M_describeErrorFileFailure(std::exception_ptr const& thrown);
 
 class M_InputRavedi : public U_Ref {
  public:
@@ -41,14 +70,16 @@ class M_InputRavedi : public U_Ref {
     int skippedBytes;
   };
 
-  // Reads errorFile as the error file written for source; null on any failure.
-  static U_BPtr<M_InputRavedi> openForSourceFileWithErrorFile(QL_String const& source, QL_String const& errorFile);
+  // Reads errorFile as the error file written for source; null on any failure, and then, when failure is not null,
+  // *failure says why (else it is reset to kNone).
+  static U_BPtr<M_InputRavedi> openForSourceFileWithErrorFile(QL_String const& source, QL_String const& errorFile,
+                                                              M_ErrorFileFailure* failure = nullptr);
   // Reads M_formErrFilename(outputDir, source) for source; null on any failure.
   static U_BPtr<M_InputRavedi> openForSourceFile(QL_String const& source, QL_String const& outputDir);
   // As above with the product configuration's output path.
   static U_BPtr<M_InputRavedi> openForSourceFile(QL_String const& source);
-  // Reads file as its own source file; null on any failure.
-  static U_BPtr<M_InputRavedi> open(QL_String const& file);
+  // Reads file as its own source file; null on any failure, with *failure as above.
+  static U_BPtr<M_InputRavedi> open(QL_String const& file, M_ErrorFileFailure* failure = nullptr);
 
   M_InputRavedi();
   ~M_InputRavedi() override;
@@ -57,9 +88,11 @@ class M_InputRavedi : public U_Ref {
 
   // Makes the normalised name the current file and the source file.
   void setCurrentFilename(QL_String const& name);
-  // Opens and reads the whole error file. Throws M_BadFileOpenException, M_BadErrorFileVersion (after writing
-  // "Unknown error file format: id=<hex>\n" to the standard error stream), M_BadInfoTypeException,
-  // M_HasListParameterException, or an R_ReadingException (after a two-line report on the standard error stream).
+  // Opens and reads the whole error file. Throws M_BadFileOpenException (with the cause nested in it: an
+  // M_ErrorFileOpenFailure when the file cannot be opened, the R_ReadingException when it is too short for a
+  // version id), M_BadErrorFileVersion (after writing "Unknown error file format: id=<hex>\n" to the standard
+  // error stream), M_BadInfoTypeException, M_HasListParameterException, or an R_ReadingException (after a two-line
+  // report on the standard error stream).
   void openFile(QL_String const& errorFile);
 
   // One record of the current family (a file change together with the record after it).

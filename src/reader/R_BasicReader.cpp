@@ -113,15 +113,18 @@ R_BasicReader::~R_BasicReader() { rdbuf(nullptr); }
 void R_BasicReader::readSlow(void* dest, unsigned long n) {
   if (rdbuf() == nullptr || fail()) {
     setstate(std::ios_base::failbit);
-    throw R_ReadingReadException(errno);
+    throw R_ReadingReadException(0);
   }
   char* out = static_cast<char*>(dest);
   std::size_t const inWindow = m_window.available();
   std::memcpy(out, m_window.current(), inWindow);
   m_window.consume(inWindow);
+  // errno is set afterwards only when the source's read failed; a source that simply ends leaves it 0.
+  errno = 0;
   if (m_window.readBeyond(out + inWindow, n - inWindow) != n - inWindow) {
+    int const error = errno;
     setstate(std::ios_base::eofbit | std::ios_base::failbit);
-    throw R_ReadingReadException(errno);
+    throw R_ReadingReadException(error);
   }
 }
 

@@ -42,8 +42,9 @@ class R_BasicReader : public std::istream {
   R_BasicReader(R_BasicReader const&) = delete;
   R_BasicReader& operator=(R_BasicReader const&) = delete;
 
-  // Reads exactly n bytes into dest. Throws R_ReadingReadException(errno) when fewer were available or the buffer
-  // failed; the delivered bytes are consumed and the stream stays failed. Reading 0 bytes always succeeds.
+  // Reads exactly n bytes into dest. Throws R_ReadingReadException when fewer were available (with 0) or the
+  // buffer's read failed (with that errno); the delivered bytes are consumed and the stream stays failed. Reading 0
+  // bytes always succeeds.
   void read(void* dest, unsigned long n) {
     if (n <= m_window.available()) {
       std::memcpy(dest, m_window.current(), n);

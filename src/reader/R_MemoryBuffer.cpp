@@ -92,11 +92,13 @@ void closeKeepingErrno(int fd) {
 
 }  // namespace
 
-R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBuffer>* buffer) {
+R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBuffer>* buffer,
+                                    U_FileInputStatus* openStatus) {
   U_FileInputStatus status;
   std::uint64_t reported = 0;
   int const fd = U_openRegularFileDescriptor(U_String(path), U_noSizeLimit, &status, &reported);
   if (fd < 0) {
+    if (openStatus != nullptr) *openStatus = status;
     return status == U_FileInputStatus::kNotRegular ? R_FileReadResult::kNotRegularFile
                                                     : R_FileReadResult::kCannotOpen;
   }

@@ -11,9 +11,12 @@
 #include <memory>
 #include <streambuf>
 
+#include "text/U_FileInput.h"
+
 enum class R_FileReadResult;
 class R_MemoryBuffer;
-R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBuffer>* buffer);
+R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBuffer>* buffer,
+                                    U_FileInputStatus* openStatus = nullptr);
 
 class R_MemoryBuffer : public std::streambuf {
  public:
@@ -39,7 +42,8 @@ class R_MemoryBuffer : public std::streambuf {
   std::streamsize showmanyc() override;
 
  private:
-  friend R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBuffer>* buffer);
+  friend R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBuffer>* buffer,
+                                             U_FileInputStatus* openStatus);
   R_MemoryBuffer(std::unique_ptr<char[]> data, std::size_t size, std::size_t capacity);
 
   std::unique_ptr<char[]> m_data;
@@ -65,9 +69,12 @@ constexpr std::size_t R_maxFileInMemory = std::size_t(256) << 20;
 // where it happened, as it would for a stream).
 // The block is the kept one (see ~R_MemoryBuffer) when that is large enough, so that reading file after file does
 // not allocate and free a block for each; else one of exactly the reported size.
+// When the file cannot be opened (kCannotOpen, kNotRegularFile) and openStatus is not null, *openStatus says why
+// (U_openRegularFileDescriptor); errno is then the failed system call's when that is kMissing or kNotReadable.
 // The one exception to the library's rule of one thread at a time (api/ZOX.h): this function may be called from
 // any thread, also while another thread is inside the library, and the buffer it fills may be used and destroyed
 // on another thread. It shares nothing with the rest of the library; the kept block is taken under a lock.
-R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBuffer>* buffer);
+R_FileReadResult R_readFileToMemory(char const* path, std::unique_ptr<R_MemoryBuffer>* buffer,
+                                    U_FileInputStatus* openStatus);
 
 #endif

@@ -1,7 +1,6 @@
 // The record primitives and their back-reference rules.
 #include "reader/R_Read.h"
 
-#include <cerrno>
 #include <deque>
 #include <string>
 #include <utility>
@@ -35,7 +34,8 @@ std::string readBytes(R_BasicReader& reader, int length) {
     reader.read(local, static_cast<unsigned long>(length));
     return std::string(local, static_cast<unsigned long>(length));
   }
-  if (!reader.mayHold(static_cast<unsigned long long>(length))) throw R_ReadingReadException(errno);
+  // A length beyond the end of the input: the input ends inside the record, no system call failed.
+  if (!reader.mayHold(static_cast<unsigned long long>(length))) throw R_ReadingReadException(0);
   std::string bytes;
   unsigned long total = static_cast<unsigned long>(length);
   // When the input is known to hold the whole text, it is read into a string of its final size: growing the string
@@ -85,7 +85,7 @@ R_NestingGuard::~R_NestingGuard() { --m_depth; }
 
 void R_checkCount(R_BasicReader& reader, int count, unsigned minBytesEach) {
   if (count < 0) throw R_ReadingException();
-  if (!reader.mayHold(static_cast<unsigned long long>(count) * minBytesEach)) throw R_ReadingReadException(errno);
+  if (!reader.mayHold(static_cast<unsigned long long>(count) * minBytesEach)) throw R_ReadingReadException(0);
 }
 
 U_String R_readString(R_BasicReader& reader) {

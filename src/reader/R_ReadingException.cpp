@@ -1,44 +1,36 @@
-// Texts of the reading exceptions; the two formatted texts are class-wide and rebuilt by every construction.
+// Texts of the reading exceptions.
 #include "reader/R_ReadingException.h"
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 
 namespace {
 
-std::string& readTextStore() {
-  static std::string text;
-  return text;
-}
-
-std::string& eofTextStore() {
-  static std::string text;
-  return text;
-}
-
-// prefix, the current errno, "): " and the system's text for errnum.
-std::string formatErrno(char const* prefix, int errnum) {
-  int current = errno;
+// prefix, then errno's number and description when a system call failed, else what the input did.
+U_String describe(char const* prefix, int errnum, char const* withoutSystemError) {
   std::string text(prefix);
-  text += std::to_string(current);
-  text += "): ";
-  text += std::strerror(errnum);
-  return text;
+  if (errnum != 0) {
+    text += " errno (";
+    text += std::to_string(errnum);
+    text += "): ";
+    text += std::strerror(errnum);
+  } else {
+    text += ' ';
+    text += withoutSystemError;
+  }
+  return U_String(text);
 }
 
 }  // namespace
 
-char const* R_ReadingException::what() const noexcept { return "Problems reading binary file."; }
+R_ReadingException::R_ReadingException() : U_UserException("Problems reading binary file."), m_systemError(0) {}
 
-R_ReadingReadException::R_ReadingReadException(int errnum) {
-  readTextStore() = formatErrno("Problems reading binary file. errno (", errnum);
-}
+R_ReadingException::R_ReadingException(U_String const& text, int systemError)
+    : U_UserException(text), m_systemError(systemError) {}
 
-char const* R_ReadingReadException::what() const noexcept { return readTextStore().c_str(); }
+R_ReadingReadException::R_ReadingReadException(int errnum)
+    : R_ReadingException(describe("Problems reading binary file.", errnum, "The input ends inside a record."),
+                         errnum) {}
 
-R_ReadingEOFException::R_ReadingEOFException(int errnum) {
-  eofTextStore() = formatErrno("Problems reading binary file at eof. errno (", errnum);
-}
-
-char const* R_ReadingEOFException::what() const noexcept { return eofTextStore().c_str(); }
+R_ReadingEOFException::R_ReadingEOFException(int errnum)
+    : R_ReadingException(describe("Problems reading binary file at eof.", errnum, "The input ends."), errnum) {}

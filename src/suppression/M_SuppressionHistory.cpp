@@ -3,7 +3,7 @@
 
 void M_SuppressionHistory::reset(M_Suppression& suppression) const {
   suppression.reset();
-  for (Entries::value_type const& entry : m_Entries) {
+  for (Files::value_type const& entry : m_Entries) {
     for (U_BPtr<M_SuppressionRecord> const& record : entry.second) populate(record, suppression);
   }
   suppression.collection().compact();
@@ -12,17 +12,17 @@ void M_SuppressionHistory::reset(M_Suppression& suppression) const {
 std::vector<U_Filename> M_SuppressionHistory::getTrackedFilenames() const {
   std::vector<U_Filename> files;
   files.reserve(m_Size);
-  for (Entries::value_type const& entry : m_Entries) files.insert(files.end(), entry.second.size(), entry.first);
+  for (Files::value_type const& entry : m_Entries) files.insert(files.end(), entry.second.size(), entry.first);
   return files;
 }
 
 std::vector<U_BPtr<M_SuppressionRecord>> M_SuppressionHistory::getRecords(U_Filename const& file) const {
-  Entries::const_iterator const found = m_Entries.find(file);
+  Files::const_iterator const found = m_Entries.find(file);
   return found == m_Entries.end() ? std::vector<U_BPtr<M_SuppressionRecord>>() : found->second;
 }
 
 void M_SuppressionHistory::remove(U_Filename const& file) {
-  Entries::iterator const found = m_Entries.find(file);
+  Files::iterator const found = m_Entries.find(file);
   if (found == m_Entries.end()) return;
   m_Size -= found->second.size();
   m_Entries.erase(found);

@@ -33,6 +33,7 @@ TEST(ZOXMessageTextTest, PlacesOrListsParameters) {
       {"%2 before %1", {"a", "b"}, "b before a", true},
       {"%1 and %1", {"a"}, "a and a", true},
       {"100%% sure: %1", {"a"}, "100% sure: a", true},
+      {"100%%1", {"x"}, "100%1 [x]", false},  // an escaped percent sign followed by digits is no placeholder
       {"out of range %3 and zero %0: %1", {"a"}, "out of range %3 and zero %0: a", true},
       {"ten %10 one %1", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}, "ten j one a", true},
       {"only %3", {"a"}, "only %3", true},

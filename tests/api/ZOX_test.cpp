@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
+#include <exception>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +120,79 @@ TEST_F(ZOXTest, MissingErrorFileGivesTheResultCodes) {
   EXPECT_EQ(zox->getDiagnostics(src("none.c"), nullptr), 1);
   EXPECT_EQ(zox->getAllFiles(nullptr), 1);
   EXPECT_TRUE(r.v.empty());
+}
+
+namespace {
+
+// The text of the innermost exception nested in `thrown`.
+std::string innermostText(std::exception_ptr thrown) {
+  std::string text;
+  while (thrown) {
+    std::exception_ptr inner;
+    try {
+      std::rethrow_exception(thrown);
+    } catch (std::exception const& e) {
+      text = e.what();
+      if (auto const* nested = dynamic_cast<std::nested_exception const*>(&e)) inner = nested->nested_ptr();
+    }
+    thrown = inner;
+  }
+  return text;
+}
+
+}  // namespace
+
+// add() keeps its result code; lastLoadFailure() tells why the error file was unusable, naming an errno only where
+// a system call failed.
+TEST_F(ZOXTest, LastLoadFailureSaysWhy) {
+  writeErrorFile("good.c", {diag(U_Location(file(src("good.c")), 1, 1), 5)});
+  std::string const good = velktest::readFile(out + "/good.c.err");
+  dir.write("out/cut.c.err", good.substr(0, good.size() - 3));
+  dir.write("out/record.c.err", good + "\x7f");
+  dir.write("out/version.c.err", std::string("\x00\x97\x00\x00\x00\x00\x00\x00", 8));
+  dir.write("out/directory.c.err/.keep", "");
+  ASSERT_EQ(::mkfifo((out + "/fifo.c.err").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("loop.c.err", (out + "/loop.c.err").c_str()), 0);
+  struct Case {
+    char const* source;
+    ZOXLoadFailureKind kind;
+    int systemError;
+    std::string message;
+  } const cases[] = {
+      {"missing.c", ZOX_LOAD_MISSING, ENOENT,
+       out + "/missing.c.err: missing (" + std::strerror(ENOENT) + ")"},
+      {"directory.c", ZOX_LOAD_NOT_READABLE, 0, out + "/directory.c.err: a directory"},
+      {"loop.c", ZOX_LOAD_NOT_READABLE, ELOOP, out + "/loop.c.err: not readable (" + std::strerror(ELOOP) + ")"},
+      {"fifo.c", ZOX_LOAD_NOT_REGULAR_FILE, 0, out + "/fifo.c.err: not a regular file"},
+      {"version.c", ZOX_LOAD_UNKNOWN_VERSION, 0, "Error file has incorrect version: 9700. Expected: 9600"},
+      {"cut.c", ZOX_LOAD_DAMAGED, 0, "Problems reading binary file. The input ends inside a record."},
+      {"record.c", ZOX_LOAD_DAMAGED, 0, "unknown error record type in error file"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.source);
+    errno = ENOENT;  // left over from an earlier call: it must not show up as the cause
+    velktest::StreamCapture err(std::cerr);
+    EXPECT_EQ(zox->add(src(c.source), out, ZOX_LANGUAGE_0), 1);
+    ZOXLoadFailure const failure = zox->lastLoadFailure();
+    EXPECT_EQ(failure.kind, c.kind);
+    EXPECT_EQ(failure.systemError, c.systemError);
+    EXPECT_EQ(failure.message, c.message);
+    EXPECT_EQ(failure.errorFile, out + "/" + c.source + ".err");
+    ASSERT_TRUE(failure.exception != nullptr);
+    EXPECT_EQ(innermostText(failure.exception).find(c.message), 0u) << "the cause is nested in the exception";
+    EXPECT_EQ(err.text().find("errno"), std::string::npos) << err.text();
+
+    Records r;
+    EXPECT_EQ(zox->getErrorDiagnostics(src(c.source), out, ZOX_LANGUAGE_0, &r.v), 2);
+    EXPECT_EQ(zox->lastLoadFailure().kind, c.kind);
+  }
+
+  EXPECT_EQ(zox->add(src("good.c"), out, ZOX_LANGUAGE_0), 0);
+  EXPECT_EQ(zox->lastLoadFailure().kind, ZOX_LOAD_OK);
+  EXPECT_TRUE(zox->lastLoadFailure().message.empty());
+  EXPECT_EQ(zox->add(src("missing.c"), out, ZOX_LANGUAGE_0), 1);
+  zox.reset(new ZOX());
+  EXPECT_EQ(zox->lastLoadFailure().kind, ZOX_LOAD_OK) << "a new session starts without a failure";
 }
 
 TEST_F(ZOXTest, AddAggregateAndQueryWithHeadersAndLanguageBands) {

@@ -230,3 +230,39 @@ TEST(M_DiagnosticParams, ATooLargeReservationFailsAndChangesNothing) {
 }
 
 }  // namespace
+
+// Equality is element by element over the whole list: the same parameter objects in the same order.
+TEST(M_DiagnosticParams, EqualityComparesEveryElement) {
+  std::vector<Param> const params = makeParams(25);
+  auto listOf = [&](std::vector<std::size_t> const& indices) {
+    M_DiagnosticParams list;
+    for (std::size_t i : indices) list.push_back(params[i]);
+    return list;
+  };
+  std::vector<std::size_t> longList(20);
+  for (std::size_t i = 0; i < longList.size(); ++i) longList[i] = i;
+  std::vector<std::size_t> longLastDiffers = longList;
+  longLastDiffers.back() = 24;
+  struct Case {
+    char const* name;
+    std::vector<std::size_t> a, b;
+    bool equal;
+  } const cases[] = {
+      {"both empty", {}, {}, true},
+      {"the same elements", {0, 1, 2}, {0, 1, 2}, true},
+      {"only the last element differs", {0, 1, 2}, {0, 1, 3}, false},
+      {"only the one element differs", {0}, {1}, false},
+      {"only the first element differs", {0, 1, 2}, {3, 1, 2}, false},
+      {"the same elements in another order", {0, 1}, {1, 0}, false},
+      {"one a prefix of the other", {0, 1}, {0, 1, 2}, false},
+      {"long lists, equal", longList, longList, true},
+      {"long lists, only the last element differs", longList, longLastDiffers, false},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    M_DiagnosticParams const a = listOf(c.a), b = listOf(c.b);
+    EXPECT_EQ(a == b, c.equal);
+    EXPECT_EQ(b == a, c.equal);
+    EXPECT_EQ(a != b, !c.equal);
+  }
+}

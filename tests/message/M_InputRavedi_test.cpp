@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTextCodec>
+#include <cerrno>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -125,9 +126,11 @@ TEST_F(M_InputRavediTest, FailuresGiveNull) {
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.name);
+    errno = ENOENT;  // left over from an earlier system call: no failure here is a system call's
     Loaded loaded = load(c.bytes);
     EXPECT_FALSE(loaded.input.isSet());
     EXPECT_EQ(loaded.err.substr(0, c.errStart.size()), c.errStart);
+    EXPECT_EQ(loaded.err.find("errno"), std::string::npos) << loaded.err;
     if (c.errStart.empty()) {
       EXPECT_EQ(loaded.err, "");
     }

@@ -336,14 +336,19 @@ TEST(M_OutputRavedi, AppendRefusesADamagedFile) {
     std::string const path = target.write("a.c.err", c.bytes);
     velktest::StreamCapture err(std::cerr);
     bool refused = false;
+    std::string why;
     try {
       M_OutputRavedi::append(utf8(path))->close();
-    } catch (R_ReadingException const&) {
+    } catch (R_ReadingException const& e) {
       refused = true;
-    } catch (M_ErrorFileException const&) {
+      why = e.what();
+    } catch (M_ErrorFileException const& e) {
       refused = true;
+      why = e.what();
     }
     EXPECT_TRUE(refused);
+    // The damage is the file's: no system call failed, so no errno is named.
+    EXPECT_EQ(why.find("errno"), std::string::npos) << why;
     EXPECT_EQ(velktest::readFile(path), c.bytes);
     EXPECT_EQ(listNames(target.path()), std::vector<std::string>{"a.c.err"});
   }

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,6 +74,37 @@ TEST(R_BasicReader, PositionsRoundTrip) {
   EXPECT_TRUE(reader->setPos(pos));
   reader->read(buffer, 3);
   EXPECT_EQ(std::string(buffer, 3), "cde");
+}
+
+// seekg relative to the current position, after reads, over a stream buffer: the reader has read ahead of the
+// position into its window, and the seek must count from where the reader stands, not from where its buffer does.
+TEST(R_BasicReader, RelativeSeekAfterReadsOverAStream) {
+  std::string input(200000, '\0');
+  for (std::size_t i = 0; i < input.size(); ++i) input[i] = static_cast<char>(i * 131 + i / 251);
+  struct Case {
+    char const* name;
+    unsigned long readFirst;
+    std::streamoff offset;
+    std::streamoff expected;  // the position after the seek
+  } const cases[] = {
+      {"a few bytes on", 3, 2, 5},
+      {"back within what was read", 10, -4, 6},
+      {"on beyond the bytes read ahead", 10, 70000, 70010},
+      {"back beyond the bytes read ahead", 70000, -69990, 10},
+      {"on to the last byte", 5, 199994, 199999},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    R_BasicReader reader(new std::stringbuf(input));
+    std::string first(c.readFirst, '?');
+    reader.read(&first[0], first.size());
+    reader.seekg(c.offset, std::ios_base::cur);
+    ASSERT_FALSE(reader.fail());
+    EXPECT_EQ(reader.getPos(), std::streampos(c.expected));
+    char next = 0;
+    reader.read(&next, 1);
+    EXPECT_EQ(next, input[static_cast<std::size_t>(c.expected)]);
+  }
 }
 
 TEST(R_BasicReader, CloseMakesEveryReadFail) {
@@ -172,27 +201,4 @@ TEST(R_BasicReader, ReadsAcrossRefillsOfALongStream) {
   reader.read(again, sizeof again);
   EXPECT_EQ(std::string(again, sizeof again), std::string(first, sizeof first));
   EXPECT_EQ(std::string(first, sizeof first), input.substr(65530, 20));
-}
-
-TEST(R_ReadingException, Texts) {
-  EXPECT_STREQ(R_ReadingException().what(), "Problems reading binary file.");
-
-  errno = ENOENT;
-  R_ReadingReadException first(EACCES);
-  std::string expected = std::string("Problems reading binary file. errno (") + std::to_string(ENOENT) +
-                         "): " + std::strerror(EACCES);
-  EXPECT_EQ(first.what(), expected);
-
-  errno = 0;
-  R_ReadingEOFException eof(ENOENT);
-  EXPECT_EQ(std::string(eof.what()),
-            std::string("Problems reading binary file at eof. errno (0): ") + std::strerror(ENOENT));
-
-  // One text per class: a later construction changes what an earlier object reports.
-  errno = 0;
-  R_ReadingReadException second(ENOENT);
-  EXPECT_STREQ(first.what(), second.what());
-
-  const R_ReadingException& asBase = second;
-  EXPECT_STREQ(asBase.what(), second.what());
 }

@@ -80,3 +80,36 @@ TEST_F(History, TrackRemoveAndReset) {
 }
 
 }  // namespace
+
+// The history iterates as an ordered multimap from file to record: one entry per stored record, files in key order,
+// each file's records in stored order, through the iterator and the const iterator alike.
+TEST_F(History, IteratesOneEntryPerRecordInKeyOrder) {
+  U_BPtr<M_SuppressionRecord> const a1 = region("10", a, 1), a2 = region("20", a, 5), b1 = region("30", b, 1);
+  history.storeSuppressionRecord(a, a1);
+  history.storeSuppressionRecord(b, b1);
+  history.storeSuppressionRecord(a, a2);
+  ASSERT_EQ(history.size(), 3u);
+
+  typedef std::vector<std::pair<U_Filename, U_BPtr<M_SuppressionRecord>>> Entries;
+  // The key order is the files' identity order, which this test does not fix: the expected list follows it.
+  Entries expected = a < b ? Entries{{a, a1}, {a, a2}, {b, b1}} : Entries{{b, b1}, {a, a1}, {a, a2}};
+
+  Entries seen;
+  for (M_SuppressionHistory::iterator it = history.begin(); it != history.end(); ++it)
+    seen.emplace_back(it->first, it->second);
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(std::distance(history.begin(), history.end()), 3);
+
+  M_SuppressionHistory const& constant = history;
+  Entries seenConst;
+  for (auto const& entry : constant) seenConst.emplace_back(entry.first, entry.second);
+  EXPECT_EQ(seenConst, expected);
+  M_SuppressionHistory::const_iterator const first = history.begin();  // an iterator converts to a const one
+  EXPECT_TRUE(first == constant.begin());
+
+  history.remove(a);
+  EXPECT_EQ(std::distance(history.begin(), history.end()), 1);
+  EXPECT_EQ(history.begin()->second, b1);
+  history.remove(b);
+  EXPECT_TRUE(history.begin() == history.end());
+}

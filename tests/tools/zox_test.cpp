@@ -372,18 +372,23 @@ TEST(ZoxReportTest, UnusableErrorFilesAreNamedAndTheOthersStillReported) {
   EXPECT_EQ(run.status, 3);
   struct Case {
     char const* file;
+    char const* source;
     char const* reason;
+    char const* detail;  // the library's cause, shown after the reason on standard error
   };
   Case const cases[] = {
-      {"shapes.cpp.err", "damaged or of an unknown version"},
-      {"legacy.c.err", "damaged or of an unknown version"},
-      {"missing.c.err", "missing"},
+      {"shapes.cpp.err", "src/shapes.cpp", "damaged or of an unknown version",
+       " (Problems reading binary file. The input ends inside a record.)"},
+      {"legacy.c.err", "src/legacy.c", "damaged or of an unknown version",
+       " (Error file has incorrect version: 9700. Expected: 9600)"},
+      {"missing.c.err", "src/missing.c", "missing", ""},
   };
   json const doc = json::parse(run.out);
   ASSERT_EQ(doc.at("failures").size(), 3u);
   for (Case const& c : cases) {
     SCOPED_TRACE(c.file);
-    std::string const message = "zox: cannot load error file '" + out.path() + "/" + c.file + "'";
+    std::string const message = "zox: cannot load error file '" + out.path() + "/" + c.file + "' of '" + c.source +
+                                "': " + c.reason + c.detail + "\n";
     EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
     bool listed = false;
     for (json const& f : doc.at("failures")) {
@@ -394,6 +399,7 @@ TEST(ZoxReportTest, UnusableErrorFilesAreNamedAndTheOthersStillReported) {
     }
     EXPECT_TRUE(listed);
   }
+  EXPECT_EQ(run.err.find("errno"), std::string::npos) << "no system call failed: " << run.err;
   EXPECT_EQ(doc.at("summary").at("loaded"), 1);
   EXPECT_FALSE(fileDiagnostics(doc, "src/main.cpp").empty());
   EXPECT_EQ(run.err.find('\r'), std::string::npos);  // no progress line when standard error is not a terminal

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "Report.h"
+#include "api/M_DiagnosticManager.h"
 #include "message/M_Diagnostic.h"
 #include "message/M_InputRavedi.h"
 #include "message/M_ParamType.h"
@@ -196,9 +197,12 @@ void writeSuppression(std::ostream& out, int number, M_SuppressionRecord const& 
 }  // namespace
 
 bool dumpErrorFile(std::ostream& out, std::string const& errorFile, std::string& reason) {
-  U_BPtr<M_InputRavedi> const input = M_InputRavedi::open(QL_String::createSystem(U_String(errorFile)));
+  M_ErrorFileFailure failure;
+  U_BPtr<M_InputRavedi> const input = M_InputRavedi::open(QL_String::createSystem(U_String(errorFile)), &failure);
   if (!input.isSet()) {
-    reason = describeUnusableErrorFile(errorFile);
+    std::string detail;
+    reason = describeLoadFailure(VELK::ZOXAPI::M_DiagnosticManager::toLoadFailure(failure, errorFile), &detail);
+    if (!detail.empty()) reason += " (" + detail + ")";
     return false;
   }
   char version[16];

@@ -2,6 +2,7 @@
 #include "Filters.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace zox {
 
@@ -62,11 +63,16 @@ bool RuleSet::parse(std::string const& list, std::string& error) {
     std::size_t const dash = item.find('-');
     int first = 0;
     int last = 0;
-    bool ok = dash == std::string::npos ? parseNumber(item, first) && parseNumber(item, last)
-                                        : parseNumber(item.substr(0, dash), first) &&
-                                              parseNumber(item.substr(dash + 1), last) && first <= last;
+    bool const ok = dash == std::string::npos
+                        ? parseNumber(item, first) && parseNumber(item, last)
+                        : parseNumber(item.substr(0, dash), first) && parseNumber(item.substr(dash + 1), last);
     if (!ok) {
       error = "'" + item + "' in '" + list + "' is not a message number or a range FIRST-LAST (e.g. 2012,3000-3999)";
+      return false;
+    }
+    if (first > last) {
+      error = "the range '" + item + "' in '" + list + "' is reversed (its first number is greater than its last; " +
+              "write " + std::to_string(last) + "-" + std::to_string(first) + ")";
       return false;
     }
     m_ranges.emplace_back(first, last);

@@ -22,7 +22,7 @@ bool globMatch(std::string const& pattern, std::string const& path);
 class RuleSet {
  public:
   // Adds the numbers and ranges of list. Returns false with a reason in error when an item is not a number or a
-  // range with first <= last.
+  // range, or is a range whose first number is greater than its last (the reason then says it is reversed).
   bool parse(std::string const& list, std::string& error);
   bool empty() const { return m_ranges.empty(); }
   bool contains(int number) const;

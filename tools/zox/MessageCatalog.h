@@ -40,8 +40,8 @@ class MessageCatalog {
   // Every look-up for a client record goes through this one.
   VELK::ZOXAPI::ZOXMessageInfo const& lookup(VELK::ZOXAPI::ZOXDiagnostic const& record) const;
 
-  // The message file the texts came from: the named one even when it holds no entries, else empty when no message
-  // file with entries was found.
+  // The message file the texts came from, as an absolute name (its directory resolved, its own name kept): the
+  // named one even when it holds no entries, else empty when no message file with entries was found.
   std::string const& fileName() const { return m_fileName; }
 
   // False when no message file with entries was read: texts and levels are unknown.

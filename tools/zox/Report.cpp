@@ -30,18 +30,51 @@ std::string errorFileFor(std::string const& outputDir, std::string const& source
       .getUTF8();
 }
 
-std::string describeUnusableErrorFile(std::string const& errorFile) {
-  struct stat st;
-  if (::stat(errorFile.c_str(), &st) != 0) {
-    int const error = errno;
-    if (error == ENOENT || error == ENOTDIR) return "missing";
-    if (error == ELOOP) return "unreachable: a symbolic link loop (too many levels of symbolic links)";
-    if (error == ENAMETOOLONG) return "unreachable: the name is too long";
-    return std::string("unreachable: ") + std::strerror(error);
+std::string describeLoadFailure(VELK::ZOXAPI::ZOXLoadFailure const& failure, std::string* detail) {
+  using namespace VELK::ZOXAPI;
+  if (detail != nullptr) detail->clear();
+  switch (failure.kind) {
+    case ZOX_LOAD_OK:
+      return "";
+    case ZOX_LOAD_MISSING:
+      return "missing";
+    case ZOX_LOAD_NOT_READABLE:
+      switch (failure.systemError) {
+        case 0:
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+          return "not readable";
+        case ELOOP:
+          return "unreachable: a symbolic link loop (too many levels of symbolic links)";
+        case ENAMETOOLONG:
+          return "unreachable: the name is too long";
+        default:
+          return std::string("not readable: ") + std::strerror(failure.systemError);
+      }
+    case ZOX_LOAD_NOT_REGULAR_FILE:
+      return "not a regular file";
+    case ZOX_LOAD_TOO_LARGE:
+      return "too large";
+    case ZOX_LOAD_UNKNOWN_VERSION:
+    case ZOX_LOAD_DAMAGED:
+      if (detail != nullptr) *detail = failure.message;
+      return "damaged or of an unknown version";
+    case ZOX_LOAD_INTERNAL_FAILURE:
+      break;
   }
-  if (S_ISDIR(st.st_mode) || ::access(errorFile.c_str(), R_OK) != 0) return "not readable";
-  if (!S_ISREG(st.st_mode)) return "not a regular file";
-  return "damaged or of an unknown version";
+  // The text of the exception the results interface threw, and its innermost cause beside it.
+  std::string thrown = "internal failure";
+  if (failure.exception) {
+    try {
+      std::rethrow_exception(failure.exception);
+    } catch (std::exception const& e) {
+      thrown = e.what();
+    } catch (...) {
+    }
+  }
+  if (detail != nullptr && failure.message != thrown) *detail = failure.message;
+  return thrown;
 }
 
 char const* baselineStateName(BaselineState state) {
@@ -171,19 +204,20 @@ void Report::load(std::vector<std::string> const& sources, std::string const& ou
       continue;
     }
     int result = VELK::ZOXAPI::ZOX_ERROR_FILE_UNUSABLE;
-    std::string failure;
     try {
       // The results interface takes UTF-8; the names given are in the system's encoding.
       result = m_zox.add(QL_String::createSystem(U_String(source)).getUTF8(),
                          QL_String::createSystem(U_String(outputDir)).getUTF8(), language);
-    } catch (std::exception const& e) {
-      failure = e.what();
+    } catch (std::exception const&) {
+      // lastLoadFailure() holds it.
     }
     if (result == VELK::ZOXAPI::ZOX_OK) {
       ++m_summary.loaded;
       continue;
     }
-    m_failures.push_back({source, errorFile, failure.empty() ? describeUnusableErrorFile(errorFile) : failure});
+    LoadFailure failure{source, errorFile, std::string(), std::string()};
+    failure.reason = describeLoadFailure(m_zox.lastLoadFailure(), &failure.detail);
+    m_failures.push_back(std::move(failure));
   }
   if (progress) *progress << "\r\033[K" << std::flush;
   m_zox.aggregate();

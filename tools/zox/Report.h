@@ -71,7 +71,8 @@ struct FileReport {
 struct LoadFailure {
   std::string source;
   std::string errorFile;
-  std::string reason;
+  std::string reason;  // describeLoadFailure's reason
+  std::string detail;  // describeLoadFailure's detail
 };
 
 // A source file whose error file is the one of an earlier source file (loaded once, for that one).
@@ -128,6 +129,8 @@ class Report {
   std::vector<LoadFailure> const& failures() const { return m_failures; }
   std::vector<NameClash> const& clashes() const { return m_clashes; }
   std::vector<std::string> const& queryFailures() const { return m_queryFailures; }
+  // The files the results hold records for after load(), as the results interface names them, sorted.
+  std::vector<std::string> const& files() const { return m_paths; }
   Summary const& summary() const { return m_summary; }
 
  private:
@@ -152,9 +155,12 @@ class Report {
   Summary m_summary;
 };
 
-// Why an error file cannot be used, judged from the file system: "missing", "not readable", or "damaged or of an
-// unknown version" when it exists and is readable.
-std::string describeUnusableErrorFile(std::string const& errorFile);
+// Why an error file cannot be used, from the cause the library reports: "missing", "not readable", "not a regular
+// file", "too large", "damaged or of an unknown version", or "unreachable: " and why when its path cannot be
+// followed (a symbolic link loop, a name too long); for an internal failure, the text of the exception the results
+// interface threw. detail, when not null, receives what the library says beyond that: the damage or the version
+// found, or the internal failure's cause; empty for the other kinds.
+std::string describeLoadFailure(VELK::ZOXAPI::ZOXLoadFailure const& failure, std::string* detail = nullptr);
 
 // The error file that belongs to a source file in an output directory (the library's naming rule).
 std::string errorFileFor(std::string const& outputDir, std::string const& source);

@@ -5,16 +5,17 @@
 //   zox report [--output-dir DIR] [--language N] [--format text|json|sarif|html] [--output FILE]
 //              [--source-encoding NAME] [--msg-file FILE] [--show-suppressed] [--fail-on-level N]
 //              [--source-root DIR] [--sources-from FILE] [--compile-commands FILE]
-//              [--baseline FILE [--new-only] [--sarif-absent-results]] [--include GLOB]... [--exclude GLOB]...
-//              [--rule LIST]...
-//              [--min-level N] [--stats] [--jobs N] [SOURCE...]
+//              [--baseline FILE [--new-only] [--sarif-absent-results]] [--include GLOB]... [--allow-unmatched]
+//              [--exclude GLOB]... [--rule LIST]... [--min-level N] [--stats] [--jobs N] [SOURCE...]
 //   zox dump ERRORFILE...
 //   zox --version
 //
 // Exit status (kExitHelp below): 0 done; 1 an active diagnostic reached the --fail-on-level level (evaluated on the
 // error files that loaded, on the diagnostics the filters select, and with --new-only on the new ones); 2 a usage
-// or configuration error (a damaged or foreign baseline, a malformed compilation database included); 3 some error files
-// were missing or unusable and the gate was not reached; 4 the output could not be written, or an internal failure.
+// or configuration error (a damaged or foreign baseline, a malformed compilation database, an --include pattern that
+// matches no path of the run, an --output that is an input included), found before anything is written; 3 some
+// error files were missing or unusable and the gate was not reached; 4 the output could not be written, or an
+// internal failure.
 #include "api/ZOX.h"
 
 #include <fcntl.h>
@@ -44,6 +45,7 @@
 #include "OutputSink.h"
 #include "Report.h"
 #include "ReportWriter.h"
+#include "RunChecks.h"
 #include "SarifWriter.h"
 #include "Selection.h"
 #include "TextSafety.h"
@@ -64,7 +66,9 @@ char const* const kExitHelp =
     "  0  done\n"
     "  1  an active diagnostic reached the --fail-on-level level (evaluated on the error files that loaded and the\n"
     "     diagnostics the filters select; with --new-only on the new ones)\n"
-    "  2  usage or configuration error (a damaged or foreign baseline, a malformed compilation database included)\n"
+    "  2  usage or configuration error (a damaged or foreign baseline, a malformed compilation database, an\n"
+    "     --include pattern that matches no source or reported file, an --output that is one of the inputs\n"
+    "     included); nothing is written\n"
     "  3  some error files were missing or unusable (and the --fail-on-level gate was not reached)\n"
     "  4  the output could not be written, or an internal failure\n"
     "\n"
@@ -196,6 +200,7 @@ struct ReportArguments {
   bool newOnly = false;
   bool sarifAbsentResults = false;
   std::vector<std::string> includes;
+  bool allowUnmatched = false;
   std::vector<std::string> excludes;
   std::vector<std::string> rules;
   int minLevel = -1;
@@ -240,6 +245,42 @@ class ReportFile {
   int m_fd = -1;
   std::unique_ptr<R_ReplacingFile> m_replacing;
 };
+
+// The checks that need the loaded results (RunChecks.h): 0 when the run may write its report, else the exit status
+// after saying why. With --allow-unmatched an --include pattern that matches nothing is a warning instead.
+int checkLoadedRun(ReportArguments const& args, zox::MessageCatalog const& catalog, zox::Report const& report,
+                   zox::WriterSettings& settings) {
+  if (!args.output.empty()) {
+    zox::RunInputs inputs;
+    inputs.sourcesFrom = args.sourcesFrom;
+    inputs.compileCommands = args.compileCommands;
+    inputs.messageFile = catalog.fileName();
+    inputs.baseline = args.baseline;
+    inputs.outputDir = args.outputDir;
+    inputs.sources = &args.sources;
+    inputs.reportedFiles = &report.files();
+    std::string const input = zox::inputSameAsOutput(args.output, inputs);
+    if (!input.empty()) {
+      complain("--output '" + args.output + "' is " + input +
+               ", an input of this run: the report would replace it, so nothing is written");
+      return kExitUsage;
+    }
+  }
+  int status = 0;
+  for (std::string const& pattern :
+       zox::unmatchedIncludes(args.includes, args.sources, report.files(), settings.sourceRoot)) {
+    std::string const text = "--include '" + pattern + "' matches none of the source or reported file paths " +
+                             "(as shown, relative to the source root '" + settings.sourceRoot.path() + "')";
+    if (args.allowUnmatched) {
+      complain("warning: " + text);
+      settings.warnings.push_back(text);
+    } else {
+      complain(text + "; correct it, or give --allow-unmatched to report without it");
+      status = kExitUsage;
+    }
+  }
+  return status;
+}
 
 int runReport(ReportArguments args) {
   std::string reason;
@@ -348,6 +389,7 @@ int runReport(ReportArguments args) {
   report.setPreparer([&selection](zox::FileReport& file) { selection.prepare(file); });
   report.load(args.sources, args.outputDir, static_cast<VELK::ZOXAPI::ZOXSourceLanguage>(args.language),
               progress ? &std::cerr : nullptr);
+  if (int const status = checkLoadedRun(args, catalog, report, settings)) return status;
   for (zox::NameClash const& clash : report.clashes()) {
     std::string const text = "sources '" + clash.loadedFor + "' and '" + clash.source + "' share the error file '" +
                              clash.errorFile + "' (it is loaded once, as the error file of '" + clash.loadedFor + "')";
@@ -355,7 +397,8 @@ int runReport(ReportArguments args) {
     settings.warnings.push_back(text);
   }
   for (zox::LoadFailure const& failure : report.failures()) {
-    complain("cannot load error file '" + failure.errorFile + "' of '" + failure.source + "': " + failure.reason);
+    complain("cannot load error file '" + failure.errorFile + "' of '" + failure.source + "': " + failure.reason +
+             (failure.detail.empty() ? "" : " (" + failure.detail + ")"));
   }
 
   settings.outputDirectory = args.outputDir;
@@ -489,7 +532,10 @@ int main(int argc, char** argv) {
   reportCommand->add_option("--format", report.format, "Output format: text (default), json, sarif or html")
       ->check(CLI::IsMember({"text", "json", "sarif", "html"}))
       ->type_name("FORMAT");
-  reportCommand->add_option("--output", report.output, "Write the report to FILE instead of standard output")
+  reportCommand
+      ->add_option("--output", report.output,
+                   "Write the report to FILE instead of standard output; FILE must not be one of the inputs "
+                   "(error files, message file, baseline, source list, compilation database, sources)")
       ->type_name("FILE");
   reportCommand
       ->add_option("--source-encoding", report.sourceEncoding,
@@ -532,15 +578,20 @@ int main(int argc, char** argv) {
       "absent); by default only their count is given");
   reportCommand
       ->add_option("--include", report.includes,
-                   "Report only files whose path (relative to the source root) matches GLOB; repeatable; * ? **")
+                   "Report only files whose path (relative to the source root) matches GLOB; repeatable; * ? **. "
+                   "A GLOB that matches no source or reported file is a usage error")
       ->allow_extra_args(false)
       ->type_name("GLOB");
+  reportCommand->add_flag("--allow-unmatched", report.allowUnmatched,
+                          "An --include GLOB that matches no source or reported file is a warning, not an error");
   reportCommand
       ->add_option("--exclude", report.excludes,
                    "Leave out files whose path (relative to the source root) matches GLOB; repeatable")
       ->allow_extra_args(false)
       ->type_name("GLOB");
-  reportCommand->add_option("--rule", report.rules, "Report only these message numbers and ranges, e.g. 2012,3000-3999")
+  reportCommand
+      ->add_option("--rule", report.rules,
+                   "Report only these message numbers and ranges FIRST-LAST (FIRST <= LAST), e.g. 2012,3000-3999")
       ->allow_extra_args(false)
       ->type_name("LIST");
   CLI::Option* minLevelOption =
