@@ -368,7 +368,7 @@ std::vector<char> Baseline::match(std::vector<CurrentDiagnostic> const& file) {
     }
   }
   std::sort(anchors.begin(), anchors.end());
-  // 2. What is left of each group on either side.
+  // What is left of each group on either side (steps 2 and 3 of Baseline.h).
   for (auto const& entry : groups) {
     Group const& group = entry.second;
     if (group.first == group.last) continue;
@@ -391,9 +391,9 @@ std::vector<char> Baseline::match(std::vector<CurrentDiagnostic> const& file) {
       }
       return members;
     };
-    // a. Both runs read the line and its text changed: the same diagnostic only where its line went.
+    // 2. Both runs read the line and its text changed: the same diagnostic only where its line went.
     pairInPlace(withText, left(1), file, anchors, paired);
-    // b. One of the runs could not read the line: by place alone, as many as there are.
+    // 3. One of the runs could not read the line: by place alone, as many as there are.
     pair(withoutText, left(-1), file, paired, nullptr);
     pair(unmatchedOf(withText), left(0), file, paired, nullptr);
   }
