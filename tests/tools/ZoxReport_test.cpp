@@ -57,11 +57,15 @@ class ReportThreads : public ::testing::Test {
     // The fingerprinter runs on the querying thread, the preparer on the worker: each file's fingerprints must
     // reach the preparer and the visitor with its records.
     report.setFingerprinter([](zox::FileReport& file) {
-      for (ZOXDiagnostic const* d : file.diagnostics) file.fingerprints.push_back("#" + std::to_string(d->line));
+      for (ZOXDiagnostic const* d : file.diagnostics) {
+        zox::Fingerprint f;
+        f.value = static_cast<std::uint64_t>(d->line);
+        file.fingerprints.push_back(f);
+      }
     });
     report.setPreparer([](zox::FileReport& file) {
       std::vector<ZOXDiagnostic*> odd;
-      std::vector<std::string> oddFingerprints;
+      std::vector<zox::Fingerprint> oddFingerprints;
       for (std::size_t i = 0; i < file.diagnostics.size(); ++i) {
         if (file.diagnostics[i]->line % 2 == 0) continue;
         odd.push_back(file.diagnostics[i]);
@@ -79,7 +83,8 @@ class ReportThreads : public ::testing::Test {
         std::string seen = file.path;
         for (std::size_t i = 0; i < file.diagnostics.size(); ++i) {
           ZOXDiagnostic const* d = file.diagnostics[i];
-          seen += " " + std::to_string(d->line) + ":" + std::to_string(d->messageNumber) + file.fingerprints.at(i);
+          seen += " " + std::to_string(d->line) + ":" + std::to_string(d->messageNumber) + "#" +
+                  std::to_string(file.fingerprints.at(i).value);
         }
         w.visited.push_back(seen);
         return visits++ != stopAt;

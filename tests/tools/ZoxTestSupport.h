@@ -55,6 +55,17 @@ inline void writeErrorFile(std::string const& root, std::string const& out, std:
   writer->close();
 }
 
+// The SARIF Multitool's own executable: named by VELK_SARIF_MULTITOOL (scripts/test.sh installs it and sets it),
+// else the npm package's executable in the build folder or on the PATH; empty when there is none.
+inline std::string findMultitool() {
+  if (char const* named = std::getenv("VELK_SARIF_MULTITOOL")) return named;
+  std::string const local =
+      std::string(VELK_BINARY_DIR) + "/sarif-multitool/node_modules/@microsoft/sarif-multitool-linux/Sarif.Multitool";
+  if (std::system(("test -x " + quote(local)).c_str()) == 0) return local;
+  if (std::system("command -v Sarif.Multitool >/dev/null 2>&1") == 0) return "Sarif.Multitool";
+  return "";
+}
+
 // The first violation of the JSON report against tools/zox/zox-report.schema.json; empty when it conforms.
 inline std::string schemaViolation(std::string const& report) {
   rapidjson::Document schemaDocument;

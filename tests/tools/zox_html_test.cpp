@@ -10,6 +10,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QString>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -254,6 +255,71 @@ TEST(ZoxHtmlTest, SourceEncodingAndStatus) {
       EXPECT_NE(html.find("<code>" + c.line + "</code>"), std::string::npos);
     }
   }
+}
+
+// UTF-16 sources are decoded before they are split into lines (the line feed is two bytes there), with or without a
+// byte order mark, and a last byte that begins no whole character shows as U+FFFD. Their fingerprints hash the
+// decoded line texts: the same as those of the source in UTF-8.
+TEST(ZoxHtmlTest, Utf16SourcesAreDecodedBeforeTheyAreSplit) {
+  std::string const text = "int a;\nchar const* s = \"caf\xC3\xA9\";\r\nint \xE2\x82\xAC = 3;\nlast\n";
+  auto const encode = [&text](bool bigEndian, bool mark) {
+    QString const decoded = QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+    std::string bytes = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+    for (QChar const c : decoded) {
+      char const high = static_cast<char>(c.unicode() >> 8), low = static_cast<char>(c.unicode() & 0xFF);
+      bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+  };
+  std::vector<std::string> const shown = {"int a;", "char const* s = &quot;caf\xC3\xA9&quot;;", "int \xE2\x82\xAC = 3;",
+                                          "last"};
+  struct Case {
+    char const* encoding;
+    std::string bytes;
+    std::string tail;  // a last line after "last"; empty: none
+  };
+  Case const cases[] = {
+      {"UTF-16LE", encode(false, false), ""},
+      {"UTF-16LE", encode(false, true), ""},
+      {"UTF-16BE", encode(true, false), ""},
+      {"UTF-16", encode(true, true), ""},
+      {"UTF-16LE", encode(false, false) + "x", "\xEF\xBF\xBD"},
+  };
+  GeneratedProject const project;
+  project.errors("src/wide.c", {{2, 1, 2012, {"s"}, {}, ""}, {4, 1, 2012, {"s"}, {}, ""}});
+  std::string const page = project.dir.file("report.html");
+  auto const fingerprints = [&](std::string const& extra) {
+    velktest::CommandRun const run = velktest::runCommand(
+        "cd " + quote(project.root) + " && " + quote(kZox) + " report --format json --output-dir " +
+        quote(project.out) + " --msg-file " + quote(kMsgFile) + " " + extra + " src/wide.c");
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string found;
+    for (std::size_t at = run.out.find("\"fingerprint\": \""); at != std::string::npos;
+         at = run.out.find("\"fingerprint\": \"", at + 1))
+      found += run.out.substr(at + 16, 16) + " ";
+    return found;
+  };
+  project.source("src/wide.c", text);
+  std::string const inUtf8 = fingerprints("");
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.encoding) + (c.tail.empty() ? "" : " with a byte left over"));
+    project.source("src/wide.c", c.bytes);
+    std::remove(page.c_str());
+    ASSERT_EQ(
+        writeReport(project.out, project.root, "src/wide.c", page, std::string("--source-encoding ") + c.encoding), 0);
+    std::string const html = velktest::readFile(page);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      std::string const id = "f0-L" + std::to_string(i + 1);
+      EXPECT_NE(html.find(id + "\">" + std::to_string(i + 1) + "</a><code>" + shown[i] + "</code>"), std::string::npos)
+          << shown[i];
+    }
+    bool const tail = html.find("f0-L5\">5</a><code>" + c.tail + "</code>") != std::string::npos;
+    EXPECT_EQ(tail, !c.tail.empty());
+    EXPECT_EQ(html.find("f0-L6\""), std::string::npos);
+    EXPECT_EQ(fingerprints(std::string("--source-encoding ") + c.encoding), inUtf8);
+  }
+  // Read byte for byte, the UTF-16 text is other text: other fingerprints.
+  EXPECT_NE(fingerprints(""), inUtf8);
 }
 
 // A FIFO in place of a source is not opened for reading (it would block the report forever): its section says why

@@ -1,12 +1,14 @@
 // The results client zox and file names, run as a process: names that are not valid in the locale's encoding reach
-// the file system byte for byte, sources that name no file are refused, unreachable error files say why, and a dump
-// whose output is lost fails.
+// the file system byte for byte, sources that name no file are refused, unreachable error files say why, paths are
+// shown from the source root whatever their spelling, and a dump whose output is lost fails.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
 
+#include "ZoxTestSupport.h"
 #include "message/M_OutputRavedi.h"
 #include "message/M_ParamType.h"
 #include "support/TestSupport.h"
@@ -115,6 +117,69 @@ TEST(ZoxPathsTest, UnreachableErrorFilesSayWhy) {
         "zox: cannot load error file 'out/" + c.source + ".err' of '" + c.source + "': " + c.reason + "\n";
     EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
   }
+}
+
+// A path is shown relative to the source root however the root was named and the path recorded: through a symbolic
+// link to the root (either way round), with "." and ".." steps (through a directory that is there or one that is
+// not). A path that only shares a string prefix with the root is no path below it. The fingerprint of the same file
+// is the same in every spelling, and holds its line's text (the source is read through the recorded path).
+TEST(ZoxPathsTest, PathsAreShownFromTheSourceRootWhateverTheirSpelling) {
+  velktest::TempDir temp;
+  std::string const real = temp.path() + "/real/proj";
+  std::string const link = temp.path() + "/link";
+  temp.write("real/proj/a.c", "int a;\nint b = 1 / 0;\n");
+  temp.write("real/proj/sub/.keep", "");
+  temp.write("real/pro/.keep", "");
+  temp.write("out/.keep", "");
+  ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+  struct Case {
+    std::string recordedRoot;  // the error file records recordedRoot + "/" + relative
+    std::string relative;
+    std::string sourceRoot;
+    std::string shown;
+  } const cases[] = {
+      {real, "a.c", real, "a.c"},
+      {link, "a.c", real, "a.c"},
+      {real, "a.c", link, "a.c"},
+      {link, "a.c", link, "a.c"},
+      {real, "sub/../a.c", link, "a.c"},
+      {real, "sub/../../proj/./a.c", real, "a.c"},
+      {real, "gone/../../proj//a.c", real, "a.c"},
+      {link, "sub/../a.c", real, "a.c"},
+      {real, "a.c", temp.path() + "/real/pro", real + "/a.c"},
+  };
+  std::string fingerprint;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.recordedRoot + "/" + c.relative + " from " + c.sourceRoot);
+    zoxtest::writeErrorFile(c.recordedRoot, temp.file("out"), c.relative, {{2, 6001, {"b"}}});
+    ZoxRun const run =
+        runZox("/", "",
+               "report --format json --output-dir " + quote(temp.file("out")) + " --msg-file " + quote(kMsgFile) +
+                   " --source-root " + quote(c.sourceRoot) + " " + quote(c.recordedRoot + "/" + c.relative));
+    ASSERT_EQ(run.status, 0) << run.err;
+    nlohmann::json const doc = nlohmann::json::parse(run.out);
+    nlohmann::json const& file = doc.at("files").at(0);
+    EXPECT_EQ(file.at("path"), c.shown);
+    EXPECT_EQ(file.at("diagnostics").at(0).at("fileName"), c.shown);
+    if (c.shown != "a.c") continue;
+    if (fingerprint.empty()) fingerprint = file.at("diagnostics").at(0).at("fingerprint");
+    EXPECT_EQ(file.at("diagnostics").at(0).at("fingerprint"), fingerprint);
+    ZoxRun const text =
+        runZox("/", "",
+               "report --output-dir " + quote(temp.file("out")) + " --msg-file " + quote(kMsgFile) + " --source-root " +
+                   quote(c.sourceRoot) + " " + quote(c.recordedRoot + "/" + c.relative));
+    EXPECT_EQ(text.out.compare(0, 8, "a.c:2:1:"), 0) << text.out;
+  }
+  // Without the source the fingerprint is another one: this one held the line's text.
+  ASSERT_EQ(std::remove((real + "/a.c").c_str()), 0);
+  zoxtest::writeErrorFile(real, temp.file("out"), "a.c", {{2, 6001, {"b"}}});
+  ZoxRun const unread = runZox("/", "",
+                               "report --format json --output-dir " + quote(temp.file("out")) + " --msg-file " +
+                                   quote(kMsgFile) + " --source-root " + quote(link) + " " + quote(real + "/a.c"));
+  ASSERT_EQ(unread.status, 0) << unread.err;
+  nlohmann::json const doc = nlohmann::json::parse(unread.out);
+  EXPECT_EQ(doc.at("files").at(0).at("path"), "a.c");
+  EXPECT_NE(doc.at("files").at(0).at("diagnostics").at(0).at("fingerprint"), fingerprint);
 }
 
 // A dump that cannot be written (standard output closed, or a full device) fails with a message, like a report.

@@ -208,7 +208,7 @@ TEST(ZoxReportTest, JsonHoldsEveryRecordFieldAndTheSummary) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(schemaViolation(run.out), "");
   json const doc = json::parse(run.out);
-  EXPECT_EQ(doc.at("formatVersion"), 2);
+  EXPECT_EQ(doc.at("formatVersion"), 3);
   EXPECT_EQ(doc.at("tool").at("version"), VELK_ZOX_VERSION);
   EXPECT_EQ(doc.at("messageTexts"), true);
 
@@ -640,14 +640,26 @@ TEST(ZoxReportTest, AnyBytesGiveWellFormedOutputInEveryForm) {
   EXPECT_NE(dump.out.find("parameter 1: text \"two\\nlines\\ttab\\x01ctl\"\n"), std::string::npos);
 }
 
-// Fingerprints depend on the path below the source root, the rule, the parameters and the occurrence among equal
-// diagnostics: not on the working directory, not on the line.
+// Fingerprints depend on the path below the source root, the rule, the parameters and, where the source can be read,
+// the text of the diagnostic's line (white space aside) and the occurrence among equal diagnostics on lines of that
+// text; without the source, the occurrence among equal diagnostics. Not on the working directory, not on the line.
 TEST(ZoxReportTest, FingerprintsStayAcrossWorkingDirectoriesAndMovedLines) {
   WrittenProject project;
-  auto writeWithOffset = [&project](int offset) {
+  auto writeWithOffset = [&project](int offset, bool withSource) {
     project.write("src/a.c", {{"src/a.c", 10 + offset, 1, 2012, {"x"}},
                               {"src/a.c", 20 + offset, 1, 2012, {"y"}},
                               {"src/a.c", 30 + offset, 1, 2012, {"y"}}});
+    std::string const file = project.root + "/src/a.c";
+    std::remove(file.c_str());
+    if (!withSource) return;
+    // Lines moved down by offset; the last two have the same text but for white space, which changes too.
+    std::vector<std::string> lines(40 + offset, "// filler");
+    lines[9 + offset] = "int x = 0;";
+    lines[19 + offset] = offset ? "y ();" : "  y();";
+    lines[29 + offset] = offset ? "y();\r" : "\ty( ) ;";
+    std::string text;
+    for (std::string const& line : lines) text += line + "\n";
+    project.dir.write("project/src/a.c", text);
   };
   std::string const source = quote(project.root + "/src/a.c");
   struct Place {
@@ -659,26 +671,45 @@ TEST(ZoxReportTest, FingerprintsStayAcrossWorkingDirectoriesAndMovedLines) {
       {project.root + "/src", "--source-root .."},
       {"/", "--source-root " + quote(project.root)},
   };
-  std::vector<std::string> reference;
-  for (int offset : {0, 3}) {
-    writeWithOffset(offset);
-    for (Place const& place : places) {
-      SCOPED_TRACE(place.dir + " " + place.option + " offset " + std::to_string(offset));
-      ZoxRun const jsonRun = runZox(project.reportArgs("--format json " + place.option, source), place.dir);
-      ASSERT_EQ(jsonRun.status, 0) << jsonRun.err;
-      json const doc = json::parse(jsonRun.out);
-      std::vector<std::string> fingerprints;
-      for (json const& record : fileDiagnostics(doc, "src/a.c")) fingerprints.push_back(record.at("fingerprint"));
-      ZoxRun const sarif = runZox(project.reportArgs("--format sarif " + place.option, source), place.dir);
-      json const log = json::parse(sarif.out);
-      std::vector<std::string> sarifFingerprints;
-      for (json const& result : log.at("runs")[0].at("results"))
-        sarifFingerprints.push_back(result.at("partialFingerprints").at("zoxDiagnostic/v1"));
-      EXPECT_EQ(sarifFingerprints, fingerprints);
-      ASSERT_EQ(fingerprints.size(), 3u);
-      EXPECT_EQ(std::set<std::string>(fingerprints.begin(), fingerprints.end()).size(), 3u);  // equal ones differ
-      if (reference.empty()) reference = fingerprints;
-      EXPECT_EQ(fingerprints, reference);
+  std::vector<std::string> withoutSource;
+  for (bool withSource : {false, true}) {
+    std::vector<std::string> reference;
+    std::vector<std::string> groups;
+    for (int offset : {0, 3}) {
+      writeWithOffset(offset, withSource);
+      for (Place const& place : places) {
+        SCOPED_TRACE(place.dir + " " + place.option + " offset " + std::to_string(offset) +
+                     (withSource ? " with the source" : " without the source"));
+        ZoxRun const jsonRun = runZox(project.reportArgs("--format json " + place.option, source), place.dir);
+        ASSERT_EQ(jsonRun.status, 0) << jsonRun.err;
+        json const doc = json::parse(jsonRun.out);
+        std::vector<std::string> fingerprints;
+        groups.clear();
+        for (json const& record : fileDiagnostics(doc, "src/a.c")) {
+          fingerprints.push_back(record.at("fingerprint"));
+          groups.push_back(record.at("groupKey"));
+        }
+        ZoxRun const sarif = runZox(project.reportArgs("--format sarif " + place.option, source), place.dir);
+        json const log = json::parse(sarif.out);
+        std::vector<std::string> sarifFingerprints;
+        for (json const& result : log.at("runs")[0].at("results")) {
+          sarifFingerprints.push_back(result.at("partialFingerprints").at("zoxDiagnostic/v2"));
+          EXPECT_EQ(result.at("partialFingerprints").size(), 1u);
+          EXPECT_EQ(result.at("properties").at("groupKey"), groups.at(sarifFingerprints.size() - 1));
+        }
+        EXPECT_EQ(sarifFingerprints, fingerprints);
+        ASSERT_EQ(fingerprints.size(), 3u);
+        EXPECT_EQ(std::set<std::string>(fingerprints.begin(), fingerprints.end()).size(), 3u);  // equal ones differ
+        EXPECT_NE(groups[0], groups[1]);
+        EXPECT_EQ(groups[1], groups[2]);  // equal diagnostics share their group key
+        if (reference.empty()) reference = fingerprints;
+        EXPECT_EQ(fingerprints, reference);
+      }
+    }
+    if (!withSource) withoutSource = reference;
+    if (withSource) {
+      // The line texts make other fingerprints than the occurrences alone.
+      for (std::size_t i = 0; i < 3; ++i) EXPECT_NE(reference.at(i), withoutSource.at(i));
     }
   }
 }
@@ -743,7 +774,7 @@ TEST(ZoxSarifTest, OneRunWithRulesResultsSuppressionsAndFingerprints) {
     int const index = r.at("ruleIndex");
     ASSERT_LT(static_cast<std::size_t>(index), rules.size());
     EXPECT_EQ(rules[static_cast<std::size_t>(index)].at("id"), r.at("ruleId"));
-    EXPECT_TRUE(fingerprints.insert(r.at("partialFingerprints").at("zoxDiagnostic/v1").get<std::string>()).second);
+    EXPECT_TRUE(fingerprints.insert(r.at("partialFingerprints").at("zoxDiagnostic/v2").get<std::string>()).second);
     json const& physical = r.at("locations")[0].at("physicalLocation");
     std::string const uri = physical.at("artifactLocation").at("uri");
     int const line = physical.at("region").at("startLine");
@@ -789,17 +820,6 @@ TEST(ZoxSarifTest, OneRunWithRulesResultsSuppressionsAndFingerprints) {
   EXPECT_EQ(again.out, run.out);
 }
 
-// The SARIF Multitool's own executable: named by VELK_SARIF_MULTITOOL (scripts/test.sh installs it and sets it),
-// else the npm package's executable in the build folder or on the PATH; empty when there is none.
-std::string findMultitool() {
-  if (char const* named = std::getenv("VELK_SARIF_MULTITOOL")) return named;
-  std::string const local =
-      std::string(VELK_BINARY_DIR) + "/sarif-multitool/node_modules/@microsoft/sarif-multitool-linux/Sarif.Multitool";
-  if (std::system(("test -x " + quote(local)).c_str()) == 0) return local;
-  if (std::system("command -v Sarif.Multitool >/dev/null 2>&1") == 0) return "Sarif.Multitool";
-  return "";
-}
-
 // Validates a SARIF log with the SARIF and GitHub rule sets; returns the findings at level error or warning.
 std::vector<std::string> multitoolFindings(std::string const& tool, std::string const& sarif) {
   velktest::TempDir temp;
@@ -828,7 +848,7 @@ std::vector<std::string> multitoolFindings(std::string const& tool, std::string 
 }
 
 TEST(ZoxSarifTest, GitHubRulesAcceptTheExampleAndAWrittenProject) {
-  std::string const tool = findMultitool();
+  std::string const tool = zoxtest::findMultitool();
   if (tool.empty()) GTEST_SKIP() << "SARIF Multitool not installed (scripts/test.sh installs it)";
   ZoxRun const example = runZox(reportArgs("--format sarif " + kSources));
   ASSERT_EQ(example.status, 0) << example.err;

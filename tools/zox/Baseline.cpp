@@ -4,10 +4,15 @@
 #include <rapidjson/reader.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
+#include <iterator>
+#include <map>
 #include <tuple>
 
+#include "Fingerprints.h"
 #include "JsonPath.h"
 
 namespace zox {
@@ -23,8 +28,8 @@ char const* const kSarifRecord = "/runs/#/results/#";
 char const* const kSarifLocation = "/locations/#";
 
 bool isFingerprint(std::string const& text) {
-  if (text.size() != 16) return false;
-  return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  std::uint64_t hash;
+  return parseHex16(text, hash);
 }
 
 int hexValue(char c) {
@@ -77,8 +82,17 @@ class Collector : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Collect
   bool EndObject(rapidjson::SizeType) { return close(); }
   bool EndArray(rapidjson::SizeType) { return close(); }
 
-  std::vector<std::uint64_t> fingerprints;
+  // The first pass's record of each diagnostic: fingerprint, group key (0 when none) and line.
+  struct Kept {
+    std::uint64_t fingerprint;
+    std::uint64_t group;
+    int line;
+  };
+  std::vector<Kept> kept;
   std::vector<BaselineRecord> records;
+  std::size_t firstWithoutGroup = 0;  // numbered from 1; 0 when every record has a group key
+  std::size_t firstSarifV1 = 0;       // the first result with only a "zoxDiagnostic/v1" fingerprint
+  std::size_t firstSarifV2 = 0;       // the first result with a "zoxDiagnostic/v2" fingerprint
   std::string error;
   bool sawFormatVersion = false;
   bool sawRuns = false;
@@ -96,9 +110,11 @@ class Collector : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Collect
     if (!array && path == "/runs/#") ++runs;
     if (!array && (path == kJsonRecord || path == kSarifRecord)) {
       m_record = BaselineRecord();
+      m_legacyFingerprint.clear();
       m_recordBase = path.size();
       m_inRecord = true;
       m_absent = false;
+      m_sarifV2 = false;
       m_locations = 0;
     }
     if (!array && m_inRecord && path.compare(m_recordBase, std::string::npos, kSarifLocation) == 0) ++m_locations;
@@ -121,6 +137,13 @@ class Collector : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Collect
   bool finishRecord() {
     if (m_absent) return true;
     std::size_t const index = m_count++;
+    if (m_record.fingerprint.empty()) {
+      // A SARIF result of an earlier version.
+      m_record.fingerprint = std::move(m_legacyFingerprint);
+      if (isFingerprint(m_record.fingerprint) && firstSarifV1 == 0) firstSarifV1 = index + 1;
+    } else if (m_sarifV2 && firstSarifV2 == 0) {
+      firstSarifV2 = index + 1;
+    }
     if (!isFingerprint(m_record.fingerprint)) {
       error = "diagnostic " + std::to_string(index + 1) + " has no fingerprint of zox";
       return false;
@@ -129,8 +152,15 @@ class Collector : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Collect
       error = "diagnostic " + std::to_string(index + 1) + " has no rule id of zox";
       return false;
     }
+    std::uint64_t group = 0;
+    if (!parseHex16(m_record.groupKey, group)) {
+      m_record.groupKey.clear();
+      if (firstWithoutGroup == 0) firstWithoutGroup = index + 1;
+    }
     if (!m_wanted) {
-      fingerprints.push_back(std::strtoull(m_record.fingerprint.c_str(), nullptr, 16));
+      std::uint64_t fingerprint = 0;
+      parseHex16(m_record.fingerprint, fingerprint);
+      kept.push_back({fingerprint, group, m_record.line});
     } else if (index < m_wanted->size() && (*m_wanted)[index]) {
       records.push_back(std::move(m_record));
     }
@@ -167,8 +197,15 @@ class Collector : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Collect
     if (path == "/formatVersion") sawFormatVersion = true;
     std::string const member = recordMember();
     if (member.empty()) return;
-    if (member == "/fingerprint" || member == "/partialFingerprints/zoxDiagnostic/v1") {
+    if (member == "/fingerprint") {
       m_record.fingerprint = std::move(text);
+    } else if (member == "/partialFingerprints/zoxDiagnostic/v2") {
+      m_record.fingerprint = std::move(text);
+      m_sarifV2 = true;
+    } else if (member == "/partialFingerprints/zoxDiagnostic/v1") {
+      m_legacyFingerprint = std::move(text);
+    } else if (member == "/groupKey" || member == "/properties/groupKey") {
+      m_record.groupKey = std::move(text);
     } else if (member == "/ruleId") {
       m_record.ruleId = std::move(text);
     } else if (member == "/fileName") {
@@ -191,7 +228,9 @@ class Collector : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Collect
   bool m_inRecord = false;
   std::size_t m_recordBase = 0;
   BaselineRecord m_record;
+  std::string m_legacyFingerprint;  // SARIF "zoxDiagnostic/v1"
   bool m_absent = false;
+  bool m_sarifV2 = false;
   int m_locations = 0;
 };
 
@@ -230,8 +269,14 @@ bool Baseline::read(std::string const& file, int runLanguage, std::string& error
       error = name + " is not a report of zox (its tool is '" + collector.toolName + "')";
       return false;
     }
-    if (collector.formatVersion != 2) {
-      error = name + " has format version " + std::to_string(collector.formatVersion) + "; zox reads version 2";
+    if (collector.formatVersion != 2 && collector.formatVersion != 3) {
+      error = name + " has format version " + std::to_string(collector.formatVersion) + "; zox reads versions 2 and 3";
+      return false;
+    }
+    m_legacy = collector.formatVersion == 2;
+    if (!m_legacy && collector.firstWithoutGroup != 0) {
+      error = name + " is not a report of zox: diagnostic " + std::to_string(collector.firstWithoutGroup) +
+              " has no group key";
       return false;
     }
   } else if (collector.sawRuns && !collector.sawFormatVersion) {
@@ -243,6 +288,19 @@ bool Baseline::read(std::string const& file, int runLanguage, std::string& error
       error = name + " is not a report of zox (its tool is '" + collector.driverName + "')";
       return false;
     }
+    if (collector.firstSarifV1 != 0 && collector.firstSarifV2 != 0) {
+      error = name + " is not a report of zox: diagnostic " +
+              std::to_string(std::max(collector.firstSarifV1, collector.firstSarifV2)) +
+              " has a fingerprint of another version than diagnostic " +
+              std::to_string(std::min(collector.firstSarifV1, collector.firstSarifV2));
+      return false;
+    }
+    m_legacy = collector.firstSarifV2 == 0;
+    if (!m_legacy && collector.firstWithoutGroup != 0) {
+      error = name + " is not a report of zox: diagnostic " + std::to_string(collector.firstWithoutGroup) +
+              " has no group key";
+      return false;
+    }
   } else {
     error = name + " is neither a JSON nor a SARIF report of zox";
     return false;
@@ -250,34 +308,180 @@ bool Baseline::read(std::string const& file, int runLanguage, std::string& error
 
   m_file = file;
   m_runLanguage = runLanguage;
-  m_entries.clear();
-  m_entries.reserve(collector.fingerprints.size());
-  for (std::size_t i = 0; i < collector.fingerprints.size(); ++i) {
-    m_entries.emplace_back(collector.fingerprints[i], static_cast<std::uint32_t>(i));
+  m_records.clear();
+  m_records.reserve(collector.kept.size());
+  for (std::size_t i = 0; i < collector.kept.size(); ++i) {
+    Collector::Kept const& kept = collector.kept[i];
+    m_records.push_back({kept.fingerprint, kept.group, kept.line, static_cast<std::uint32_t>(i)});
   }
-  std::sort(m_entries.begin(), m_entries.end());
-  m_matched.assign(m_entries.size(), 0);
+  std::sort(m_records.begin(), m_records.end(), [](Entry const& a, Entry const& b) {
+    return std::tie(a.group, a.line, a.index) < std::tie(b.group, b.line, b.index);
+  });
+  m_byFingerprint.clear();
+  m_byFingerprint.reserve(m_records.size());
+  for (std::size_t i = 0; i < m_records.size(); ++i)
+    m_byFingerprint.emplace_back(m_records[i].fingerprint, static_cast<std::uint32_t>(i));
+  std::sort(m_byFingerprint.begin(), m_byFingerprint.end());
+  m_matched.assign(m_records.size(), 0);
   return true;
 }
 
-bool Baseline::match(std::string const& fingerprint) {
-  if (!isFingerprint(fingerprint)) return false;
-  std::pair<std::uint64_t, std::uint32_t> const first(std::strtoull(fingerprint.c_str(), nullptr, 16), 0);
-  for (auto entry = std::lower_bound(m_entries.begin(), m_entries.end(), first);
-       entry != m_entries.end() && entry->first == first.first; ++entry) {
-    if (!m_matched[entry->second]) {
-      m_matched[entry->second] = 1;
-      return true;
+std::vector<char> Baseline::match(std::vector<CurrentDiagnostic> const& file) {
+  std::vector<char> paired(file.size(), 0);
+  if (m_legacy) {
+    matchLegacy(file, paired);
+    return paired;
+  }
+  // The members of each group, in report order (which is line order), and the group's baseline records.
+  struct Group {
+    std::vector<std::size_t> members;
+    std::vector<Entry>::const_iterator first, last;
+  };
+  std::map<std::uint64_t, Group> groups;
+  for (std::size_t i = 0; i < file.size(); ++i) groups[file[i].fingerprint.group].members.push_back(i);
+  for (auto& entry : groups) {
+    auto const range = std::equal_range(m_records.cbegin(), m_records.cend(), Entry{0, entry.first, 0, 0},
+                                        [](Entry const& a, Entry const& b) { return a.group < b.group; });
+    entry.second.first = range.first;
+    entry.second.last = range.second;
+  }
+  // 1. By line text: each text's members against the baseline's members of the same group and text. Their pairs
+  // are the anchors (baseline line, current line) that say where the lines of the file went.
+  Anchors anchors;
+  for (auto const& entry : groups) {
+    Group const& group = entry.second;
+    if (group.first == group.last) continue;
+    std::map<std::uint64_t, std::vector<std::size_t>> byText;
+    for (std::size_t i : group.members) {
+      if (file[i].fingerprint.lineText) byText[file[i].fingerprint.lineKey].push_back(i);
+    }
+    for (auto const& text : byText) {
+      std::vector<std::uint32_t> positions;
+      for (int occurrence = 0;; ++occurrence) {
+        std::uint32_t const position = find(occurrenceFingerprint(text.first, occurrence), entry.first);
+        if (position == kNone) break;
+        positions.push_back(position);
+      }
+      // The occurrences come in the baseline's report order; pairing wants them by line.
+      std::sort(positions.begin(), positions.end());
+      pair(positions, text.second, file, paired, &anchors);
     }
   }
-  return false;
+  std::sort(anchors.begin(), anchors.end());
+  // What is left of each group on either side (steps 2 and 3 of Baseline.h).
+  for (auto const& entry : groups) {
+    Group const& group = entry.second;
+    if (group.first == group.last) continue;
+    // A baseline record without a line text has the legacy fingerprint of its occurrence in the group.
+    std::vector<std::uint64_t> legacy;
+    for (int occurrence = 0; occurrence < group.last - group.first; ++occurrence)
+      legacy.push_back(occurrenceFingerprint(entry.first, occurrence));
+    std::sort(legacy.begin(), legacy.end());
+    std::vector<std::uint32_t> withText, withoutText;
+    for (auto at = group.first; at != group.last; ++at) {
+      std::uint32_t const position = static_cast<std::uint32_t>(at - m_records.cbegin());
+      if (m_matched[position]) continue;
+      (std::binary_search(legacy.begin(), legacy.end(), at->fingerprint) ? withoutText : withText).push_back(position);
+    }
+    // The members not yet paired: all (-1), those with a line text (1) or those without (0).
+    auto const left = [&](int text) {
+      std::vector<std::size_t> members;
+      for (std::size_t i : group.members) {
+        if (!paired[i] && (text < 0 || static_cast<int>(file[i].fingerprint.lineText) == text)) members.push_back(i);
+      }
+      return members;
+    };
+    // 2. Both runs read the line and its text changed: the same diagnostic only where its line went.
+    pairInPlace(withText, left(1), file, anchors, paired);
+    // 3. One of the runs could not read the line: by place alone, as many as there are.
+    pair(withoutText, left(-1), file, paired, nullptr);
+    pair(unmatchedOf(withText), left(0), file, paired, nullptr);
+  }
+  return paired;
+}
+
+std::uint32_t Baseline::find(std::uint64_t fingerprint, std::uint64_t group) const {
+  for (auto at = std::lower_bound(m_byFingerprint.begin(), m_byFingerprint.end(),
+                                  std::make_pair(fingerprint, std::uint32_t(0)));
+       at != m_byFingerprint.end() && at->first == fingerprint; ++at) {
+    if (m_records[at->second].group == group && !m_matched[at->second]) return at->second;
+  }
+  return kNone;
+}
+
+std::vector<std::uint32_t> Baseline::unmatchedOf(std::vector<std::uint32_t> const& positions) const {
+  std::vector<std::uint32_t> left;
+  for (std::uint32_t position : positions) {
+    if (!m_matched[position]) left.push_back(position);
+  }
+  return left;
+}
+
+void Baseline::pair(std::vector<std::uint32_t> const& positions, std::vector<std::size_t> const& members,
+                    std::vector<CurrentDiagnostic> const& file, std::vector<char>& paired, Anchors* anchors) {
+  if (positions.empty() || members.empty()) return;
+  std::vector<int> before;
+  before.reserve(positions.size());
+  for (std::uint32_t position : positions) before.push_back(m_records[position].line);
+  std::vector<int> after;
+  after.reserve(members.size());
+  for (std::size_t i : members) after.push_back(file[i].line);
+  for (auto const& p : alignByPlace(before, after)) {
+    m_matched[positions[p.first]] = 1;
+    paired[members[p.second]] = 1;
+    if (anchors) anchors->emplace_back(before[p.first], after[p.second]);
+  }
+}
+
+void Baseline::pairInPlace(std::vector<std::uint32_t> const& positions, std::vector<std::size_t> const& members,
+                           std::vector<CurrentDiagnostic> const& file, Anchors const& anchors,
+                           std::vector<char>& paired) {
+  std::size_t next = 0;  // members before it are paired or passed: pairs keep their order
+  for (std::uint32_t position : positions) {
+    int const line = m_records[position].line;
+    // Where the line went: moved as the nearest anchors below and above it moved, when they moved alike (not moved
+    // in a file without anchors). Between two anchors that moved apart, lines were inserted or removed: its place
+    // is not known.
+    long long shift = 0;
+    auto const below = std::lower_bound(anchors.begin(), anchors.end(), std::make_pair(line, INT_MIN));
+    if (below != anchors.end()) shift = static_cast<long long>(below->second) - below->first;
+    if (below != anchors.begin()) {
+      auto const above = std::prev(below);
+      long long const aboveShift = static_cast<long long>(above->second) - above->first;
+      if (below != anchors.end() && aboveShift != shift) continue;
+      shift = aboveShift;
+    }
+    for (std::size_t k = next; k < members.size(); ++k) {
+      long long const at = file[members[k]].line;
+      if (at - line != shift) continue;
+      m_matched[position] = 1;
+      paired[members[k]] = 1;
+      next = k + 1;
+      break;
+    }
+  }
+}
+
+void Baseline::matchLegacy(std::vector<CurrentDiagnostic> const& file, std::vector<char>& paired) {
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    std::uint64_t const wanted = file[i].fingerprint.legacy;
+    for (auto at =
+             std::lower_bound(m_byFingerprint.begin(), m_byFingerprint.end(), std::make_pair(wanted, std::uint32_t(0)));
+         at != m_byFingerprint.end() && at->first == wanted; ++at) {
+      if (!m_matched[at->second]) {
+        m_matched[at->second] = 1;
+        paired[i] = 1;
+        break;
+      }
+    }
+  }
 }
 
 std::vector<BaselineRecord> const& Baseline::unmatched(std::string& error) {
   m_unmatched.clear();
   if (std::find(m_matched.begin(), m_matched.end(), 0) == m_matched.end()) return m_unmatched;
   std::vector<char> wanted(m_matched.size());
-  for (std::size_t i = 0; i < wanted.size(); ++i) wanted[i] = !m_matched[i];
+  for (std::size_t i = 0; i < m_records.size(); ++i) wanted[m_records[i].index] = !m_matched[i];
   // The file was checked by read(); reading it again fails only when it changed in between.
   Collector collector(m_runLanguage, &wanted);
   std::string const name = "the baseline '" + m_file + "'";
@@ -291,6 +495,108 @@ std::vector<BaselineRecord> const& Baseline::unmatched(std::string& error) {
     return std::tie(a.path, a.line, a.column, a.ruleId) < std::tie(b.path, b.line, b.column, b.ruleId);
   });
   return m_unmatched;
+}
+
+namespace {
+
+// A pairing's cost: the sum of the changes of the shift (after - before) from one pair to the next, then the sum of
+// the shifts.
+struct Cost {
+  long long variation;
+  long long moved;
+  bool operator<(Cost const& other) const {
+    return variation != other.variation ? variation < other.variation : moved < other.moved;
+  }
+};
+
+}  // namespace
+
+std::vector<std::pair<std::size_t, std::size_t>> alignByPlace(std::vector<int> const& before,
+                                                              std::vector<int> const& after) {
+  std::vector<std::pair<std::size_t, std::size_t>> pairs;
+  // The shorter list is a, the longer b: every entry of a is paired, w = |b| - |a| + 1 entries of b are its
+  // candidates (the i-th entry of a takes one of b[i, i + w)).
+  bool const swapped = before.size() > after.size();
+  std::vector<int> const& a = swapped ? after : before;
+  std::vector<int> const& b = swapped ? before : after;
+  std::size_t const m = a.size();
+  std::size_t const w = b.size() - m + 1;
+  auto const emit = [&](std::size_t i, std::size_t j) { pairs.emplace_back(swapped ? j : i, swapped ? i : j); };
+  if (m == 0) return pairs;
+  if (w == 1 || m * w > kAlignBudget) {
+    for (std::size_t i = 0; i < m; ++i) emit(i, i);
+    return pairs;
+  }
+  // Row i holds the best cost of pairing a[0..i] with a[i] taking b[i + k], k < w, and the k of a[i - 1] it
+  // follows. The cost added by a pair is |x - y|, x its shift and y the shift of the pair before; the rows are
+  // computed in O(w) each: the k' whose shift y is at most x form a prefix (b and a are sorted), whose minimum of
+  // cost - y grows with the prefix, and the others a window whose minimum of cost + y a monotone queue keeps.
+  std::vector<Cost> previous(w), current(w);
+  std::vector<std::uint32_t> from(m * w, 0);
+  for (std::size_t k = 0; k < w; ++k) {
+    long long const x = static_cast<long long>(b[k]) - a[0];
+    previous[k] = {0, std::llabs(x)};
+  }
+  std::deque<std::size_t> window;
+  for (std::size_t i = 1; i < m; ++i) {
+    long long const step = static_cast<long long>(a[i]) - a[i - 1];
+    auto const shiftBefore = [&](std::size_t k) { return static_cast<long long>(b[i - 1 + k]) - a[i - 1]; };
+    auto const below = [&](std::size_t k) {  // cost - y of the pair a[i - 1], b[i - 1 + k]
+      return Cost{previous[k].variation - shiftBefore(k), previous[k].moved};
+    };
+    auto const above = [&](std::size_t k) { return Cost{previous[k].variation + shiftBefore(k), previous[k].moved}; };
+    window.clear();
+    std::size_t prefix = 0;  // k' < prefix have y <= x
+    bool havePrefix = false;
+    Cost prefixBest{0, 0};
+    std::size_t prefixArg = 0;
+    for (std::size_t k = 0; k < w; ++k) {
+      long long const x = static_cast<long long>(b[i + k]) - a[i];
+      while (!window.empty() && !(above(window.back()) < above(k))) window.pop_back();
+      window.push_back(k);
+      // y <= x, that is b[i - 1 + k'] <= b[i + k] - step.
+      while (prefix <= k && static_cast<long long>(b[i - 1 + prefix]) <= static_cast<long long>(b[i + k]) - step) {
+        Cost const c = below(prefix);
+        if (!havePrefix || c < prefixBest) {
+          prefixBest = c;
+          prefixArg = prefix;
+          havePrefix = true;
+        }
+        ++prefix;
+      }
+      while (!window.empty() && window.front() < prefix) window.pop_front();
+      Cost best{0, 0};
+      std::size_t arg = 0;
+      bool have = false;
+      if (havePrefix) {
+        best = {prefixBest.variation + x, prefixBest.moved};
+        arg = prefixArg;
+        have = true;
+      }
+      if (!window.empty()) {
+        Cost const c = above(window.front());
+        Cost const candidate{c.variation - x, c.moved};
+        if (!have || candidate < best) {
+          best = candidate;
+          arg = window.front();
+        }
+      }
+      current[k] = {best.variation, best.moved + std::llabs(x)};
+      from[i * w + k] = static_cast<std::uint32_t>(arg);
+    }
+    previous.swap(current);
+  }
+  std::size_t k = 0;
+  for (std::size_t candidate = 1; candidate < w; ++candidate) {
+    if (previous[candidate] < previous[k]) k = candidate;
+  }
+  std::vector<std::size_t> taken(m);
+  for (std::size_t i = m; i-- > 0;) {
+    taken[i] = i + k;
+    if (i > 0) k = from[i * w + k];
+  }
+  for (std::size_t i = 0; i < m; ++i) emit(i, taken[i]);
+  return pairs;
 }
 
 }  // namespace zox

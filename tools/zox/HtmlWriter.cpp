@@ -1,27 +1,23 @@
 // The HTML form of a report (see HtmlWriter.h).
 #include "HtmlWriter.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QtCore/QByteArray>
 #include <QtCore/QCryptographicHash>
-#include <QtCore/QTextCodec>
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "SourceLines.h"
 #include "TextSafety.h"
 #include "ZoxVersion.h"
-#include "text/U_FileInput.h"
 
 using VELK::ZOXAPI::ZOXDiagnostic;
 using VELK::ZOXAPI::ZOXFormatMessageText;
@@ -88,102 +84,6 @@ void appendEscaped(std::string& out, char const* p, std::size_t n) {
   out.append(p + run, n - run);
 }
 
-// The number of bytes at the end of text[0...size) that start a UTF-8 sequence without completing it.
-std::size_t incompleteTail(std::string const& text) {
-  std::size_t back = 0;
-  while (back < 3 && back < text.size()) {
-    unsigned char const c = static_cast<unsigned char>(text[text.size() - 1 - back]);
-    if ((c & 0xC0) != 0x80) {
-      std::size_t const need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-      return need > back + 1 ? back + 1 : 0;
-    }
-    ++back;
-  }
-  return 0;
-}
-
-// Reads a file line by line through a fixed buffer; lines are cut after kHtmlLineLimit bytes.
-class SourceLines {
- public:
-  // codec: the encoding of the file, null for UTF-8.
-  SourceLines(std::string const& path, QTextCodec* codec) {
-    if (codec) m_decoder.reset(codec->makeDecoder());
-    // Only a regular file is read, and it is opened without blocking: a FIFO or a device in place of a source
-    // must not stop the report.
-    U_FileInputStatus status = U_FileInputStatus::kOpened;
-    std::uint64_t size = 0;
-    m_fd = U_openRegularFileDescriptor(U_String(path), U_noSizeLimit, &status, &size);
-    if (m_fd >= 0) return;
-    if (status == U_FileInputStatus::kMissing)
-      m_error = std::strerror(ENOENT);
-    else
-      m_error = std::string("it is ") + U_describeFileInputStatus(status);
-  }
-  ~SourceLines() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  SourceLines(SourceLines const&) = delete;
-  SourceLines& operator=(SourceLines const&) = delete;
-
-  // Why the file cannot be read; empty when it can (so far).
-  std::string const& error() const { return m_error; }
-
-  // The next line without its line break (and without a carriage return before it); cut is the number of bytes
-  // left out. False at the end of the file or on a read error.
-  bool next(std::string& line, std::size_t& cut) {
-    line.clear();
-    cut = 0;
-    bool any = false;
-    for (;;) {
-      if (m_pos == m_size && !fill()) return any;
-      any = true;
-      char const* const start = m_buffer.data() + m_pos;
-      auto const* newline = static_cast<char const*>(std::memchr(start, '\n', m_size - m_pos));
-      std::size_t const length = newline ? static_cast<std::size_t>(newline - start) : m_size - m_pos;
-      std::size_t const room = kHtmlLineLimit - std::min(line.size(), kHtmlLineLimit);
-      std::size_t const take = std::min(length, room);
-      line.append(start, take);
-      cut += length - take;
-      m_pos += length;
-      if (newline) {
-        ++m_pos;
-        break;
-      }
-    }
-    if (cut == 0 && !line.empty() && line.back() == '\r') line.pop_back();
-    if (m_decoder) {
-      // Decoded line by line with one decoder per file, so encodings with shift states carry over.
-      line = m_decoder->toUnicode(line.data(), static_cast<int>(line.size())).toUtf8().toStdString();
-    } else if (cut > 0) {
-      std::size_t const tail = incompleteTail(line);
-      line.resize(line.size() - tail);
-      cut += tail;
-    }
-    return true;
-  }
-
- private:
-  bool fill() {
-    if (m_fd < 0 || !m_error.empty()) return false;
-    m_buffer.resize(kChunk);
-    for (;;) {
-      ssize_t const n = ::read(m_fd, &m_buffer[0], m_buffer.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) m_error = std::strerror(errno);
-      m_pos = 0;
-      m_size = n > 0 ? static_cast<std::size_t>(n) : 0;
-      return n > 0;
-    }
-  }
-
-  int m_fd = -1;
-  std::unique_ptr<QTextDecoder> m_decoder;
-  std::string m_error;
-  std::string m_buffer;
-  std::size_t m_pos = 0;
-  std::size_t m_size = 0;
-};
-
 struct FileEntry {
   std::string path;   // as the results interface gives it
   std::string shown;  // relative to the source root when below it
@@ -241,8 +141,8 @@ std::vector<std::size_t> mostReported(std::vector<Entry> const& entries, Name na
 
 class HtmlWriter : public FormWriter {
  public:
-  HtmlWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings, QTextCodec* codec)
-      : m_out(out), m_catalog(catalog), m_settings(settings), m_codec(codec) {}
+  HtmlWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings)
+      : m_out(out), m_catalog(catalog), m_settings(settings) {}
 
   void begin(Report const& report) override {
     m_buf += "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
@@ -255,7 +155,7 @@ class HtmlWriter : public FormWriter {
              "<meta name=\"generator\" content=\"zox " ZOX_VERSION "\">\n<title>zox report</title>\n<style>";
     m_buf += kZoxHtmlStyle;
     m_buf += "</style>\n</head>\n<body>\n<header><h1>zox report</h1>\n<dl class=\"run\">";
-    term("Source root", m_settings.sourceRoot);
+    term("Source root", m_settings.sourceRoot.path());
     term("Error files", m_settings.outputDirectory);
     term("Message file", m_catalog.fileName().empty() ? "(none: message texts and levels are unknown)"
                                                        : m_catalog.fileName());
@@ -421,16 +321,13 @@ class HtmlWriter : public FormWriter {
     if (found.second) {
       FileEntry entry;
       entry.path = path;
-      entry.shown = displayPath(path, m_settings.sourceRoot);
+      entry.shown = m_settings.sourceRoot.shown(path);
       m_files.push_back(std::move(entry));
     }
     return found.first->second;
   }
 
-  std::string sourcePath(std::string const& path) const {
-    if (!path.empty() && path[0] == '/') return path;
-    return m_settings.sourceRoot + "/" + path;
-  }
+  std::string sourcePath(std::string const& path) const { return m_settings.sourceRoot.sourceFile(path); }
 
   bool readable(int fid) {
     FileEntry& entry = m_files[static_cast<std::size_t>(fid)];
@@ -579,7 +476,7 @@ class HtmlWriter : public FormWriter {
       m_buf += "</div>\n";
       return;
     }
-    SourceLines source(sourcePath(path), m_codec);
+    SourceLines source(sourcePath(path), m_settings.sourceRoot.codec());
     std::string code;
     std::size_t cut = 0;
     int line = 0;
@@ -863,7 +760,6 @@ class HtmlWriter : public FormWriter {
   OutputSink& m_out;
   MessageCatalog& m_catalog;
   WriterSettings const& m_settings;
-  QTextCodec* m_codec;  // of the sources; null for UTF-8
   std::string m_buf;
   std::unordered_map<std::string, int> m_fileIds;
   std::vector<FileEntry> m_files;
@@ -909,16 +805,8 @@ void appendScriptJsonString(std::string& out, std::string const& text) {
   out += '"';
 }
 
-bool knownSourceEncoding(std::string const& name) {
-  return name.empty() || QTextCodec::codecForName(QByteArray(name.c_str())) != nullptr;
-}
-
-std::unique_ptr<FormWriter> makeHtmlWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings,
-                                           std::string const& sourceEncoding) {
-  QTextCodec* codec = nullptr;
-  if (!sourceEncoding.empty()) codec = QTextCodec::codecForName(QByteArray(sourceEncoding.c_str()));
-  if (codec && codec->mibEnum() == 106) codec = nullptr;  // UTF-8 (MIB 106): the replacement rule of TextSafety.h
-  return std::unique_ptr<FormWriter>(new HtmlWriter(out, catalog, settings, codec));
+std::unique_ptr<FormWriter> makeHtmlWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings) {
+  return std::unique_ptr<FormWriter>(new HtmlWriter(out, catalog, settings));
 }
 
 }  // namespace zox

@@ -29,11 +29,11 @@
 //     source with line numbers (line L has id "f<N>-L<L>"), each diagnostic (id "d<K>", K counting the reported
 //     diagnostics from 0 in report order) right below its line with its text, and its sub-records (call, include,
 //     macro-expansion and instantiation chains, sub-message lists) as numbered steps that link to their lines.
-//     The source is read through the source root (a relative path is taken below it), decoded as UTF-8 with every
-//     ill-formed byte replaced (TextSafety.h), or from the encoding the caller names (what it cannot decode becomes
-//     U+FFFD too); a file that cannot be read is said to be so, with the reason, and its
-//     diagnostics are listed by line. Files that only steps lead to get a section of their own after the others.
-//     Lines longer than kHtmlLineLimit bytes are cut there, saying how much was left out.
+//     The source is read through the source root (a relative path is taken below it) with SourceLines.h: as UTF-8
+//     with every ill-formed byte replaced (TextSafety.h), or decoded from the source root's encoding (what it cannot
+//     decode becomes U+FFFD too) before it is split into lines; a file that cannot be read is said to be so, with
+//     the reason, and its diagnostics are listed by line. Files that only steps lead to get a section of their own
+//     after the others. Lines longer than kHtmlLineLimit bytes are cut there, saying how much was left out.
 //
 // A location-history-cut marker among the steps shows with the catalogue's built-in note (MessageCatalog.h).
 //
@@ -56,11 +56,12 @@
 #include "MessageCatalog.h"
 #include "OutputSink.h"
 #include "ReportWriter.h"
+#include "SourceLines.h"
 
 namespace zox {
 
 // Source lines are cut after this many bytes.
-std::size_t const kHtmlLineLimit = 4096;
+std::size_t const kHtmlLineLimit = kSourceLineLimit;
 
 // text with the replacement rule applied and escaped for HTML text and attribute values; appended to out.
 void appendHtmlText(std::string& out, char const* text, std::size_t size);
@@ -69,13 +70,8 @@ std::string htmlText(std::string const& text);
 // text as a JSON string literal (quotes included) that may stand inside an HTML script element; appended to out.
 void appendScriptJsonString(std::string& out, std::string const& text);
 
-// True when sourceEncoding is empty (UTF-8) or names an encoding the writer can decode (any name or alias Qt's text
-// codecs know: "ISO-8859-1", "windows-1252", "Shift_JIS", "GB18030", ...).
-bool knownSourceEncoding(std::string const& sourceEncoding);
-
-// sourceEncoding: the encoding of the source files, empty for UTF-8; it must be known (knownSourceEncoding).
-std::unique_ptr<FormWriter> makeHtmlWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings,
-                                           std::string const& sourceEncoding = "");
+// The sources are read in the encoding of settings.sourceRoot.
+std::unique_ptr<FormWriter> makeHtmlWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings);
 
 }  // namespace zox
 

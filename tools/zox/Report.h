@@ -29,6 +29,7 @@
 #define VELK_TOOLS_ZOX_REPORT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -39,9 +40,19 @@
 
 namespace zox {
 
-// How a diagnostic compares with a baseline report: kNone when no baseline is compared, kNew when the baseline has
-// no diagnostic of its fingerprint, kUnchanged when it has; kAbsent is a baseline diagnostic not found now (fixed).
+// How a diagnostic compares with a baseline report: kNone when no baseline is compared, kNew when no diagnostic of
+// the baseline is paired with it, kUnchanged when one is (Baseline.h); kAbsent is a baseline diagnostic that is
+// paired with none now.
 enum class BaselineState { kNone, kNew, kUnchanged, kAbsent };
+
+// The identity of a top-level diagnostic that comparisons go by (computed by Fingerprints.h, which says how).
+struct Fingerprint {
+  std::uint64_t value = 0;    // the fingerprint the report shows
+  std::uint64_t group = 0;    // shared by equal diagnostics (same path, rule and parameters)
+  std::uint64_t legacy = 0;   // the fingerprint of format version 2, for baselines of that version
+  std::uint64_t lineKey = 0;  // with lineText: what value is made from, before the occurrence
+  bool lineText = false;      // value holds the text of the diagnostic's source line
+};
 
 // The SARIF and JSON name of a state: "new", "unchanged", "absent"; "" for kNone.
 char const* baselineStateName(BaselineState state);
@@ -52,7 +63,7 @@ struct FileReport {
   int syntaxErrors = 0;  // hard errors kept for the translation unit whose main file this is
   // Filled in by the preparer (Selection.h), parallel to diagnostics; empty when there is none. Without a baseline,
   // states stays empty.
-  std::vector<std::string> fingerprints;
+  std::vector<Fingerprint> fingerprints;
   std::vector<BaselineState> states;
 };
 

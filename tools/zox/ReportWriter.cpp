@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
+#include "Fingerprints.h"
 #include "JsonOutput.h"
 #include "TextSafety.h"
 #include "ZoxVersion.h"
-#include "util/U_Hash.h"
 
 using VELK::ZOXAPI::ZOXDiagnostic;
 using VELK::ZOXAPI::ZOXFormatMessageText;
@@ -63,7 +63,7 @@ class TextWriter : public FormWriter {
     if (d.fileName.empty()) {
       m_out << "<no location>";
     } else {
-      m_out << singleLine(displayPath(d.fileName, m_settings.sourceRoot)) << ':' << d.line << ':' << d.column;
+      m_out << singleLine(m_settings.sourceRoot.shown(d.fileName)) << ':' << d.line << ':' << d.column;
     }
     m_out << ": " << severityOf(info.level) << ": " << singleLine(ZOXFormatMessageText(info.text, d.parameters)) << " ["
           << singleLine(info.levelName) << ' ' << d.messageNumber << ']';
@@ -98,7 +98,7 @@ class JsonFormWriter : public FormWriter {
     jsonMember(m_w, "name", "zox");
     jsonMember(m_w, "version", ZOX_VERSION);
     m_w.EndObject();
-    jsonMember(m_w, "sourceRoot", m_settings.sourceRoot);
+    jsonMember(m_w, "sourceRoot", m_settings.sourceRoot.path());
     jsonMember(m_w, "outputDirectory", m_settings.outputDirectory);
     m_w.Key("language");
     m_w.Int(m_settings.language);
@@ -124,14 +124,14 @@ class JsonFormWriter : public FormWriter {
   }
 
   void file(FileReport const& file) override {
-    std::string const shownPath = displayPath(file.path, m_settings.sourceRoot);
+    std::string const shownPath = m_settings.sourceRoot.shown(file.path);
     m_w.StartObject();
     jsonMember(m_w, "path", shownPath);
     m_w.Key("syntaxErrors");
     m_w.Int(file.syntaxErrors);
     m_w.Key("diagnostics");
     m_w.StartArray();
-    std::vector<std::string> const fingerprints = fingerprintsOf(file, m_settings);
+    std::vector<Fingerprint> const fingerprints = fingerprintsOf(file, m_settings);
     for (std::size_t i = 0; i < file.diagnostics.size(); ++i) {
       record(*file.diagnostics[i], &fingerprints[i], stateOf(file, i));
     }
@@ -182,6 +182,7 @@ class JsonFormWriter : public FormWriter {
     m_w.StartObject();
     jsonMember(m_w, "ruleId", absent.ruleId);
     jsonMember(m_w, "fingerprint", absent.fingerprint);
+    if (!absent.groupKey.empty()) jsonMember(m_w, "groupKey", absent.groupKey);
     jsonMember(m_w, "baselineState", baselineStateName(BaselineState::kAbsent));
     jsonMember(m_w, "fileName", absent.path);
     m_w.Key("line");
@@ -198,16 +199,19 @@ class JsonFormWriter : public FormWriter {
   }
 
   // fingerprint is null for sub-records.
-  void record(ZOXDiagnostic const& d, std::string const* fingerprint, BaselineState state = BaselineState::kNone) {
+  void record(ZOXDiagnostic const& d, Fingerprint const* fingerprint, BaselineState state = BaselineState::kNone) {
     ZOXMessageInfo const& info = m_catalog.lookup(d);
     std::string const rule = ruleId(static_cast<int>(d.language), d.messageNumber, m_settings.language);
     m_w.StartObject();
     jsonMember(m_w, "ruleId", rule);
-    if (fingerprint) jsonMember(m_w, "fingerprint", *fingerprint);
+    if (fingerprint) {
+      jsonMember(m_w, "fingerprint", hex16(fingerprint->value));
+      jsonMember(m_w, "groupKey", hex16(fingerprint->group));
+    }
     if (state != BaselineState::kNone) jsonMember(m_w, "baselineState", baselineStateName(state));
     m_w.Key("language");
     m_w.Int(static_cast<int>(d.language));
-    jsonMember(m_w, "fileName", displayPath(d.fileName, m_settings.sourceRoot));
+    jsonMember(m_w, "fileName", m_settings.sourceRoot.shown(d.fileName));
     m_w.Key("line");
     m_w.Int(d.line);
     m_w.Key("column");
@@ -258,14 +262,6 @@ std::vector<std::string> flagNames(unsigned int flags) {
   return names;
 }
 
-std::string displayPath(std::string const& path, std::string const& root) {
-  if (root.empty() || path.size() <= root.size() + 1) return path;
-  if (path.compare(0, root.size(), root) != 0) return path;
-  if (root.back() == '/') return path.substr(root.size());
-  if (path[root.size()] != '/') return path;
-  return path.substr(root.size() + 1);
-}
-
 char const* severityOf(int level) {
   if (level == kUnknownLevel) return "warning";
   if (level >= 7) return "error";
@@ -294,32 +290,7 @@ std::string ruleId(int language, int number, int runLanguage) {
   return id;
 }
 
-std::string Fingerprints::next(std::string const& shownPath, std::string const& rule,
-                               std::vector<std::string> const& parameters) {
-  std::string key = shownPath + '\n' + rule + '\n';
-  for (std::string const& p : parameters) key += p + '\x1f';
-  int const occurrence = m_occurrences[key]++;
-  key += '\n' + std::to_string(occurrence);
-  // 16 lower-case hex digits, leading zeros kept.
-  unsigned long long hash = U_getStringFNV64a(key.data(), key.size());
-  std::string hex(16, '0');
-  for (std::size_t i = 16; i-- > 0; hash >>= 4) hex[i] = "0123456789abcdef"[hash & 15];
-  return hex;
-}
-
-std::vector<std::string> computeFingerprints(FileReport const& file, std::string const& sourceRoot, int runLanguage) {
-  std::string const shownPath = displayPath(file.path, sourceRoot);
-  Fingerprints fingerprints;
-  std::vector<std::string> result;
-  result.reserve(file.diagnostics.size());
-  for (ZOXDiagnostic const* d : file.diagnostics) {
-    result.push_back(fingerprints.next(shownPath, ruleId(static_cast<int>(d->language), d->messageNumber, runLanguage),
-                                       d->parameters));
-  }
-  return result;
-}
-
-std::vector<std::string> fingerprintsOf(FileReport const& file, WriterSettings const& settings) {
+std::vector<Fingerprint> fingerprintsOf(FileReport const& file, WriterSettings const& settings) {
   if (file.fingerprints.size() == file.diagnostics.size()) return file.fingerprints;
   return computeFingerprints(file, settings.sourceRoot, settings.language);
 }
@@ -330,7 +301,7 @@ BaselineState stateOf(FileReport const& file, std::size_t i) {
 
 std::string comparisonLine(ComparisonCounts const& counts) {
   return "Compared with the baseline: " + std::to_string(counts.fresh) + " new, " + std::to_string(counts.unchanged) +
-         " unchanged, " + std::to_string(counts.absent) + " fixed";
+         " unchanged, " + std::to_string(counts.absent) + " absent";
 }
 
 std::string summaryLine(Summary const& s, std::size_t failures) {

@@ -11,8 +11,9 @@
 // unless showSuppressed is set; they are then marked at the end of their line ("[suppressed by comment]",
 // "[suppressed by baseline]", "[hidden by pragma]", "[hidden in macro expansion]"). When a baseline is compared,
 // top-level lines end in "[new]" or "[unchanged]", the absent diagnostics follow the files as lines of their own
-// marked "[absent]", and a line "Compared with the baseline: N new, M unchanged, K fixed" precedes the summary;
-// with statistics their block comes before that. A closing summary line ends the report. Control characters and line breaks in any text are escaped, so a record never spans two lines.
+// marked "[absent]", and a line "Compared with the baseline: N new, M unchanged, K absent" precedes the summary;
+// with statistics their block comes before that. A closing summary line ends the report. Control characters and
+// line breaks in any text are escaped, so a record never spans two lines.
 //
 // JSON (format version kJsonFormatVersion, described by the JSON Schema tools/zox/zox-report.schema.json): one
 // document {"formatVersion", "tool": {"name", "version"}, "sourceRoot", "outputDirectory", "language",
@@ -20,21 +21,19 @@
 // "syntaxErrors", "diagnostics": [record...]}], "summary": {...}}. A record carries the fields of the client record
 // ("language", "fileName", "line", "column", "messageNumber", "parameters", "flags", "subDiagnostics") and, derived
 // from them, "ruleId", "levelName", "level" (null when levels are unknown), "severity", "message" (the formatted
-// text) and "suppression" (the flag names); top-level records also carry "fingerprint" and, when a baseline is
-// compared, "baselineState". Then, when comparing, "absent" (the absent diagnostics) and "comparison" (the counts),
-// and with statistics "statistics" (Statistics.h). JSON holds every selected diagnostic, suppressed or not.
+// text) and "suppression" (the flag names); top-level records also carry "fingerprint" and "groupKey"
+// (Fingerprints.h) and, when a baseline is compared, "baselineState". Then, when comparing, "absent" (the absent
+// diagnostics) and "comparison" (the counts), and with statistics "statistics" (Statistics.h). JSON holds every
+// selected diagnostic, suppressed or not.
 //
-// Paths: a path below the source root is shown relative to it in every form; others are shown as they are.
+// Paths: a path below the source root is shown relative to it in every form (SourceRoot.h); others are shown as
+// they are.
 //
 // Identity: the rule id of a message is "M" and its number with at least four digits, with "-L<language>" when its
-// language differs from the run's --language. The fingerprint of a top-level diagnostic is 16 hex digits of a hash
-// of its shown path, rule id, parameters and its occurrence among equal (path, rule, parameters) diagnostics of the
-// file in report order. It does not depend on the working directory or the line, so it stays when lines move or
-// the project is checked out elsewhere (with the same source root).
+// language differs from the run's --language. Fingerprints and group keys: Fingerprints.h.
 #ifndef VELK_TOOLS_ZOX_REPORTWRITER_H
 #define VELK_TOOLS_ZOX_REPORTWRITER_H
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,27 +42,26 @@
 #include "OutputSink.h"
 #include "Report.h"
 #include "Selection.h"
+#include "SourceRoot.h"
 
 namespace zox {
 
-int const kJsonFormatVersion = 2;
+int const kJsonFormatVersion = 3;
 
 struct WriterSettings {
-  std::string sourceRoot;  // absolute, without a trailing slash unless it is "/"
+  SourceRoot sourceRoot;  // paths are shown from it and sources read through it
   std::string outputDirectory;
   int language = 0;
   bool showSuppressed = false;
   std::vector<std::string> warnings;  // configuration warnings the run gave (shown in JSON and SARIF)
   Selection const* selection = nullptr;  // filters, baseline states and statistics; null when none
   std::string baselineFile;              // the baseline compared with, when there is one
+  bool sarifAbsentResults = false;       // SARIF: the absent diagnostics as results of their own
 };
 
 // The names of the set flag bits: "suppressed-by-comment", "pragma-hidden", "suppressed-by-baseline",
 // "macro-hidden", in bit order.
 std::vector<std::string> flagNames(unsigned int flags);
-
-// path relative to root when it lies below root, else path unchanged.
-std::string displayPath(std::string const& path, std::string const& root);
 
 // The severity band of a message level: "error" from 7 (and the undefined level 99), "warning" from 4, "note"
 // below; "warning" when levels are unknown (kUnknownLevel). SARIF levels use the same bands.
@@ -72,26 +70,13 @@ char const* severityOf(int level);
 // The rule id of a message (see above).
 std::string ruleId(int language, int number, int runLanguage);
 
-// Fingerprints of the top-level diagnostics of one file (see above); a new object per file. The writers take them
-// from the FileReport (computed before any filter), so they do not depend on the filters.
-class Fingerprints {
- public:
-  std::string next(std::string const& shownPath, std::string const& rule, std::vector<std::string> const& parameters);
-
- private:
-  std::map<std::string, int> m_occurrences;
-};
-
-// The fingerprints of all top-level diagnostics of a file, in its order (see Fingerprints).
-std::vector<std::string> computeFingerprints(FileReport const& file, std::string const& sourceRoot, int runLanguage);
-
 // The fingerprints a writer shows: those the preparer filled in, else computed from the file.
-std::vector<std::string> fingerprintsOf(FileReport const& file, WriterSettings const& settings);
+std::vector<Fingerprint> fingerprintsOf(FileReport const& file, WriterSettings const& settings);
 
 // The state of the i-th diagnostic of a file; kNone when no baseline is compared.
 BaselineState stateOf(FileReport const& file, std::size_t i);
 
-// The line that closes the comparison in the text form: "Compared with the baseline: N new, M unchanged, K fixed".
+// The line that closes the comparison in the text form: "Compared with the baseline: N new, M unchanged, K absent".
 std::string comparisonLine(ComparisonCounts const& counts);
 
 // The summary line that closes the text form (without a line feed).

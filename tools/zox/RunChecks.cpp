@@ -17,7 +17,7 @@ namespace zox {
 std::vector<std::string> unmatchedIncludes(std::vector<std::string> const& patterns,
                                            std::vector<std::string> const& sources,
                                            std::vector<std::string> const& reportedFiles,
-                                           std::string const& sourceRoot) {
+                                           SourceRoot const& sourceRoot) {
   std::vector<char> matched(patterns.size(), 0);
   std::size_t left = patterns.size();
   auto const offer = [&](std::string const& shownPath) {
@@ -34,12 +34,12 @@ std::vector<std::string> unmatchedIncludes(std::vector<std::string> const& patte
     if (left == 0) break;
     bool const relative = source.empty() || source.front() != '/';
     std::string const absolute = relative && !cwd.empty() ? cwd + "/" + source : source;
-    offer(displayPath(normalisePath(absolute), sourceRoot));
+    offer(sourceRoot.shown(normalisePath(absolute)));
   }
   for (std::string const& path : reportedFiles) {
     if (left == 0) break;
     // The records without a location are listed under an empty path; they belong to no file.
-    if (!path.empty()) offer(displayPath(path, sourceRoot));
+    if (!path.empty()) offer(sourceRoot.shown(path));
   }
   std::vector<std::string> unmatched;
   for (std::size_t i = 0; i < patterns.size(); ++i) {

@@ -15,14 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "SourceRoot.h"
+
 namespace zox {
 
 // The patterns that match none of the sources' and reportedFiles' paths as the filters see them (see above), in the
-// order given. sourceRoot is absolute, as in WriterSettings. Stops looking once every pattern has matched.
+// order given; paths are shown from sourceRoot as in WriterSettings. Stops looking once every pattern has matched.
 std::vector<std::string> unmatchedIncludes(std::vector<std::string> const& patterns,
                                            std::vector<std::string> const& sources,
                                            std::vector<std::string> const& reportedFiles,
-                                           std::string const& sourceRoot);
+                                           SourceRoot const& sourceRoot);
 
 // What a report run reads. Empty names are not read; sourcesFrom "-" is standard input.
 struct RunInputs {

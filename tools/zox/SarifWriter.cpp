@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Fingerprints.h"
 #include "JsonOutput.h"
 #include "ZoxVersion.h"
 
@@ -22,6 +23,11 @@ namespace zox {
 namespace {
 
 char const* const kSourceRoot = "SRCROOT";
+
+// The keys of partialFingerprints: the fingerprint of Fingerprints.h, and the legacy one of earlier versions (which
+// only absent results of a baseline of such a version carry).
+char const* const kFingerprintKey = "zoxDiagnostic/v2";
+char const* const kLegacyFingerprintKey = "zoxDiagnostic/v1";
 
 // The sub-record of a call chain: "called from here", a message of the location model (language 4).
 int const kCalledFromMessage = 1570;
@@ -92,7 +98,7 @@ class SarifFormWriter : public FormWriter {
   }
 
   void file(FileReport const& file) override {
-    std::vector<std::string> const fingerprints = fingerprintsOf(file, m_settings);
+    std::vector<Fingerprint> const fingerprints = fingerprintsOf(file, m_settings);
     for (std::size_t i = 0; i < file.diagnostics.size(); ++i) {
       result(*file.diagnostics[i], fingerprints[i], stateOf(file, i));
     }
@@ -102,7 +108,7 @@ class SarifFormWriter : public FormWriter {
 
   void end(Report const&) override {
     Selection const* selection = m_settings.selection;
-    if (selection) {
+    if (selection && m_settings.sarifAbsentResults) {
       for (BaselineRecord const* absent : selection->absent()) absentResult(*absent);
     }
     m_w.EndArray();  // results
@@ -117,7 +123,7 @@ class SarifFormWriter : public FormWriter {
  private:
   // The source root as a directory URI (ending in "/").
   std::string rootUri() const {
-    std::string root = m_settings.sourceRoot;
+    std::string root = m_settings.sourceRoot.path();
     if (root.empty() || root.back() != '/') root += '/';
     return pathToUri(root);
   }
@@ -169,7 +175,7 @@ class SarifFormWriter : public FormWriter {
   }
 
   void physicalLocation(ZOXDiagnostic const& d) {
-    std::string const shown = displayPath(d.fileName, m_settings.sourceRoot);
+    std::string const shown = m_settings.sourceRoot.shown(d.fileName);
     m_w.Key("physicalLocation");
     m_w.StartObject();
     m_w.Key("artifactLocation");
@@ -249,13 +255,15 @@ class SarifFormWriter : public FormWriter {
     where.line = absent.line;
     where.column = absent.column;
     locations(where);
-    baselineAndFingerprint(BaselineState::kAbsent, absent.fingerprint);
+    // A baseline of a legacy version had fingerprints of the legacy rule ("zoxDiagnostic/v1") and no group keys.
+    baselineAndFingerprint(BaselineState::kAbsent, absent.groupKey.empty() ? kLegacyFingerprintKey : kFingerprintKey,
+                           absent.fingerprint, absent.groupKey);
     m_w.EndObject();
   }
 
   // A diagnostic as a result: its rule, level, text and location, its call chain as a code flow, its other
   // sub-records as related locations, its suppressions, its baseline state and its fingerprint.
-  void result(ZOXDiagnostic const& d, std::string const& fingerprint, BaselineState state) {
+  void result(ZOXDiagnostic const& d, Fingerprint const& fingerprint, BaselineState state) {
     ZOXMessageInfo const& info = m_catalog.lookup(d);
     std::string const text = ZOXFormatMessageText(info.text, d.parameters);
     m_w.StartObject();
@@ -269,7 +277,7 @@ class SarifFormWriter : public FormWriter {
     if (!calls.empty() && !d.fileName.empty()) codeFlow(d, text, calls);
     if (!related.empty()) relatedLocations(related);
     suppressions(d.flags);
-    baselineAndFingerprint(state, fingerprint);
+    baselineAndFingerprint(state, kFingerprintKey, hex16(fingerprint.value), hex16(fingerprint.group));
     m_w.EndObject();
   }
 
@@ -331,12 +339,19 @@ class SarifFormWriter : public FormWriter {
     m_w.EndArray();
   }
 
-  // The end of every result: the baseline state (none when nothing is compared) and the fingerprint.
-  void baselineAndFingerprint(BaselineState state, std::string const& fingerprint) {
+  // The end of every result: the baseline state (none when nothing is compared), the fingerprint under key and the
+  // group key (none when empty) in the result's properties.
+  void baselineAndFingerprint(BaselineState state, char const* key, std::string const& fingerprint,
+                              std::string const& groupKey) {
     if (state != BaselineState::kNone) jsonMember(m_w, "baselineState", baselineStateName(state));
     m_w.Key("partialFingerprints");
     m_w.StartObject();
-    jsonMember(m_w, "zoxDiagnostic/v1", fingerprint);
+    jsonMember(m_w, key, fingerprint);
+    m_w.EndObject();
+    if (groupKey.empty()) return;
+    m_w.Key("properties");
+    m_w.StartObject();
+    jsonMember(m_w, "groupKey", groupKey);
     m_w.EndObject();
   }
 

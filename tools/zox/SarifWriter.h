@@ -11,15 +11,19 @@
 //
 // Results: every top-level diagnostic, with ruleId, ruleIndex, level, the formatted message, one location (the
 // file as a URI relative to the base id SRCROOT, the source root, when the file lies below it, else an absolute
-// file URI), and partialFingerprints["zoxDiagnostic/v1"] (the fingerprint of ReportWriter.h). A call chain (the
+// file URI), partialFingerprints["zoxDiagnostic/v2"] (the fingerprint of Fingerprints.h; "zoxDiagnostic/v1" was the
+// legacy one of earlier versions) and properties.groupKey (the group key, shared by equal diagnostics, kept out of
+// partialFingerprints since it identifies no single result). A call chain (the
 // "called from" sub-records, message 1570) becomes one code flow: a thread flow from the outermost call through
 // each call to the diagnostic's own location. Every other sub-record (include, macro and instantiation chains,
 // sub-message lists) is a related location, depth first, with its nesting level. Comment regions and pragmas
 // become "inSource" suppressions, baseline entries "external" ones.
 //
-// Comparison: with a baseline every result has its "baselineState" ("new" or "unchanged"), and each absent
-// diagnostic of the baseline follows as a result of its own ("absent", with the location, level and message the
-// baseline had). The run's property bag holds "comparison" (the counts) and, with statistics, "statistics".
+// Comparison: with a baseline every result has its "baselineState" ("new" or "unchanged"). The absent diagnostics
+// of the baseline are no results of this run: code-scanning services that ignore baselineState would show them as
+// open. Only with WriterSettings::sarifAbsentResults does each follow as a result of its own ("absent", with the
+// location, level, message, fingerprint and group key the baseline had). The run's property bag holds
+// "comparison" (the counts, absent ones included) and, with statistics, "statistics".
 //
 // Levels: severityOf() of ReportWriter.h. Error files that could not be loaded are error notifications of the
 // run's invocation, which is then not successful; configuration warnings (unknown message texts, source files

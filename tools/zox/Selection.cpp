@@ -3,13 +3,14 @@
 
 #include <utility>
 
+#include "Fingerprints.h"
 #include "ReportWriter.h"
 
 using VELK::ZOXAPI::ZOXDiagnostic;
 
 namespace zox {
 
-Selection::Selection(MessageCatalog& catalog, std::string sourceRoot, int runLanguage, Filters filters,
+Selection::Selection(MessageCatalog& catalog, SourceRoot sourceRoot, int runLanguage, Filters filters,
                      Baseline* baseline, bool newOnly, bool statistics)
     : m_catalog(catalog),
       m_sourceRoot(std::move(sourceRoot)),
@@ -28,10 +29,10 @@ void Selection::fingerprint(FileReport& file) const {
 }
 
 void Selection::prepare(FileReport& file) {
-  std::string const shownPath = displayPath(file.path, m_sourceRoot);
+  std::string const shownPath = m_sourceRoot.shown(file.path);
   // Computed before the filters, so that they do not depend on them.
   bool const withFingerprints = m_baseline || m_fingerprintsShown;
-  std::vector<std::string> fingerprints;
+  std::vector<Fingerprint> fingerprints;
   if (withFingerprints) {
     if (file.fingerprints.size() == file.diagnostics.size()) {
       fingerprints = std::move(file.fingerprints);
@@ -40,24 +41,34 @@ void Selection::prepare(FileReport& file) {
     }
   }
   bool const pathSelected = m_filters.selectsPath(shownPath);
+  std::vector<std::size_t> selected;
+  for (std::size_t i = 0; i < file.diagnostics.size(); ++i) {
+    ZOXDiagnostic const* const d = file.diagnostics[i];
+    if (pathSelected && m_filters.selectsMessage(d->messageNumber, m_catalog.lookup(*d).level)) selected.push_back(i);
+  }
+  std::vector<char> unchanged;
+  if (m_baseline) {
+    std::vector<CurrentDiagnostic> current;
+    current.reserve(selected.size());
+    for (std::size_t i : selected) current.push_back({fingerprints[i], file.diagnostics[i]->line});
+    unchanged = m_baseline->match(current);
+  }
   std::vector<ZOXDiagnostic*> kept;
   file.fingerprints.clear();
   file.states.clear();
-  for (std::size_t i = 0; i < file.diagnostics.size(); ++i) {
+  for (std::size_t s = 0; s < selected.size(); ++s) {
+    std::size_t const i = selected[s];
     ZOXDiagnostic* const d = file.diagnostics[i];
-    if (!pathSelected || !m_filters.selectsMessage(d->messageNumber, m_catalog.lookup(*d).level)) {
-      continue;
-    }
     BaselineState state = BaselineState::kNone;
     if (m_baseline) {
-      state = m_baseline->match(fingerprints[i]) ? BaselineState::kUnchanged : BaselineState::kNew;
+      state = unchanged[s] ? BaselineState::kUnchanged : BaselineState::kNew;
       ++(state == BaselineState::kNew ? m_counts.fresh : m_counts.unchanged);
       if (m_newOnly && state != BaselineState::kNew) continue;
       file.states.push_back(state);
     }
     if (m_statistics) m_statistics->add(*d, shownPath, state, m_catalog);
     kept.push_back(d);
-    if (withFingerprints) file.fingerprints.push_back(std::move(fingerprints[i]));
+    if (withFingerprints) file.fingerprints.push_back(fingerprints[i]);
   }
   file.diagnostics = std::move(kept);
 }

@@ -1,8 +1,10 @@
 // Selection: the step between loading a report and writing it. For each file it computes the fingerprints of all
-// its top-level diagnostics (so they do not depend on the filters) when something needs them (a baseline, or an
-// output form that shows them: setFingerprintsShown), keeps those the filters select, classifies them against the
-// baseline when one is given, counts the statistics, and with newOnly keeps only the new ones. After the last file,
-// finish() takes the baseline diagnostics that matched nothing and the filters select: the absent ones.
+// its top-level diagnostics (Fingerprints.h; so they do not depend on the filters) when something needs them (a
+// baseline, or an output form that shows them: setFingerprintsShown), keeps those the filters select, classifies
+// them against the baseline when one is given (Baseline::match, a file at a time: the filters select whole groups
+// of equal diagnostics, since they go by path, rule and level), counts the statistics, and with newOnly keeps only
+// the new ones. After the last file, finish() takes the baseline diagnostics that matched nothing and the filters
+// select: the absent ones.
 //
 // The writers read the result through WriterSettings::selection: the states in each FileReport, absent(), counts()
 // and statistics().
@@ -18,6 +20,7 @@
 #include "JsonOutput.h"
 #include "MessageCatalog.h"
 #include "Report.h"
+#include "SourceRoot.h"
 #include "Statistics.h"
 
 namespace zox {
@@ -31,7 +34,7 @@ struct ComparisonCounts {
 class Selection {
  public:
   // baseline may be null (no comparison); it must outlive the selection.
-  Selection(MessageCatalog& catalog, std::string sourceRoot, int runLanguage, Filters filters, Baseline* baseline,
+  Selection(MessageCatalog& catalog, SourceRoot sourceRoot, int runLanguage, Filters filters, Baseline* baseline,
             bool newOnly, bool statistics);
 
   // Whether the output shows the fingerprints (true unless set): when it does not and no baseline is compared,
@@ -39,8 +42,8 @@ class Selection {
   void setFingerprintsShown(bool shown) { m_fingerprintsShown = shown; }
 
   // The fingerprinter of Report::setFingerprinter: fills in file.fingerprints (all top-level diagnostics, before
-  // any filter) when something needs them. Reads only the file and settings fixed at construction, so it may run
-  // on another thread than prepare().
+  // any filter) when something needs them. Reads only the file, its source and settings fixed at construction, so
+  // it may run on another thread than prepare().
   void fingerprint(FileReport& file) const;
   // The preparer of Report::setPreparer. Takes the fingerprints the fingerprinter filled in, else computes them.
   void prepare(FileReport& file);
@@ -59,7 +62,7 @@ class Selection {
 
  private:
   MessageCatalog& m_catalog;
-  std::string m_sourceRoot;
+  SourceRoot m_sourceRoot;
   int m_runLanguage;
   Filters m_filters;
   Baseline* m_baseline;

@@ -5,8 +5,8 @@
 //   zox report [--output-dir DIR] [--language N] [--format text|json|sarif|html] [--output FILE]
 //              [--source-encoding NAME] [--msg-file FILE] [--show-suppressed] [--fail-on-level N]
 //              [--source-root DIR] [--sources-from FILE] [--compile-commands FILE]
-//              [--baseline FILE [--new-only]] [--include GLOB]... [--allow-unmatched] [--exclude GLOB]...
-//              [--rule LIST]... [--min-level N] [--stats] [--jobs N] [SOURCE...]
+//              [--baseline FILE [--new-only] [--sarif-absent-results]] [--include GLOB]... [--allow-unmatched]
+//              [--exclude GLOB]... [--rule LIST]... [--min-level N] [--stats] [--jobs N] [SOURCE...]
 //   zox dump ERRORFILE...
 //   zox --version
 //
@@ -198,6 +198,7 @@ struct ReportArguments {
   std::string compileCommands;
   std::string baseline;
   bool newOnly = false;
+  bool sarifAbsentResults = false;
   std::vector<std::string> includes;
   bool allowUnmatched = false;
   std::vector<std::string> excludes;
@@ -269,7 +270,7 @@ int checkLoadedRun(ReportArguments const& args, zox::MessageCatalog const& catal
   for (std::string const& pattern :
        zox::unmatchedIncludes(args.includes, args.sources, report.files(), settings.sourceRoot)) {
     std::string const text = "--include '" + pattern + "' matches none of the source or reported file paths " +
-                             "(as shown, relative to the source root '" + settings.sourceRoot + "')";
+                             "(as shown, relative to the source root '" + settings.sourceRoot.path() + "')";
     if (args.allowUnmatched) {
       complain("warning: " + text);
       settings.warnings.push_back(text);
@@ -333,8 +334,9 @@ int runReport(ReportArguments args) {
     return kExitUsage;
   }
   zox::WriterSettings settings;
-  settings.sourceRoot = resolveDirectory(args.sourceRoot.empty() ? currentDirectory() : args.sourceRoot);
-  if (settings.sourceRoot.empty()) {
+  std::string const namedRoot = args.sourceRoot.empty() ? currentDirectory() : args.sourceRoot;
+  std::string const sourceRoot = resolveDirectory(namedRoot);
+  if (sourceRoot.empty()) {
     complain("source root '" + args.sourceRoot + "' does not exist or is not a directory");
     return kExitUsage;
   }
@@ -343,6 +345,10 @@ int runReport(ReportArguments args) {
     complain("unknown source encoding '" + args.sourceEncoding + "'");
     return kExitUsage;
   }
+  // The root as named too (made absolute), so that paths recorded under that spelling are shown relative to it.
+  settings.sourceRoot =
+      zox::SourceRoot(sourceRoot, namedRoot.front() == '/' ? namedRoot : currentDirectory() + "/" + namedRoot,
+                      zox::sourceCodec(args.sourceEncoding));
 
   zox::MessageCatalog catalog;
   std::string error;
@@ -398,6 +404,7 @@ int runReport(ReportArguments args) {
   settings.outputDirectory = args.outputDir;
   settings.language = args.language;
   settings.showSuppressed = args.showSuppressed;
+  settings.sarifAbsentResults = args.sarifAbsentResults;
   ReportFile reportFile;
   if (!args.output.empty() && !reportFile.open(args.output)) {
     complain("cannot write the report: cannot create '" + args.output + "': " + std::strerror(errno));
@@ -412,7 +419,7 @@ int runReport(ReportArguments args) {
   } else if (args.format == "sarif") {
     writer = zox::makeSarifWriter(out, catalog, settings);
   } else if (args.format == "html") {
-    writer = zox::makeHtmlWriter(out, catalog, settings, args.sourceEncoding);
+    writer = zox::makeHtmlWriter(out, catalog, settings);
   } else {
     writer = zox::makeTextWriter(out, catalog, settings);
   }
@@ -561,10 +568,14 @@ int main(int argc, char** argv) {
   reportCommand
       ->add_option("--baseline", report.baseline,
                    "Compare with an earlier JSON or SARIF report of zox: each diagnostic is new or unchanged, and "
-                   "those of FILE not found now are absent (fixed)")
+                   "those of FILE not found now are absent")
       ->type_name("FILE");
   reportCommand->add_flag("--new-only", report.newOnly,
                           "With --baseline: report only new diagnostics; --fail-on-level then counts only them");
+  reportCommand->add_flag(
+      "--sarif-absent-results", report.sarifAbsentResults,
+      "With --baseline and SARIF output: also list the absent diagnostics as results (baselineState "
+      "absent); by default only their count is given");
   reportCommand
       ->add_option("--include", report.includes,
                    "Report only files whose path (relative to the source root) matches GLOB; repeatable; * ? **. "
