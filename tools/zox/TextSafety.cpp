@@ -3,39 +3,13 @@
 
 #include <cstdio>
 
+#include "Utf8Sequence.h"
+
 namespace zox {
 
 namespace {
 
 char const kReplacement[] = "\xEF\xBF\xBD";
-
-// The length of the well-formed UTF-8 sequence at text[0...size), or 0 when none starts there.
-std::size_t sequenceLength(unsigned char const* p, std::size_t size) {
-  unsigned char const c = p[0];
-  if (c < 0x80) return 1;
-  std::size_t length;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    length = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    length = 3;
-    if (c == 0xE0) low = 0xA0;   // no overlong forms
-    if (c == 0xED) high = 0x9F;  // no surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    length = 4;
-    if (c == 0xF0) low = 0x90;   // no overlong forms
-    if (c == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (size < length) return 0;
-  if (p[1] < low || p[1] > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
-  }
-  return length;
-}
 
 }  // namespace
 
@@ -47,7 +21,7 @@ bool isValidUtf8(char const* text, std::size_t size) {
       ++i;
       continue;
     }
-    std::size_t const n = sequenceLength(p + i, size - i);
+    std::size_t const n = utf8SequenceLength(p + i, size - i);
     if (n == 0) return false;
     i += n;
   }
@@ -62,7 +36,7 @@ void appendValidUtf8(std::string& out, char const* text, std::size_t size) {
   auto const* p = reinterpret_cast<unsigned char const*>(text);
   std::size_t i = 0;
   while (i < size) {
-    std::size_t const n = sequenceLength(p + i, size - i);
+    std::size_t const n = utf8SequenceLength(p + i, size - i);
     if (n == 0) {
       out += kReplacement;
       ++i;

@@ -4,40 +4,13 @@
 #include <cstdio>
 
 #include "store/StoreError.h"
+#include "Utf8Sequence.h"
 
 namespace zox::store {
 
 namespace {
 
 std::size_t const kMaxNameBytes = 256;
-
-// The length of the well-formed UTF-8 sequence at p[0, size), or 0 when none starts there.
-std::size_t sequenceLength(unsigned char const* p, std::size_t size) {
-  unsigned char const c = p[0];
-  if (c < 0x80) return 1;
-  std::size_t length;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    length = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    length = 3;
-    if (c == 0xE0) low = 0xA0;   // no overlong forms
-    if (c == 0xED) high = 0x9F;  // no surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    length = 4;
-    if (c == 0xF0) low = 0x90;   // no overlong forms
-    if (c == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (size < length) return 0;
-  if (p[1] < low || p[1] > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
-  }
-  return length;
-}
 
 // True when the sequence at p (of the given well-formed length) is a control character: C0, DEL or C1.
 bool isControl(unsigned char const* p, std::size_t length) {
@@ -51,7 +24,7 @@ char const* textProblem(std::string_view text) {
   std::size_t size = text.size();
   std::size_t at = 0;
   while (at < size) {
-    std::size_t length = sequenceLength(p + at, size - at);
+    std::size_t length = utf8SequenceLength(p + at, size - at);
     if (length == 0) return "bytes that are not UTF-8";
     if (isControl(p + at, length)) return "a control character";
     at += length;
@@ -75,7 +48,7 @@ bool isValidUtf8(std::string_view text) {
   auto const* p = reinterpret_cast<unsigned char const*>(text.data());
   std::size_t at = 0;
   while (at < text.size()) {
-    std::size_t length = sequenceLength(p + at, text.size() - at);
+    std::size_t length = utf8SequenceLength(p + at, text.size() - at);
     if (length == 0) return false;
     at += length;
   }
@@ -87,7 +60,7 @@ std::string quotedText(std::string_view text) {
   std::string out = "'";
   std::size_t at = 0;
   while (at < text.size()) {
-    std::size_t length = sequenceLength(p + at, text.size() - at);
+    std::size_t length = utf8SequenceLength(p + at, text.size() - at);
     if (length == 0 || isControl(p + at, length)) {
       std::size_t count = length == 0 ? 1 : length;
       for (std::size_t i = 0; i < count; ++i) {
