@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "BenchSupport.h"
 #include "store/RunStore.h"
@@ -224,25 +225,18 @@ void BM_DiffRuns(benchmark::State& state, std::string engine) {
 }
 
 int const registered = [] {
+  using Bench = void (*)(benchmark::State&, std::string);
+  std::pair<char const*, Bench> const benchmarks[] = {
+      {"StoreRun/", BM_StoreRun}, {"LoadRun/", BM_LoadRun}, {"DiffRuns/", BM_DiffRuns}};
   for (std::string engine : {"sqlite", "postgres"}) {
-    benchmark::RegisterBenchmark(("StoreRun/" + engine).c_str(), BM_StoreRun, engine)
-        ->Arg(100000)
-        ->Arg(1000000)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("LoadRun/" + engine).c_str(), BM_LoadRun, engine)
-        ->Arg(100000)
-        ->Arg(1000000)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("DiffRuns/" + engine).c_str(), BM_DiffRuns, engine)
-        ->Arg(100000)
-        ->Arg(1000000)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    for (auto const& [name, function] : benchmarks) {
+      benchmark::RegisterBenchmark((name + engine).c_str(), function, engine)
+          ->Arg(100000)
+          ->Arg(1000000)
+          ->Iterations(1)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+    }
   }
   return 0;
 }();
