@@ -8,6 +8,7 @@
 //              [--baseline FILE [--new-only] [--sarif-absent-results]] [--include GLOB]... [--allow-unmatched]
 //              [--exclude GLOB]... [--rule LIST]... [--min-level N] [--stats] [--jobs N] [SOURCE...]
 //   zox dump ERRORFILE...
+//   zox runs|triage|history|diff --db DB ...   (the run store: commands/StoreCommands.h)
 //   zox --version
 //
 // Exit status (kExitHelp below): 0 done; 1 an active diagnostic reached the --fail-on-level level (evaluated on the
@@ -50,6 +51,9 @@
 #include "Selection.h"
 #include "TextSafety.h"
 #include "ZoxVersion.h"
+#ifdef ZOX_WITH_STORE
+#include "commands/StoreCommands.h"
+#endif
 #include "options/C_ProductConfigs.h"
 #include "reader/R_ReplacingFile.h"
 #include "text/U_FileInput.h"
@@ -612,8 +616,19 @@ int main(int argc, char** argv) {
   CLI::App* dumpCommand = app.add_subcommand("dump", "Prints every record of error files in readable form.");
   dumpCommand->add_option("errorfiles", dumpFiles, "Error files")->required()->type_name("ERRORFILE");
 
-  if (argc > 1 && argv[1][0] != '-' && std::string(argv[1]) != "report" && std::string(argv[1]) != "dump") {
-    complain(std::string("unknown subcommand '") + argv[1] + "' (the subcommands are report and dump)");
+#ifdef ZOX_WITH_STORE
+  std::vector<zox::Command> const storeCommands = {zox::addRunsCommand(app), zox::addTriageCommand(app),
+                                                   zox::addHistoryCommand(app), zox::addDiffCommand(app)};
+#endif
+  auto const isSubcommand = [&app](std::string const& name) {
+    for (CLI::App const* command : app.get_subcommands({})) {
+      if (command->get_name() == name) return true;
+    }
+    return false;
+  };
+  if (argc > 1 && argv[1][0] != '-' && !isSubcommand(argv[1])) {
+    complain(std::string("unknown subcommand '") + argv[1] +
+             "' (the subcommands are report, dump, runs, triage, history and diff)");
     return kExitUsage;
   }
   try {
@@ -630,8 +645,13 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
+#ifdef ZOX_WITH_STORE
+  for (zox::Command const& command : storeCommands) {
+    if (command.command->parsed()) return command.run();
+  }
+#endif
   if (!reportCommand->parsed() && !dumpCommand->parsed()) {
-    complain("a subcommand is required (report or dump)");
+    complain("a subcommand is required (report, dump, runs, triage, history or diff)");
     std::cerr << "Run 'zox --help' for the usage.\n";
     return kExitUsage;
   }

@@ -1,0 +1,30 @@
+// StoreCommands: the subcommands of zox that work on a run store (store/RunStore.h): runs, triage, history and diff.
+// Each registration function adds its subcommand and options to the CLI11 app and returns the subcommand with the
+// function that runs it once the command line is parsed; the function returns the exit status of zox (see
+// StoreCommandSupport.h) and reports every failure on standard error itself.
+#ifndef VELK_TOOLS_ZOX_COMMANDS_STORECOMMANDS_H
+#define VELK_TOOLS_ZOX_COMMANDS_STORECOMMANDS_H
+
+#include <CLI/CLI.hpp>
+#include <functional>
+
+namespace zox {
+
+// A registered subcommand: run() is called when command->parsed().
+struct Command {
+  CLI::App* command = nullptr;
+  std::function<int()> run;
+};
+
+// zox runs --db DB [--run NAME] [--format text|json]
+Command addRunsCommand(CLI::App& app);
+// zox triage --db DB FINGERPRINT... --status STATUS --reason TEXT [--author NAME]
+Command addTriageCommand(CLI::App& app);
+// zox history --db DB --run NAME [--format text|json|html] [--output FILE]
+Command addHistoryCommand(CLI::App& app);
+// zox diff --db DB RUN_A RUN_B [--format text|json|sarif|html] [--new-only|--fixed-only]
+Command addDiffCommand(CLI::App& app);
+
+}  // namespace zox
+
+#endif
