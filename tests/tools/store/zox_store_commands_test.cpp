@@ -201,6 +201,34 @@ TEST_P(ZoxStoreCommandsTest, TriagedDiagnosticsAreSuppressedByReviewInEveryComma
     }
   }
 
+  // SARIF: an external suppression with the reason as justification; fixed diagnostics are absent results.
+  velktest::CommandRun sarifRun = zox({"diff", "--db", db(), "main@v1", "main", "--format", "sarif"});
+  ASSERT_EQ(sarifRun.status, 0) << sarifRun.err;
+  Json const sarif = Json::parse(sarifRun.out);
+  std::map<std::string, Json> results;
+  for (Json const& r : sarif["runs"][0]["results"]) results[r["partialFingerprints"]["zoxDiagnostic/v2"]] = r;
+  ASSERT_EQ(results.size(), 5u);
+  EXPECT_EQ(results["dddd"]["baselineState"], "new");
+  EXPECT_EQ(results["dddd"]["suppressions"],
+            Json::parse(R"([{"kind": "external", "status": "accepted", "justification":
+                             "checked by hand: the index is bounded", "properties": {"reviewStatus":
+                             "false-positive", "author": "Ana", "time": ")" +
+                        zox::store::formatTime(m_store->triage("dddd")->timeMs) + R"("}}])"));
+  EXPECT_EQ(results["aaaa"].count("suppressions"), 0u);
+  EXPECT_EQ(results["cccc"]["baselineState"], "absent");
+  EXPECT_EQ(results["cccc"]["suppressions"][0]["kind"], "inSource");
+  EXPECT_EQ(sarif["runs"][0]["properties"]["comparison"]["suppressedByReview"]["new"], 2);
+
+  velktest::TempDir dir;
+  velktest::CommandRun htmlRun =
+      zox({"diff", "--db", db(), "main@v1", "main", "--format", "html", "--output", dir.file("diff.html")});
+  ASSERT_EQ(htmlRun.status, 0) << htmlRun.err;
+  std::string const html = velktest::readFile(dir.file("diff.html"));
+  EXPECT_NE(html.find("<tr class=\"new\" data-fingerprint=\"dddd\"><td>new</td><td>src/a.c</td>"),
+            std::string::npos);
+  EXPECT_EQ(count(html, "<td>suppressed by review</td>"), 2);
+  EXPECT_NE(html.find("id=\"counts\" data-new=\"2\" data-unchanged=\"1\" data-fixed=\"2\""), std::string::npos);
+
   Json const history = Json::parse(zox({"history", "--db", db(), "--run", "main", "--format", "json"}).out);
   int reviewed = 0;
   for (Json const& d : history["diagnostics"]) reviewed += d["state"] == "suppressed-by-review";

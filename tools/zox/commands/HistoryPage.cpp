@@ -127,12 +127,15 @@ std::string lineChart(std::string const& title, std::vector<std::string> const& 
   return svg + "</svg>";
 }
 
+std::string storePageHead(std::string const& title) {
+  return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+         "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src " +
+         cspHash(kStyle) + "\"><meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>" +
+         html(title) + "</title><style>" + kStyle + "</style></head><body>\n";
+}
+
 void HistoryPage::begin(std::string const& series, std::vector<store::HistoryRun> const& runs) {
-  m_out << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-        << "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src "
-        << cspHash(kStyle) << "\">"
-        << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-        << "<title>zox history: " << html(series) << "</title><style>" << kStyle << "</style></head><body>\n";
+  m_out << storePageHead("zox history: " + series);
   m_out << "<header><h1>History of the series " << html(series) << "</h1><p id=\"summary\" data-runs=\""
         << number(static_cast<long long>(runs.size())) << "\">" << number(static_cast<long long>(runs.size()))
         << (runs.size() == 1 ? " run" : " runs") << ", from " << store::formatTime(runs.front().run.timeMs)

@@ -38,6 +38,10 @@ class HistoryPage {
   std::size_t m_diagnostics = 0;
 };
 
+// The start of a page of the store's commands: the document type, the head with its title, style sheet and
+// Content-Security-Policy (no script; the style sheet by its hash), and the opening body tag. title is escaped.
+std::string storePageHead(std::string const& title);
+
 // The SVG line chart of the values of several lines over the same points (one point a run): a polyline and a
 // circle with a <title> per point for each line, the y axis from 0 to a rounded maximum, the x axis labelled with
 // some of the labels. Exposed for tests of the drawing alone.
