@@ -51,9 +51,10 @@
 #include "Selection.h"
 #include "TextSafety.h"
 #include "ZoxVersion.h"
-#ifdef ZOX_WITH_STORE
+#include "commands/StoreCommandSupport.h"
 #include "commands/StoreCommands.h"
-#endif
+#include "commands/StoredRunInput.h"
+#include "store/RunReference.h"
 #include "options/C_ProductConfigs.h"
 #include "reader/R_ReplacingFile.h"
 #include "text/U_FileInput.h"
@@ -212,6 +213,10 @@ struct ReportArguments {
   bool stats = false;
   int jobs = kDefaultJobs;
   std::vector<std::string> sources;
+  std::string db;      // a run store: review statuses, a stored baseline (run:...), or where zox store stores
+  bool store = false;  // zox store: store the run instead of writing a report
+  std::string series;  // zox store --run
+  std::string tag;     // zox store --tag
 };
 
 // The file named by --output. A regular file (or a new one) is written through R_ReplacingFile, which puts it in its
@@ -370,7 +375,38 @@ int runReport(ReportArguments args) {
     return kExitUsage;
   }
   zox::Baseline baseline;
-  if (!args.baseline.empty()) {
+  // The run store: opened before loading, so that a store that cannot be used is found before any work is done.
+  zox::StoreTarget storeTarget;
+  bool const storedBaseline = zox::store::hasRunPrefix(args.baseline);
+  if (storedBaseline && args.db.empty()) {
+    complain("--baseline " + args.baseline + " names a stored run: give the run store with --db");
+    return kExitUsage;
+  }
+  if (!args.db.empty()) {
+    try {
+      if (args.store) {
+        zox::store::checkSeriesName(args.series);
+        zox::store::checkTag(args.tag);
+      }
+      storeTarget.store = zox::openStoreForCommand(args.db, args.store);
+      storeTarget.series = args.series;
+      storeTarget.tag = args.tag;
+      if (storedBaseline) {
+        zox::store::StoredRun const run = storeTarget.store->resolve(args.baseline);
+        std::string error;
+        if (!baseline.readRecords("the stored run " + std::to_string(run.id),
+                                  zox::storedRunRecords(storeTarget.store, run.id), error)) {
+          complain(error);
+          return kExitUsage;
+        }
+        settings.baselineFile = "run:" + std::to_string(run.id);
+      }
+    } catch (zox::store::StoreError const& e) {
+      complain(e.what());
+      return zox::storeErrorStatus(e);
+    }
+  }
+  if (!args.baseline.empty() && !storedBaseline) {
     std::string error;
     if (!baseline.read(args.baseline, args.language, error)) {
       complain(error);
@@ -418,7 +454,9 @@ int runReport(ReportArguments args) {
       args.output.empty() ? std::make_unique<zox::OutputSink>(STDOUT_FILENO) : reportFile.sink();
   zox::OutputSink& out = *sink;
   std::unique_ptr<zox::FormWriter> writer;
-  if (args.format == "json") {
+  if (args.store) {
+    writer = zox::makeStoreWriter(storeTarget, catalog, settings);
+  } else if (args.format == "json") {
     writer = zox::makeJsonWriter(out, catalog, settings);
   } else if (args.format == "sarif") {
     writer = zox::makeSarifWriter(out, catalog, settings);
@@ -431,18 +469,39 @@ int runReport(ReportArguments args) {
   // With two threads the visit below runs on a worker: it touches the writer, the sink, the catalog, the selection
   // and gateReached, none of which this thread uses again until forEachFile() has returned.
   bool gateReached = false;
-  writer->begin(report);
-  report.forEachFile([&](zox::FileReport const& file) {
-    writer->file(file);
-    if (args.failOnLevelGiven && !gateReached) {
-      for (VELK::ZOXAPI::ZOXDiagnostic const* d : file.diagnostics) {
-        if (d->flags == 0 && catalog.lookup(*d).level >= args.failOnLevel) gateReached = true;
+  try {
+    writer->begin(report);
+    report.forEachFile([&](zox::FileReport const& file) {
+      writer->file(file);
+      if (args.failOnLevelGiven && !gateReached) {
+        for (VELK::ZOXAPI::ZOXDiagnostic const* d : file.diagnostics) {
+          if (d->flags == 0 && catalog.lookup(*d).level >= args.failOnLevel) gateReached = true;
+        }
       }
+      return out.ok();
+    });
+    selection.finish();
+    writer->end(report);
+  } catch (zox::store::StoreError const& e) {
+    // From the run store: storing the run, or reading a stored baseline. Nothing of the run is stored.
+    complain(e.what());
+    return zox::storeErrorStatus(e);
+  }
+  if (args.store) {
+    zox::store::StoredRun const& run = storeTarget.stored;
+    out << "Stored " << zox::runText(run) << ": " << static_cast<long>(run.counts.diagnostics) << " diagnostics ("
+        << static_cast<long>(run.counts.active) << " active, " << static_cast<long>(run.counts.suppressedByComment)
+        << " suppressed by comment, " << static_cast<long>(run.counts.suppressedByBaseline)
+        << " suppressed by baseline, " << static_cast<long>(run.counts.hidden) << " hidden), ";
+    if (run.previousId == 0) {
+      out << "first of its series";
+    } else {
+      out << static_cast<long>(run.fresh) << " new and " << static_cast<long>(run.fixed) << " fixed against run "
+          << static_cast<long>(run.previousId);
     }
-    return out.ok();
-  });
-  selection.finish();
-  writer->end(report);
+    if (run.counts.failures > 0) out << ", " << static_cast<long>(run.counts.failures) << " error files not loaded";
+    out << '\n';
+  }
   out.flush();
   if (!out.ok()) {
     complain("cannot write the report: " + out.error());
@@ -514,6 +573,132 @@ int runDump(std::vector<std::string> const& files) {
   return status;
 }
 
+// The options of zox report (report true) or of zox store (report false: the options that say what to load, and
+// the run store's --db, --run and --tag).
+struct ReportOptions {
+  CLI::Option* failOnLevel = nullptr;
+  CLI::Option* minLevel = nullptr;
+};
+ReportOptions addReportOptions(CLI::App* command, ReportArguments& a, bool report) {
+  ReportOptions options;
+    command
+        ->add_option("--output-dir", a.outputDir,
+                     "Directory holding the error files (default: the product's output path, else .)")
+        ->type_name("DIR");
+    command->add_option("--language", a.language, "Source language 0-4 of the error files (default 0)")
+        ->check(CLI::Range(0, 4))
+        ->type_name("N");
+    if (report) {
+      command->add_option("--format", a.format, "Output format: text (default), json, sarif or html")
+          ->check(CLI::IsMember({"text", "json", "sarif", "html"}))
+          ->type_name("FORMAT");
+    }
+    if (report) {
+      command
+          ->add_option("--output", a.output,
+                       "Write the report to FILE instead of standard output; FILE must not be one of the inputs "
+                       "(error files, message file, baseline, source list, compilation database, sources)")
+          ->type_name("FILE");
+    }
+    command
+        ->add_option("--source-encoding", a.sourceEncoding,
+                     "HTML output: the encoding of the source files, e.g. ISO-8859-1 or windows-1252 (default: UTF-8)")
+        ->type_name("NAME");
+    command
+        ->add_option("--msg-file", a.msgFile,
+                     "Message file with the texts and levels (default: the analyser's message file in $ZOCPPBIN, "
+                     "else $ZOCBIN)")
+        ->type_name("FILE");
+    if (report) {
+      command->add_flag("--show-suppressed", a.showSuppressed,
+                              "Text and HTML output: also show suppressed and hidden diagnostics, marked (dimmed in HTML)");
+    }
+    if (report) {
+      options.failOnLevel = command
+                                    ->add_option("--fail-on-level", a.failOnLevel,
+                                                 "Exit with status 1 when an active diagnostic's level is N or more")
+                                    ->type_name("N");
+    }
+    command
+        ->add_option("--source-root", a.sourceRoot,
+                     "Paths below DIR are shown relative to it, and fingerprints use them (default: the current "
+                     "directory)")
+        ->type_name("DIR");
+    command
+        ->add_option("--sources-from", a.sourcesFrom,
+                     "File listing source files, one per line ('-' for standard input)")
+        ->type_name("FILE");
+    command
+        ->add_option("--compile-commands", a.compileCommands,
+                     "Take the source files from a compilation database (compile_commands.json)")
+        ->type_name("FILE");
+    if (report) {
+      command
+          ->add_option("--baseline", a.baseline,
+                       "Compare with an earlier JSON or SARIF report of zox: each diagnostic is new or unchanged, and "
+                       "those of FILE not found now are absent")
+          ->type_name("FILE");
+    }
+    if (report) {
+      command->add_flag("--new-only", a.newOnly,
+                              "With --baseline: report only new diagnostics; --fail-on-level then counts only them");
+    }
+    if (report) {
+      command->add_flag(
+          "--sarif-absent-results", a.sarifAbsentResults,
+          "With --baseline and SARIF output: also list the absent diagnostics as results (baselineState "
+          "absent); by default only their count is given");
+    }
+    command
+        ->add_option("--include", a.includes,
+                     "Report only files whose path (relative to the source root) matches GLOB; repeatable; * ? **. "
+                     "A GLOB that matches no source or reported file is a usage error")
+        ->allow_extra_args(false)
+        ->type_name("GLOB");
+    command->add_flag("--allow-unmatched", a.allowUnmatched,
+                            "An --include GLOB that matches no source or reported file is a warning, not an error");
+    command
+        ->add_option("--exclude", a.excludes,
+                     "Leave out files whose path (relative to the source root) matches GLOB; repeatable")
+        ->allow_extra_args(false)
+        ->type_name("GLOB");
+    command
+        ->add_option("--rule", a.rules,
+                     "Report only these message numbers and ranges FIRST-LAST (FIRST <= LAST), e.g. 2012,3000-3999")
+        ->allow_extra_args(false)
+        ->type_name("LIST");
+    options.minLevel =
+        command->add_option("--min-level", a.minLevel, "Report only diagnostics of level N or more")
+            ->type_name("N");
+    if (report) {
+      command->add_flag("--stats", a.stats,
+                              "Add statistics: per rule, per level, the 20 files with the most diagnostics, per state");
+    }
+    command
+        ->add_option("--jobs", a.jobs,
+                     "Threads: 1 does all on one; 2 or more query the results on one thread while another writes them "
+                     "(default 1; the output is the same)")
+        ->check(CLI::Range(1, 1024))
+        ->type_name("N");
+    command->add_option("sources", a.sources, "Analysed source files")->type_name("SOURCE");
+  if (report) {
+    command
+        ->add_option("--db", a.db,
+                     "A run store (SQLite file or postgresql:// URI): show its review statuses, and compare with "
+                     "--baseline run:NAME, run:NAME@TAG or run:ID")
+        ->type_name("DB");
+  } else {
+    command->add_option("--db", a.db, "The run store: a SQLite file (created when new) or a postgresql:// URI")
+        ->required()
+        ->type_name("DB");
+    command->add_option("--run", a.series, "The series (run name) to store the run in, e.g. main or pr-1234")
+        ->required()
+        ->type_name("NAME");
+    command->add_option("--tag", a.tag, "A tag for the run, e.g. its commit id")->type_name("TAG");
+  }
+  return options;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -526,100 +711,22 @@ int main(int argc, char** argv) {
   ReportArguments report;
   CLI::App* reportCommand =
       app.add_subcommand("report", "Loads the error files of the given source files and prints their diagnostics.");
-  reportCommand
-      ->add_option("--output-dir", report.outputDir,
-                   "Directory holding the error files (default: the product's output path, else .)")
-      ->type_name("DIR");
-  reportCommand->add_option("--language", report.language, "Source language 0-4 of the error files (default 0)")
-      ->check(CLI::Range(0, 4))
-      ->type_name("N");
-  reportCommand->add_option("--format", report.format, "Output format: text (default), json, sarif or html")
-      ->check(CLI::IsMember({"text", "json", "sarif", "html"}))
-      ->type_name("FORMAT");
-  reportCommand
-      ->add_option("--output", report.output,
-                   "Write the report to FILE instead of standard output; FILE must not be one of the inputs "
-                   "(error files, message file, baseline, source list, compilation database, sources)")
-      ->type_name("FILE");
-  reportCommand
-      ->add_option("--source-encoding", report.sourceEncoding,
-                   "HTML output: the encoding of the source files, e.g. ISO-8859-1 or windows-1252 (default: UTF-8)")
-      ->type_name("NAME");
-  reportCommand
-      ->add_option("--msg-file", report.msgFile,
-                   "Message file with the texts and levels (default: the analyser's message file in $ZOCPPBIN, "
-                   "else $ZOCBIN)")
-      ->type_name("FILE");
-  reportCommand->add_flag("--show-suppressed", report.showSuppressed,
-                          "Text and HTML output: also show suppressed and hidden diagnostics, marked (dimmed in HTML)");
-  CLI::Option* failOption = reportCommand
-                                ->add_option("--fail-on-level", report.failOnLevel,
-                                             "Exit with status 1 when an active diagnostic's level is N or more")
-                                ->type_name("N");
-  reportCommand
-      ->add_option("--source-root", report.sourceRoot,
-                   "Paths below DIR are shown relative to it, and fingerprints use them (default: the current "
-                   "directory)")
-      ->type_name("DIR");
-  reportCommand
-      ->add_option("--sources-from", report.sourcesFrom,
-                   "File listing source files, one per line ('-' for standard input)")
-      ->type_name("FILE");
-  reportCommand
-      ->add_option("--compile-commands", report.compileCommands,
-                   "Take the source files from a compilation database (compile_commands.json)")
-      ->type_name("FILE");
-  reportCommand
-      ->add_option("--baseline", report.baseline,
-                   "Compare with an earlier JSON or SARIF report of zox: each diagnostic is new or unchanged, and "
-                   "those of FILE not found now are absent")
-      ->type_name("FILE");
-  reportCommand->add_flag("--new-only", report.newOnly,
-                          "With --baseline: report only new diagnostics; --fail-on-level then counts only them");
-  reportCommand->add_flag(
-      "--sarif-absent-results", report.sarifAbsentResults,
-      "With --baseline and SARIF output: also list the absent diagnostics as results (baselineState "
-      "absent); by default only their count is given");
-  reportCommand
-      ->add_option("--include", report.includes,
-                   "Report only files whose path (relative to the source root) matches GLOB; repeatable; * ? **. "
-                   "A GLOB that matches no source or reported file is a usage error")
-      ->allow_extra_args(false)
-      ->type_name("GLOB");
-  reportCommand->add_flag("--allow-unmatched", report.allowUnmatched,
-                          "An --include GLOB that matches no source or reported file is a warning, not an error");
-  reportCommand
-      ->add_option("--exclude", report.excludes,
-                   "Leave out files whose path (relative to the source root) matches GLOB; repeatable")
-      ->allow_extra_args(false)
-      ->type_name("GLOB");
-  reportCommand
-      ->add_option("--rule", report.rules,
-                   "Report only these message numbers and ranges FIRST-LAST (FIRST <= LAST), e.g. 2012,3000-3999")
-      ->allow_extra_args(false)
-      ->type_name("LIST");
-  CLI::Option* minLevelOption =
-      reportCommand->add_option("--min-level", report.minLevel, "Report only diagnostics of level N or more")
-          ->type_name("N");
-  reportCommand->add_flag("--stats", report.stats,
-                          "Add statistics: per rule, per level, the 20 files with the most diagnostics, per state");
-  reportCommand
-      ->add_option("--jobs", report.jobs,
-                   "Threads: 1 does all on one; 2 or more query the results on one thread while another writes them "
-                   "(default 1; the output is the same)")
-      ->check(CLI::Range(1, 1024))
-      ->type_name("N");
-  reportCommand->add_option("sources", report.sources, "Analysed source files")->type_name("SOURCE");
+  ReportOptions const reportOptions = addReportOptions(reportCommand, report, true);
+  ReportArguments storing;
+  storing.store = true;
+  CLI::App* storeCommand = app.add_subcommand(
+      "store", "Loads the error files of the given source files as zox report does and stores their diagnostics as "
+               "one run in a run store.");
+  ReportOptions const storeOptions = addReportOptions(storeCommand, storing, false);
+  storeCommand->footer(kExitHelp);
 
   std::vector<std::string> dumpFiles;
   reportCommand->footer(kExitHelp);
   CLI::App* dumpCommand = app.add_subcommand("dump", "Prints every record of error files in readable form.");
   dumpCommand->add_option("errorfiles", dumpFiles, "Error files")->required()->type_name("ERRORFILE");
 
-#ifdef ZOX_WITH_STORE
   std::vector<zox::Command> const storeCommands = {zox::addRunsCommand(app), zox::addTriageCommand(app),
                                                    zox::addHistoryCommand(app), zox::addDiffCommand(app)};
-#endif
   auto const isSubcommand = [&app](std::string const& name) {
     for (CLI::App const* command : app.get_subcommands({})) {
       if (command->get_name() == name) return true;
@@ -628,7 +735,7 @@ int main(int argc, char** argv) {
   };
   if (argc > 1 && argv[1][0] != '-' && !isSubcommand(argv[1])) {
     complain(std::string("unknown subcommand '") + argv[1] +
-             "' (the subcommands are report, dump, runs, triage, history and diff)");
+             "' (the subcommands are report, store, dump, runs, triage, history and diff)");
     return kExitUsage;
   }
   try {
@@ -645,21 +752,23 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
-#ifdef ZOX_WITH_STORE
   for (zox::Command const& command : storeCommands) {
     if (command.command->parsed()) return command.run();
   }
-#endif
-  if (!reportCommand->parsed() && !dumpCommand->parsed()) {
-    complain("a subcommand is required (report, dump, runs, triage, history or diff)");
+  if (!reportCommand->parsed() && !storeCommand->parsed() && !dumpCommand->parsed()) {
+    complain("a subcommand is required (report, store, dump, runs, triage, history or diff)");
     std::cerr << "Run 'zox --help' for the usage.\n";
     return kExitUsage;
   }
   try {
     if (reportCommand->parsed()) {
-      report.failOnLevelGiven = failOption->count() > 0;
-      report.minLevelGiven = minLevelOption->count() > 0;
+      report.failOnLevelGiven = reportOptions.failOnLevel->count() > 0;
+      report.minLevelGiven = reportOptions.minLevel->count() > 0;
       return runReport(report);
+    }
+    if (storeCommand->parsed()) {
+      storing.minLevelGiven = storeOptions.minLevel->count() > 0;
+      return runReport(storing);
     }
     return runDump(dumpFiles);
   } catch (std::exception const& e) {
