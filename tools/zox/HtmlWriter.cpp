@@ -31,13 +31,16 @@ namespace zox {
 
 namespace {
 
-int const kStates = 5;
-char const* const kStateNames[kStates] = {"active", "suppressed by comment", "suppressed by baseline",
-                                          "hidden by pragma", "hidden in macro expansion"};
+// The last state, "suppressed by review", is shown only when review statuses are applied (stateCount()).
+int const kStates = 6;
+char const* const kStateNames[kStates] = {"active",           "suppressed by comment",     "suppressed by baseline",
+                                          "hidden by pragma", "hidden in macro expansion", "suppressed by review"};
 
-// The state of a diagnostic: the first that applies, in the order of the summary's counts.
+// The state of a diagnostic: the first that applies, in the order of the summary's counts (a diagnostic suppressed
+// by review has no other flag).
 int stateOf(unsigned int flags) {
   if (flags == 0) return 0;
+  if (flags & kSuppressedByReview) return 5;
   if (flags & VELK::ZOXAPI::ZOX_SUPPRESSED_BY_COMMENT) return 1;
   if (flags & VELK::ZOXAPI::ZOX_SUPPRESSED_BY_BASELINE) return 2;
   if (flags & VELK::ZOXAPI::ZOX_PRAGMA_HIDDEN) return 3;
@@ -294,6 +297,10 @@ class HtmlWriter : public FormWriter {
   };
 
   bool comparing() const { return m_settings.selection && m_settings.selection->comparing(); }
+  // The states shown: the last, "suppressed by review", only when review statuses are applied.
+  std::size_t stateCount() const {
+    return m_settings.selection && m_settings.selection->reviews() ? kStates : kStates - 1;
+  }
 
   void flush() {
     m_out.write(m_buf);
@@ -651,9 +658,9 @@ class HtmlWriter : public FormWriter {
     }
     m_buf += "<table class=\"totals\"><caption>Diagnostics by level and state</caption><thead><tr>"
              "<th>Level</th>";
-    for (char const* state : kStateNames) {
+    for (std::size_t state = 0; state < stateCount(); ++state) {
       m_buf += "<th>";
-      m_buf += state;
+      m_buf += kStateNames[state];
       m_buf += "</th>";
     }
     m_buf += "<th>all</th></tr></thead><tbody>";
@@ -672,7 +679,7 @@ class HtmlWriter : public FormWriter {
       text(it->first.second);
       m_buf += "</th>";
       int all = 0;
-      for (std::size_t state = 0; state < kStates; ++state) {
+      for (std::size_t state = 0; state < stateCount(); ++state) {
         m_buf += "<td>" + std::to_string(it->second[state]) + "</td>";
         columns[state] += it->second[state];
         all += it->second[state];
@@ -681,9 +688,9 @@ class HtmlWriter : public FormWriter {
     }
     m_buf += "</tbody><tfoot><tr><th>all</th>";
     int total = 0;
-    for (int count : columns) {
-      m_buf += "<td>" + std::to_string(count) + "</td>";
-      total += count;
+    for (std::size_t state = 0; state < stateCount(); ++state) {
+      m_buf += "<td>" + std::to_string(columns[state]) + "</td>";
+      total += columns[state];
     }
     m_buf += "<td>" + std::to_string(total) + "</td></tr></tfoot></table>\n<div class=\"charts\">\n";
 
@@ -723,7 +730,7 @@ class HtmlWriter : public FormWriter {
   void meta(Report const& report) {
     m_buf += "{\"reported\":" + std::to_string(m_nextId) + ",\"diagnostics\":" +
              std::to_string(report.summary().diagnostics) + ",\"states\":[";
-    for (int state = 0; state < kStates; ++state) {
+    for (std::size_t state = 0; state < stateCount(); ++state) {
       if (state) m_buf += ',';
       appendScriptJsonString(m_buf, kStateNames[state]);
     }

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +57,23 @@ struct Fingerprint {
 
 // The SARIF and JSON name of a state: "new", "unchanged", "absent"; "" for kNone.
 char const* baselineStateName(BaselineState state);
+
+// The review status of a fingerprint, kept in a run store (zox triage), as the forms show it.
+struct Review {
+  std::string status;  // "false-positive", "intentional", "confirmed", "unreviewed"
+  std::string reason;
+  std::string author;
+  std::string time;         // "YYYY-MM-DDTHH:MM:SS.mmmZ"
+  bool suppresses = false;  // false-positive and intentional
+};
+
+// Review statuses by fingerprint value.
+using Reviews = std::map<std::uint64_t, Review>;
+
+// A flag bit of zox's own beside the client record's suppression flags (api/ZOX.h), which use the low bits: set by
+// Selection on an active diagnostic whose review status suppresses it ("suppressed by review"). Such a diagnostic is
+// not active: the forms show it as suppressed and the gate leaves it out.
+unsigned int const kSuppressedByReview = 1u << 16;
 
 struct FileReport {
   std::string path;  // the file name as the results interface gives it (absolute as the analyser wrote it)
@@ -83,7 +101,8 @@ struct NameClash {
 };
 
 // Counts over the top-level diagnostics. Every diagnostic is counted in exactly one of active, suppressedByComment,
-// suppressedByBaseline and hidden (checked in that order).
+// suppressedByBaseline, hidden and suppressedByReview (checked in that order; only an active one can be suppressed
+// by review).
 struct Summary {
   int sources = 0;  // source files given
   int loaded = 0;   // of which the error file was loaded
@@ -93,6 +112,7 @@ struct Summary {
   int suppressedByComment = 0;
   int suppressedByBaseline = 0;
   int hidden = 0;  // pragma-hidden or hidden in a macro expansion, not suppressed
+  int suppressedByReview = 0;  // active in their error files, but suppressed by review (kSuppressedByReview)
   int syntaxErrors = 0;
 };
 

@@ -42,7 +42,7 @@ class TextWriter : public FormWriter {
       if (selection->statistics()) selection->statistics()->writeText(m_out, m_catalog);
       if (selection->comparing()) m_out << comparisonLine(selection->counts()) << "\n";
     }
-    m_out << summaryLine(report.summary(), report.failures().size()) << "\n";
+    m_out << summaryLine(report.summary(), report.failures().size(), selection && selection->reviews()) << "\n";
   }
 
  private:
@@ -70,6 +70,7 @@ class TextWriter : public FormWriter {
     for (int bit = 0; bit < 4; ++bit) {
       if (d.flags & (1u << bit)) m_out << ' ' << kFlagMarks[bit];
     }
+    if (d.flags & kSuppressedByReview) m_out << " [suppressed by review]";
     if (state != BaselineState::kNone) m_out << " [" << baselineStateName(state) << ']';
     m_out << '\n';
     for (ZOXDiagnostic const* sub : d.subDiagnostics) {
@@ -172,6 +173,10 @@ class JsonFormWriter : public FormWriter {
       m_w.Key(count.first);
       m_w.Int(count.second);
     }
+    if (selection && selection->reviews()) {
+      m_w.Key("suppressedByReview");
+      m_w.Int(s.suppressedByReview);
+    }
     m_w.EndObject();
     m_w.EndObject();
     m_out << '\n';
@@ -223,7 +228,7 @@ class JsonFormWriter : public FormWriter {
     for (std::string const& p : d.parameters) jsonString(m_w, p);
     m_w.EndArray();
     m_w.Key("flags");
-    m_w.Uint(d.flags);
+    m_w.Uint(d.flags & ~kSuppressedByReview);
     jsonMember(m_w, "levelName", info.levelName);
     m_w.Key("level");
     if (info.level == kUnknownLevel) {
@@ -236,7 +241,17 @@ class JsonFormWriter : public FormWriter {
     m_w.Key("suppression");
     m_w.StartArray();
     for (std::string const& name : flagNames(d.flags)) jsonString(m_w, name);
+    if (d.flags & kSuppressedByReview) jsonString(m_w, kSuppressedByReviewName);
     m_w.EndArray();
+    if (Review const* review = fingerprint ? reviewOf(m_settings, fingerprint->value) : nullptr) {
+      m_w.Key("review");
+      m_w.StartObject();
+      jsonMember(m_w, "status", review->status);
+      jsonMember(m_w, "reason", review->reason);
+      jsonMember(m_w, "author", review->author);
+      jsonMember(m_w, "time", review->time);
+      m_w.EndObject();
+    }
     m_w.Key("subDiagnostics");
     m_w.StartArray();
     for (ZOXDiagnostic const* sub : d.subDiagnostics) {
@@ -253,6 +268,15 @@ class JsonFormWriter : public FormWriter {
 };
 
 }  // namespace
+
+char const* const kSuppressedByReviewName = "suppressed-by-review";
+
+Review const* reviewOf(WriterSettings const& settings, std::uint64_t fingerprint) {
+  Reviews const* reviews = settings.selection ? settings.selection->reviews() : nullptr;
+  if (!reviews) return nullptr;
+  auto const found = reviews->find(fingerprint);
+  return found == reviews->end() ? nullptr : &found->second;
+}
 
 std::vector<std::string> flagNames(unsigned int flags) {
   std::vector<std::string> names;
@@ -304,7 +328,7 @@ std::string comparisonLine(ComparisonCounts const& counts) {
          " unchanged, " + std::to_string(counts.absent) + " absent";
 }
 
-std::string summaryLine(Summary const& s, std::size_t failures) {
+std::string summaryLine(Summary const& s, std::size_t failures, bool reviewing) {
   auto plural = [](int n, char const* one, char const* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
   };
@@ -312,7 +336,8 @@ std::string summaryLine(Summary const& s, std::size_t failures) {
                      plural(s.diagnostics, "diagnostic", "diagnostics") + " (" + std::to_string(s.active) +
                      " active, " + std::to_string(s.suppressedByComment) + " suppressed by comment, " +
                      std::to_string(s.suppressedByBaseline) + " suppressed by baseline, " + std::to_string(s.hidden) +
-                     " hidden), " + plural(s.syntaxErrors, "syntax error", "syntax errors");
+                     " hidden" + (reviewing ? ", " + std::to_string(s.suppressedByReview) + " suppressed by review" : "") +
+                     "), " + plural(s.syntaxErrors, "syntax error", "syntax errors");
   if (failures > 0) {
     line += "; " + plural(static_cast<int>(failures), "error file", "error files") + " of " +
             std::to_string(s.sources) + " could not be loaded";

@@ -63,6 +63,12 @@ struct WriterSettings {
 // "macro-hidden", in bit order.
 std::vector<std::string> flagNames(unsigned int flags);
 
+// The JSON name of the state of a diagnostic suppressed by review, among the suppression names.
+extern char const* const kSuppressedByReviewName;
+
+// The review status of a fingerprint among the selection's reviews; null when there is none.
+Review const* reviewOf(WriterSettings const& settings, std::uint64_t fingerprint);
+
 // The severity band of a message level: "error" from 7 (and the undefined level 99), "warning" from 4, "note"
 // below; "warning" when levels are unknown (kUnknownLevel). SARIF levels use the same bands.
 char const* severityOf(int level);
@@ -79,8 +85,9 @@ BaselineState stateOf(FileReport const& file, std::size_t i);
 // The line that closes the comparison in the text form: "Compared with the baseline: N new, M unchanged, K absent".
 std::string comparisonLine(ComparisonCounts const& counts);
 
-// The summary line that closes the text form (without a line feed).
-std::string summaryLine(Summary const& summary, std::size_t failures);
+// The summary line that closes the text form (without a line feed); when reviewing, with the diagnostics
+// suppressed by review counted apart.
+std::string summaryLine(Summary const& summary, std::size_t failures, bool reviewing = false);
 
 // One output form. begin() is called after the report is loaded, file() for every file with diagnostics in order,
 // end() when the summary is complete.

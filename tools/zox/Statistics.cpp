@@ -1,6 +1,8 @@
 // Counting and writing the statistics of a report (see Statistics.h).
 #include "Statistics.h"
 
+#include <cstring>
+
 #include <algorithm>
 
 #include "ReportWriter.h"
@@ -23,6 +25,8 @@ void Statistics::add(ZOXDiagnostic const& d, std::string const& shownPath, Basel
     ++m_suppressedByComment;
   } else if (d.flags & VELK::ZOXAPI::ZOX_SUPPRESSED_BY_BASELINE) {
     ++m_suppressedByBaseline;
+  } else if (d.flags & kSuppressedByReview) {
+    ++m_suppressedByReview;
   } else {
     ++m_hidden;
   }
@@ -64,6 +68,7 @@ std::vector<std::pair<char const*, int>> Statistics::states() const {
                                                      {"suppressedByComment", m_suppressedByComment},
                                                      {"suppressedByBaseline", m_suppressedByBaseline},
                                                      {"hidden", m_hidden}};
+  if (m_reviewing) result.push_back({"suppressedByReview", m_suppressedByReview});
   if (m_comparing) {
     result.insert(result.end(), {{"new", m_new}, {"unchanged", m_unchanged}, {"absent", m_absent}});
   }
@@ -83,14 +88,24 @@ void Statistics::writeText(OutputSink& out, MessageCatalog& catalog) const {
   }
   out << "Statistics by file (the " << static_cast<int>(kTopFiles) << " with the most diagnostics):\n";
   for (auto const& file : topFiles()) out << "  " << singleLine(file.first) << ": " << file.second << '\n';
-  // The states in words, in the order of states().
-  static char const* const kStateWords[] = {
-      "active", "suppressed by comment", "suppressed by baseline", "hidden", "new", "unchanged", "absent"};
+  // The states in words, by their names in states().
+  static std::pair<char const*, char const*> const kStateWords[] = {
+      {"active", "active"},
+      {"suppressedByComment", "suppressed by comment"},
+      {"suppressedByBaseline", "suppressed by baseline"},
+      {"hidden", "hidden"},
+      {"suppressedByReview", "suppressed by review"},
+      {"new", "new"},
+      {"unchanged", "unchanged"},
+      {"absent", "absent"}};
   out << "Statistics by state:";
   char const* separator = " ";
-  std::size_t index = 0;
   for (auto const& state : states()) {
-    out << separator << state.second << ' ' << kStateWords[index++];
+    char const* words = state.first;
+    for (auto const& known : kStateWords) {
+      if (std::strcmp(known.first, state.first) == 0) words = known.second;
+    }
+    out << separator << state.second << ' ' << words;
     separator = ", ";
   }
   out << '\n';

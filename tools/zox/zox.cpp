@@ -377,6 +377,7 @@ int runReport(ReportArguments args) {
   zox::Baseline baseline;
   // The run store: opened before loading, so that a store that cannot be used is found before any work is done.
   zox::StoreTarget storeTarget;
+  zox::Reviews reviews;
   bool const storedBaseline = zox::store::hasRunPrefix(args.baseline);
   if (storedBaseline && args.db.empty()) {
     complain("--baseline " + args.baseline + " names a stored run: give the run store with --db");
@@ -401,6 +402,7 @@ int runReport(ReportArguments args) {
         }
         settings.baselineFile = "run:" + std::to_string(run.id);
       }
+      if (!args.store) reviews = zox::storedReviews(*storeTarget.store);
     } catch (zox::store::StoreError const& e) {
       complain(e.what());
       return zox::storeErrorStatus(e);
@@ -423,6 +425,7 @@ int runReport(ReportArguments args) {
   zox::Selection selection(catalog, settings.sourceRoot, args.language, filters,
                            args.baseline.empty() ? nullptr : &baseline, args.newOnly, args.stats);
   settings.selection = &selection;
+  if (!args.db.empty() && !args.store) selection.setReviews(&reviews);
   zox::Report report(zox);
   report.setJobs(args.jobs);
   report.setFingerprinter([&selection](zox::FileReport& file) { selection.fingerprint(file); });

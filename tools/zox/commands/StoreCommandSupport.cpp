@@ -151,8 +151,6 @@ void writeSubDiagnostics(JsonWriter& w, std::string const& text) {
 
 }  // namespace
 
-char const* const kSuppressedByReviewName = "suppressed-by-review";
-
 void writeRunJson(JsonWriter& w, store::StoredRun const& run) {
   w.StartObject();
   w.Key("id");

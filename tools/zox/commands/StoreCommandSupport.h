@@ -17,6 +17,7 @@
 
 #include "JsonOutput.h"
 #include "OutputSink.h"
+#include "ReportWriter.h"
 #include "reader/R_ReplacingFile.h"
 #include "store/RunStore.h"
 
@@ -91,9 +92,6 @@ void writeRunJson(JsonWriter& w, store::StoredRun const& run);
 // and review {status, reason, author, time} when the fingerprint has a review status.
 void writeDiagnosticJsonMembers(JsonWriter& w, store::Diagnostic const& diagnostic, store::TriageEntry const* review,
                                 bool byReview);
-
-// The name of the state of a diagnostic suppressed by review, in JSON: "suppressed-by-review".
-extern char const* const kSuppressedByReviewName;
 
 }  // namespace zox
 

@@ -43,6 +43,19 @@ Baseline::RecordSource storedRunRecords(std::shared_ptr<store::RunStore> store, 
   };
 }
 
+Reviews storedReviews(store::RunStore& store) {
+  Reviews reviews;
+  store.forEachTriage([&reviews](store::TriageEntry const& entry) {
+    std::uint64_t fingerprint = 0;
+    if (entry.status != store::TriageStatus::kUnreviewed && parseHex16(entry.fingerprint, fingerprint)) {
+      reviews[fingerprint] = {store::triageStatusName(entry.status), entry.reason, entry.author,
+                              store::formatTime(entry.timeMs), store::suppressesByReview(entry.status)};
+    }
+    return true;
+  });
+  return reviews;
+}
+
 namespace {
 
 using VELK::ZOXAPI::ZOXDiagnostic;

@@ -1,5 +1,6 @@
 // StoredRunInput: what zox report and zox store take from a run store: a stored run as the records of a baseline
-// (so that a report compares with it exactly as with a baseline file), and the run that a report is stored as.
+// (so that a report compares with it exactly as with a baseline file), the review statuses, and the run that a
+// report is stored as.
 #ifndef VELK_TOOLS_ZOX_COMMANDS_STOREDRUNINPUT_H
 #define VELK_TOOLS_ZOX_COMMANDS_STOREDRUNINPUT_H
 
@@ -18,6 +19,10 @@ namespace zox {
 // line, column, language and message number, message, the severity of the stored level, and the group key computed
 // from the path, rule id and parameters as Fingerprints.h does. The store stays open while the source lives.
 Baseline::RecordSource storedRunRecords(std::shared_ptr<store::RunStore> store, std::int64_t runId);
+
+// The review statuses in force in the store (other than "unreviewed"), by fingerprint value; fingerprints that are
+// not 16 hex digits (none that zox computes) are left out.
+Reviews storedReviews(store::RunStore& store);
 
 // What to store a run as.
 struct StoreTarget {
