@@ -38,7 +38,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/Report.h"
+#include "model/ReportedFile.h"
 
 namespace zox {
 

@@ -10,7 +10,6 @@
 #include "input/CompileCommands.h"
 #include "model/Filters.h"
 #include "model/Report.h"
-#include "output/ReportWriter.h"
 
 namespace zox {
 

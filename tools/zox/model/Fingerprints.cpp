@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-#include "output/ReportWriter.h"
+#include "model/Rules.h"
 #include "input/SourceLines.h"
 
 using VELK::ZOXAPI::ZOXDiagnostic;

@@ -77,20 +77,6 @@ std::string describeLoadFailure(VELK::ZOXAPI::ZOXLoadFailure const& failure, std
   return thrown;
 }
 
-char const* baselineStateName(BaselineState state) {
-  switch (state) {
-    case BaselineState::kNew:
-      return "new";
-    case BaselineState::kUnchanged:
-      return "unchanged";
-    case BaselineState::kAbsent:
-      return "absent";
-    case BaselineState::kNone:
-      break;
-  }
-  return "";
-}
-
 namespace {
 
 // Asks the kernel to read error files into the page cache (posix_fadvise WILLNEED) on a thread of its own, a few

@@ -8,8 +8,8 @@
 // then takes the diagnostics of every file that has any (headers included) in path order, one file at a time:
 // within a file the records are ordered by line, column and message number, and they are deleted when the visitor
 // returns, so only one file's records are held at once. A preparer, when set, sees each file's records first and may
-// leave some out (filters), fill in their fingerprints and their states against a baseline; the summary counts what
-// it kept, and a file it left without records is not visited. A file whose records cannot be retrieved (the results
+// leave some out (filters; Selection.h also makes what the writers read of the file); the summary counts what it
+// kept, and a file it left without records is not visited. A file whose records cannot be retrieved (the results
 // interface raises an internal failure) is left out and its failure kept in queryFailures(). The summary is
 // complete after forEachFile().
 //
@@ -37,34 +37,18 @@
 #include <vector>
 
 #include "api/ZOX.h"
+#include "model/ReportedFile.h"
 
 namespace zox {
 
-// How a diagnostic compares with a baseline report: kNone when no baseline is compared, kNew when no diagnostic of
-// the baseline is paired with it, kUnchanged when one is (Baseline.h); kAbsent is a baseline diagnostic that is
-// paired with none now.
-enum class BaselineState { kNone, kNew, kUnchanged, kAbsent };
-
-// The identity of a top-level diagnostic that comparisons go by (computed by Fingerprints.h, which says how).
-struct Fingerprint {
-  std::uint64_t value = 0;    // the fingerprint the report shows
-  std::uint64_t group = 0;    // shared by equal diagnostics (same path, rule and parameters)
-  std::uint64_t legacy = 0;   // the fingerprint of format version 2, for baselines of that version
-  std::uint64_t lineKey = 0;  // with lineText: what value is made from, before the occurrence
-  bool lineText = false;      // value holds the text of the diagnostic's source line
-};
-
-// The SARIF and JSON name of a state: "new", "unchanged", "absent"; "" for kNone.
-char const* baselineStateName(BaselineState state);
-
+// One file's records as the results interface gave them, handed from loading to the preparer and the visitor.
 struct FileReport {
   std::string path;  // the file name as the results interface gives it (absolute as the analyser wrote it)
   std::vector<VELK::ZOXAPI::ZOXDiagnostic*> diagnostics;  // owned by the Report, valid during the visit only
   int syntaxErrors = 0;  // hard errors kept for the translation unit whose main file this is
-  // Filled in by the preparer (Selection.h), parallel to diagnostics; empty when there is none. Without a baseline,
-  // states stays empty.
+  // The fingerprints of diagnostics, in their order, as the fingerprinter filled them in; empty when there is none.
+  // A preparer that leaves records out of diagnostics leaves their fingerprints out too.
   std::vector<Fingerprint> fingerprints;
-  std::vector<BaselineState> states;
 };
 
 // A source file whose error file could not be used.

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "model/Fingerprints.h"
-#include "output/ReportWriter.h"
 
 using VELK::ZOXAPI::ZOXDiagnostic;
 
@@ -54,8 +53,10 @@ void Selection::prepare(FileReport& file) {
     unchanged = m_baseline->match(current);
   }
   std::vector<ZOXDiagnostic*> kept;
+  m_reported.path = file.path;
+  m_reported.syntaxErrors = file.syntaxErrors;
+  m_reported.diagnostics.clear();
   file.fingerprints.clear();
-  file.states.clear();
   for (std::size_t s = 0; s < selected.size(); ++s) {
     std::size_t const i = selected[s];
     ZOXDiagnostic* const d = file.diagnostics[i];
@@ -64,11 +65,17 @@ void Selection::prepare(FileReport& file) {
       state = unchanged[s] ? BaselineState::kUnchanged : BaselineState::kNew;
       ++(state == BaselineState::kNew ? m_counts.fresh : m_counts.unchanged);
       if (m_newOnly && state != BaselineState::kNew) continue;
-      file.states.push_back(state);
     }
     if (m_statistics) m_statistics->add(*d, shownPath, state, m_catalog);
     kept.push_back(d);
-    if (withFingerprints) file.fingerprints.push_back(fingerprints[i]);
+    ReportedDiagnostic reported;
+    reported.record = d;
+    reported.state = state;
+    if (withFingerprints) {
+      reported.fingerprint = fingerprints[i];
+      file.fingerprints.push_back(fingerprints[i]);
+    }
+    m_reported.diagnostics.push_back(reported);
   }
   file.diagnostics = std::move(kept);
 }

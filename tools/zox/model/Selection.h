@@ -6,8 +6,8 @@
 // the new ones. After the last file, finish() takes the baseline diagnostics that matched nothing and the filters
 // select: the absent ones.
 //
-// The writers read the result through WriterSettings::selection: the states in each FileReport, absent(), counts()
-// and statistics().
+// What the writers read of each file is reported(): one record per kept diagnostic with its fingerprint and state.
+// The rest they read through WriterSettings::selection: absent(), counts() and statistics().
 #ifndef VELK_TOOLS_ZOX_MODEL_SELECTION_H
 #define VELK_TOOLS_ZOX_MODEL_SELECTION_H
 
@@ -17,9 +17,9 @@
 
 #include "input/Baseline.h"
 #include "model/Filters.h"
-#include "output/JsonOutput.h"
 #include "input/MessageCatalog.h"
 #include "model/Report.h"
+#include "model/ReportedFile.h"
 #include "input/SourceRoot.h"
 #include "model/Statistics.h"
 
@@ -45,8 +45,12 @@ class Selection {
   // any filter) when something needs them. Reads only the file, its source and settings fixed at construction, so
   // it may run on another thread than prepare().
   void fingerprint(FileReport& file) const;
-  // The preparer of Report::setPreparer. Takes the fingerprints the fingerprinter filled in, else computes them.
+  // The preparer of Report::setPreparer. Takes the fingerprints the fingerprinter filled in, else computes them;
+  // leaves in file.diagnostics only the diagnostics the filters (and newOnly) keep, and makes reported().
   void prepare(FileReport& file);
+  // The file prepare() saw last, as the writers read it. The Report calls the preparer and then the visitor of each
+  // file on one thread, one file at a time, so the visitor of a file finds it here.
+  ReportedFile const& reported() const { return m_reported; }
   // Called once after the last file. When the absent diagnostics cannot be taken from the baseline, error() says
   // why (the comparison is then incomplete).
   void finish();
@@ -72,24 +76,8 @@ class Selection {
   ComparisonCounts m_counts;
   std::vector<BaselineRecord const*> m_absent;
   std::string m_error;
+  ReportedFile m_reported;
 };
-
-// The "comparison" object of the JSON form and the SARIF property bag: {"baseline", "newOnly", "new", "unchanged",
-// "absent"}.
-template <typename Writer>
-void writeComparison(Writer& w, Selection const& selection, std::string const& baselineFile) {
-  w.StartObject();
-  jsonMember(w, "baseline", baselineFile);
-  w.Key("newOnly");
-  w.Bool(selection.newOnly());
-  w.Key("new");
-  w.Int(selection.counts().fresh);
-  w.Key("unchanged");
-  w.Int(selection.counts().unchanged);
-  w.Key("absent");
-  w.Int(selection.counts().absent);
-  w.EndObject();
-}
 
 }  // namespace zox
 

@@ -1,10 +1,9 @@
-// Counting and writing the statistics of a report (see Statistics.h).
+// Counting the statistics of a report (see Statistics.h).
 #include "model/Statistics.h"
 
 #include <algorithm>
 
-#include "output/ReportWriter.h"
-#include "output/TextSafety.h"
+#include "model/Rules.h"
 
 using VELK::ZOXAPI::ZOXDiagnostic;
 using VELK::ZOXAPI::ZOXMessageInfo;
@@ -68,32 +67,6 @@ std::vector<std::pair<char const*, int>> Statistics::states() const {
     result.insert(result.end(), {{"new", m_new}, {"unchanged", m_unchanged}, {"absent", m_absent}});
   }
   return result;
-}
-
-void Statistics::writeText(OutputSink& out, MessageCatalog& catalog) const {
-  out << "Statistics by rule:\n";
-  for (RuleCount const& rule : rules(catalog)) {
-    out << "  " << rule.ruleId << ": " << rule.count << " (" << singleLine(rule.text) << ")\n";
-  }
-  out << "Statistics by level:\n";
-  for (LevelCount const& level : levels()) {
-    out << "  " << singleLine(level.levelName);
-    if (level.level != kUnknownLevel) out << " (" << level.level << ')';
-    out << ": " << level.count << '\n';
-  }
-  out << "Statistics by file (the " << static_cast<int>(kTopFiles) << " with the most diagnostics):\n";
-  for (auto const& file : topFiles()) out << "  " << singleLine(file.first) << ": " << file.second << '\n';
-  // The states in words, in the order of states().
-  static char const* const kStateWords[] = {
-      "active", "suppressed by comment", "suppressed by baseline", "hidden", "new", "unchanged", "absent"};
-  out << "Statistics by state:";
-  char const* separator = " ";
-  std::size_t index = 0;
-  for (auto const& state : states()) {
-    out << separator << state.second << ' ' << kStateWords[index++];
-    separator = ", ";
-  }
-  out << '\n';
 }
 
 }  // namespace zox

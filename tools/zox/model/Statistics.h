@@ -3,12 +3,8 @@
 // suppressed by comment, suppressed by baseline entry, hidden) and, when a baseline is compared, new, unchanged and
 // absent; absent diagnostics are counted only there, as they are not part of the run.
 //
-// Forms: text lines (writeText) and a JSON object (writeJson, for the JSON form's "statistics" and the SARIF run's
-// property bag):
-//   {"rules": [{"ruleId", "language", "messageNumber", "text", "count"}], "levels": [{"levelName", "level",
-//    "count"}], "files": [{"path", "count"}], "states": {"active", "suppressedByComment", "suppressedByBaseline",
-//    "hidden"[, "new", "unchanged", "absent"]}}
-// Rules and files are ordered by count (largest first), then by id or path; levels by level, then name.
+// Rules and files are ordered by count (largest first), then by id or path; levels by level, then name. The text
+// form writes them as lines (TextWriter.cpp), the JSON and SARIF forms as an object (ModelJson.h).
 #ifndef VELK_TOOLS_ZOX_MODEL_STATISTICS_H
 #define VELK_TOOLS_ZOX_MODEL_STATISTICS_H
 
@@ -18,9 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "output/JsonOutput.h"
 #include "input/MessageCatalog.h"
-#include "output/OutputSink.h"
 #include "model/Report.h"
 
 namespace zox {
@@ -54,62 +48,6 @@ class Statistics {
   std::vector<std::pair<std::string, int>> topFiles() const;
   // The state names and counts, in the order of the JSON members.
   std::vector<std::pair<char const*, int>> states() const;
-
-  void writeText(OutputSink& out, MessageCatalog& catalog) const;
-
-  template <typename Writer>
-  void writeJson(Writer& w, MessageCatalog& catalog) const {
-    w.StartObject();
-    w.Key("rules");
-    w.StartArray();
-    for (RuleCount const& rule : rules(catalog)) {
-      w.StartObject();
-      jsonMember(w, "ruleId", rule.ruleId);
-      w.Key("language");
-      w.Int(rule.language);
-      w.Key("messageNumber");
-      w.Int(rule.messageNumber);
-      jsonMember(w, "text", rule.text);
-      w.Key("count");
-      w.Int(rule.count);
-      w.EndObject();
-    }
-    w.EndArray();
-    w.Key("levels");
-    w.StartArray();
-    for (LevelCount const& level : levels()) {
-      w.StartObject();
-      jsonMember(w, "levelName", level.levelName);
-      w.Key("level");
-      if (level.level == kUnknownLevel) {
-        w.Null();
-      } else {
-        w.Int(level.level);
-      }
-      w.Key("count");
-      w.Int(level.count);
-      w.EndObject();
-    }
-    w.EndArray();
-    w.Key("files");
-    w.StartArray();
-    for (auto const& file : topFiles()) {
-      w.StartObject();
-      jsonMember(w, "path", file.first);
-      w.Key("count");
-      w.Int(file.second);
-      w.EndObject();
-    }
-    w.EndArray();
-    w.Key("states");
-    w.StartObject();
-    for (auto const& state : states()) {
-      w.Key(state.first);
-      w.Int(state.second);
-    }
-    w.EndObject();
-    w.EndObject();
-  }
 
  private:
   int m_runLanguage;

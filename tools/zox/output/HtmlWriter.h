@@ -1,5 +1,6 @@
-// HtmlWriter: the HTML form of a report, one self-contained page written as the report is visited, file by file
-// (no tree of the whole report is built; the state kept across files is one entry per file and per rule).
+// HtmlWriter: the HTML form of a report, one self-contained page written as the report is visited, file by file (no
+// tree of the whole report is built; the state kept across files is one entry per file and per rule). The writer is
+// HtmlPage (HtmlPage.h), in three files: the page's frame, the source view and the overview's charts.
 //
 // The page needs nothing outside itself: no network, no fonts, no images other than inline SVG, so it opens offline
 // and can be kept as a build artifact. A Content-Security-Policy in the page allows only its own script and style
@@ -54,9 +55,9 @@
 #include <string>
 
 #include "input/MessageCatalog.h"
-#include "output/OutputSink.h"
-#include "output/ReportWriter.h"
 #include "input/SourceLines.h"
+#include "output/FormWriter.h"
+#include "output/OutputSink.h"
 
 namespace zox {
 

@@ -6,9 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "ZoxVersion.h"
 #include "model/Fingerprints.h"
 #include "output/JsonOutput.h"
-#include "ZoxVersion.h"
+#include "output/ModelJson.h"
 
 #ifndef ZOX_INFORMATION_URI
 #define ZOX_INFORMATION_URI ""
@@ -97,11 +98,8 @@ class SarifFormWriter : public FormWriter {
     m_w.StartArray();
   }
 
-  void file(FileReport const& file) override {
-    std::vector<Fingerprint> const fingerprints = fingerprintsOf(file, m_settings);
-    for (std::size_t i = 0; i < file.diagnostics.size(); ++i) {
-      result(*file.diagnostics[i], fingerprints[i], stateOf(file, i));
-    }
+  void file(ReportedFile const& file) override {
+    for (ReportedDiagnostic const& d : file.diagnostics) result(*d.record, d.fingerprint, d.state);
   }
 
   bool showsFingerprints() const override { return true; }
@@ -237,7 +235,7 @@ class SarifFormWriter : public FormWriter {
     }
     if (selection.statistics()) {
       m_w.Key("statistics");
-      selection.statistics()->writeJson(m_w, m_catalog);
+      writeStatistics(m_w, *selection.statistics(), m_catalog);
     }
     m_w.EndObject();
   }

@@ -5,7 +5,7 @@
 // rules are collected while the results are written; JSON readers take members in any order.
 //
 // Rules: one per reported (language, message number), in the order of first use, with the id of ruleId()
-// (ReportWriter.h), a name made of the level name and the number, the message text (placeholders shown as "…") as
+// (model/Rules.h), a name made of the level name and the number, the message text (placeholders shown as "…") as
 // short description, the extra text after "@@" (else the short description with the level) as full description,
 // a help text naming number, level and both texts, and the default level.
 //
@@ -25,7 +25,7 @@
 // location, level, message, fingerprint and group key the baseline had). The run's property bag holds
 // "comparison" (the counts, absent ones included) and, with statistics, "statistics".
 //
-// Levels: severityOf() of ReportWriter.h. Error files that could not be loaded are error notifications of the
+// Levels: severityOf() of model/Rules.h. Error files that could not be loaded are error notifications of the
 // run's invocation, which is then not successful; configuration warnings (unknown message texts, source files
 // sharing an error file) are warning configuration notifications. The invocation's workingDirectory is the source
 // root too, so consumers that need the checkout path of absolute URIs find it.
@@ -35,9 +35,7 @@
 #include <memory>
 #include <string>
 
-#include "input/MessageCatalog.h"
-#include "output/OutputSink.h"
-#include "output/ReportWriter.h"
+#include "output/FormWriter.h"
 
 namespace zox {
 

@@ -1,12 +1,10 @@
-// The text and JSON forms of a report and the shared pieces (see ReportWriter.h).
-#include "output/ReportWriter.h"
+// The JSON form of a report (see JsonWriter.h).
+#include "output/JsonWriter.h"
 
-#include <cstdio>
-
+#include "ZoxVersion.h"
 #include "model/Fingerprints.h"
 #include "output/JsonOutput.h"
-#include "output/TextSafety.h"
-#include "ZoxVersion.h"
+#include "output/ModelJson.h"
 
 using VELK::ZOXAPI::ZOXDiagnostic;
 using VELK::ZOXAPI::ZOXFormatMessageText;
@@ -15,72 +13,6 @@ using VELK::ZOXAPI::ZOXMessageInfo;
 namespace zox {
 
 namespace {
-
-char const* const kFlagNames[] = {"suppressed-by-comment", "pragma-hidden", "suppressed-by-baseline", "macro-hidden"};
-char const* const kFlagMarks[] = {"[suppressed by comment]", "[hidden by pragma]", "[suppressed by baseline]",
-                                  "[hidden in macro expansion]"};
-
-class TextWriter : public FormWriter {
- public:
-  TextWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings)
-      : m_out(out), m_catalog(catalog), m_settings(settings) {}
-
-  void begin(Report const&) override {}
-
-  void file(FileReport const& file) override {
-    for (std::size_t i = 0; i < file.diagnostics.size(); ++i) {
-      ZOXDiagnostic const* d = file.diagnostics[i];
-      if (d->flags != 0 && !m_settings.showSuppressed) continue;
-      record(*d, stateOf(file, i));
-    }
-  }
-
-  void end(Report const& report) override {
-    Selection const* selection = m_settings.selection;
-    if (selection) {
-      for (BaselineRecord const* absent : selection->absent()) absentRecord(*absent);
-      if (selection->statistics()) selection->statistics()->writeText(m_out, m_catalog);
-      if (selection->comparing()) m_out << comparisonLine(selection->counts()) << "\n";
-    }
-    m_out << summaryLine(report.summary(), report.failures().size()) << "\n";
-  }
-
- private:
-  // A diagnostic of the baseline that is gone, in the form of a record with the text it had then.
-  void absentRecord(BaselineRecord const& absent) {
-    ZOXMessageInfo const& info = m_catalog.lookup(absent.messageNumber);
-    if (absent.path.empty()) {
-      m_out << "<no location>";
-    } else {
-      m_out << singleLine(absent.path) << ':' << absent.line << ':' << absent.column;
-    }
-    m_out << ": " << singleLine(absent.severity) << ": " << singleLine(absent.message) << " ["
-          << singleLine(info.levelName) << ' ' << absent.messageNumber << "] [absent]\n";
-  }
-
-  void record(ZOXDiagnostic const& d, BaselineState state = BaselineState::kNone) {
-    ZOXMessageInfo const& info = m_catalog.lookup(d);
-    if (d.fileName.empty()) {
-      m_out << "<no location>";
-    } else {
-      m_out << singleLine(m_settings.sourceRoot.shown(d.fileName)) << ':' << d.line << ':' << d.column;
-    }
-    m_out << ": " << severityOf(info.level) << ": " << singleLine(ZOXFormatMessageText(info.text, d.parameters)) << " ["
-          << singleLine(info.levelName) << ' ' << d.messageNumber << ']';
-    for (int bit = 0; bit < 4; ++bit) {
-      if (d.flags & (1u << bit)) m_out << ' ' << kFlagMarks[bit];
-    }
-    if (state != BaselineState::kNone) m_out << " [" << baselineStateName(state) << ']';
-    m_out << '\n';
-    for (ZOXDiagnostic const* sub : d.subDiagnostics) {
-      if (sub) record(*sub);
-    }
-  }
-
-  OutputSink& m_out;
-  MessageCatalog& m_catalog;
-  WriterSettings const& m_settings;
-};
 
 class JsonFormWriter : public FormWriter {
  public:
@@ -123,7 +55,7 @@ class JsonFormWriter : public FormWriter {
     m_w.StartArray();
   }
 
-  void file(FileReport const& file) override {
+  void file(ReportedFile const& file) override {
     std::string const shownPath = m_settings.sourceRoot.shown(file.path);
     m_w.StartObject();
     jsonMember(m_w, "path", shownPath);
@@ -131,10 +63,7 @@ class JsonFormWriter : public FormWriter {
     m_w.Int(file.syntaxErrors);
     m_w.Key("diagnostics");
     m_w.StartArray();
-    std::vector<Fingerprint> const fingerprints = fingerprintsOf(file, m_settings);
-    for (std::size_t i = 0; i < file.diagnostics.size(); ++i) {
-      record(*file.diagnostics[i], &fingerprints[i], stateOf(file, i));
-    }
+    for (ReportedDiagnostic const& d : file.diagnostics) record(*d.record, &d.fingerprint, d.state);
     m_w.EndArray();
     m_w.EndObject();
   }
@@ -154,7 +83,7 @@ class JsonFormWriter : public FormWriter {
     }
     if (selection && selection->statistics()) {
       m_w.Key("statistics");
-      selection->statistics()->writeJson(m_w, m_catalog);
+      writeStatistics(m_w, *selection->statistics(), m_catalog);
     }
     Summary const& s = report.summary();
     m_w.Key("summary");
@@ -253,76 +182,6 @@ class JsonFormWriter : public FormWriter {
 };
 
 }  // namespace
-
-std::vector<std::string> flagNames(unsigned int flags) {
-  std::vector<std::string> names;
-  for (int bit = 0; bit < 4; ++bit) {
-    if (flags & (1u << bit)) names.push_back(kFlagNames[bit]);
-  }
-  return names;
-}
-
-char const* severityOf(int level) {
-  if (level == kUnknownLevel) return "warning";
-  if (level >= 7) return "error";
-  if (level >= 4) return "warning";
-  return "note";
-}
-
-std::string ruleId(int language, int number, int runLanguage) {
-  std::string id;
-  if (number >= 0) {
-    // "M" and at least four digits, as "M%04d" gives them.
-    char digits[16];
-    char* const end = digits + sizeof digits;
-    char* p = end;
-    for (unsigned int n = static_cast<unsigned int>(number); n != 0 || end - p < 4; n /= 10)
-      *--p = static_cast<char>('0' + n % 10);
-    id.reserve(static_cast<std::size_t>(end - p) + 1);
-    id += 'M';
-    id.append(p, end);
-  } else {
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "M%04d", number);
-    id = buffer;
-  }
-  if (language != runLanguage) id += "-L" + std::to_string(language);
-  return id;
-}
-
-std::vector<Fingerprint> fingerprintsOf(FileReport const& file, WriterSettings const& settings) {
-  if (file.fingerprints.size() == file.diagnostics.size()) return file.fingerprints;
-  return computeFingerprints(file, settings.sourceRoot, settings.language);
-}
-
-BaselineState stateOf(FileReport const& file, std::size_t i) {
-  return i < file.states.size() ? file.states[i] : BaselineState::kNone;
-}
-
-std::string comparisonLine(ComparisonCounts const& counts) {
-  return "Compared with the baseline: " + std::to_string(counts.fresh) + " new, " + std::to_string(counts.unchanged) +
-         " unchanged, " + std::to_string(counts.absent) + " absent";
-}
-
-std::string summaryLine(Summary const& s, std::size_t failures) {
-  auto plural = [](int n, char const* one, char const* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-  };
-  std::string line = "Summary: " + plural(s.files, "file", "files") + ", " +
-                     plural(s.diagnostics, "diagnostic", "diagnostics") + " (" + std::to_string(s.active) +
-                     " active, " + std::to_string(s.suppressedByComment) + " suppressed by comment, " +
-                     std::to_string(s.suppressedByBaseline) + " suppressed by baseline, " + std::to_string(s.hidden) +
-                     " hidden), " + plural(s.syntaxErrors, "syntax error", "syntax errors");
-  if (failures > 0) {
-    line += "; " + plural(static_cast<int>(failures), "error file", "error files") + " of " +
-            std::to_string(s.sources) + " could not be loaded";
-  }
-  return line;
-}
-
-std::unique_ptr<FormWriter> makeTextWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings) {
-  return std::unique_ptr<FormWriter>(new TextWriter(out, catalog, settings));
-}
 
 std::unique_ptr<FormWriter> makeJsonWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings) {
   return std::unique_ptr<FormWriter>(new JsonFormWriter(out, catalog, settings));
