@@ -234,6 +234,53 @@ class Collector : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Collect
   int m_locations = 0;
 };
 
+// Whether what collector read is a JSON report of format version 2 or 3, or a SARIF log of one run, written by zox;
+// legacy says whether its fingerprints are those of the legacy version. Else false, and error says why.
+bool acceptedReport(Collector const& collector, std::string const& name, bool& legacy, std::string& error) {
+  if (collector.sawFormatVersion && !collector.sawRuns) {
+    if (collector.toolName != "zox") {
+      error = name + " is not a report of zox (its tool is '" + collector.toolName + "')";
+      return false;
+    }
+    if (collector.formatVersion != 2 && collector.formatVersion != 3) {
+      error = name + " has format version " + std::to_string(collector.formatVersion) + "; zox reads versions 2 and 3";
+      return false;
+    }
+    legacy = collector.formatVersion == 2;
+    if (!legacy && collector.firstWithoutGroup != 0) {
+      error = name + " is not a report of zox: diagnostic " + std::to_string(collector.firstWithoutGroup) +
+              " has no group key";
+      return false;
+    }
+  } else if (collector.sawRuns && !collector.sawFormatVersion) {
+    if (collector.sarifVersion != "2.1.0" || collector.runs != 1) {
+      error = name + " is not a SARIF 2.1.0 log of one run as zox writes it";
+      return false;
+    }
+    if (collector.driverName != "zox") {
+      error = name + " is not a report of zox (its tool is '" + collector.driverName + "')";
+      return false;
+    }
+    if (collector.firstSarifV1 != 0 && collector.firstSarifV2 != 0) {
+      error = name + " is not a report of zox: diagnostic " +
+              std::to_string(std::max(collector.firstSarifV1, collector.firstSarifV2)) +
+              " has a fingerprint of another version than diagnostic " +
+              std::to_string(std::min(collector.firstSarifV1, collector.firstSarifV2));
+      return false;
+    }
+    legacy = collector.firstSarifV2 == 0;
+    if (!legacy && collector.firstWithoutGroup != 0) {
+      error = name + " is not a report of zox: diagnostic " + std::to_string(collector.firstWithoutGroup) +
+              " has no group key";
+      return false;
+    }
+  } else {
+    error = name + " is neither a JSON nor a SARIF report of zox";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool parseRuleId(std::string const& id, int runLanguage, int& language, int& number) {
@@ -264,47 +311,7 @@ bool Baseline::read(std::string const& file, int runLanguage, std::string& error
       error = name + " is damaged: not well-formed JSON (" + error + ")";
       return false;
   }
-  if (collector.sawFormatVersion && !collector.sawRuns) {
-    if (collector.toolName != "zox") {
-      error = name + " is not a report of zox (its tool is '" + collector.toolName + "')";
-      return false;
-    }
-    if (collector.formatVersion != 2 && collector.formatVersion != 3) {
-      error = name + " has format version " + std::to_string(collector.formatVersion) + "; zox reads versions 2 and 3";
-      return false;
-    }
-    m_legacy = collector.formatVersion == 2;
-    if (!m_legacy && collector.firstWithoutGroup != 0) {
-      error = name + " is not a report of zox: diagnostic " + std::to_string(collector.firstWithoutGroup) +
-              " has no group key";
-      return false;
-    }
-  } else if (collector.sawRuns && !collector.sawFormatVersion) {
-    if (collector.sarifVersion != "2.1.0" || collector.runs != 1) {
-      error = name + " is not a SARIF 2.1.0 log of one run as zox writes it";
-      return false;
-    }
-    if (collector.driverName != "zox") {
-      error = name + " is not a report of zox (its tool is '" + collector.driverName + "')";
-      return false;
-    }
-    if (collector.firstSarifV1 != 0 && collector.firstSarifV2 != 0) {
-      error = name + " is not a report of zox: diagnostic " +
-              std::to_string(std::max(collector.firstSarifV1, collector.firstSarifV2)) +
-              " has a fingerprint of another version than diagnostic " +
-              std::to_string(std::min(collector.firstSarifV1, collector.firstSarifV2));
-      return false;
-    }
-    m_legacy = collector.firstSarifV2 == 0;
-    if (!m_legacy && collector.firstWithoutGroup != 0) {
-      error = name + " is not a report of zox: diagnostic " + std::to_string(collector.firstWithoutGroup) +
-              " has no group key";
-      return false;
-    }
-  } else {
-    error = name + " is neither a JSON nor a SARIF report of zox";
-    return false;
-  }
+  if (!acceptedReport(collector, name, m_legacy, error)) return false;
 
   m_file = file;
   m_runLanguage = runLanguage;
@@ -332,12 +339,18 @@ std::vector<char> Baseline::match(std::vector<CurrentDiagnostic> const& file) {
     matchLegacy(file, paired);
     return paired;
   }
-  // The members of each group, in report order (which is line order), and the group's baseline records.
-  struct Group {
-    std::vector<std::size_t> members;
-    std::vector<Entry>::const_iterator first, last;
-  };
-  std::map<std::uint64_t, Group> groups;
+  Groups const groups = groupsOf(file);
+  // 1. By line text. Its pairs are the anchors (baseline line, current line) that say where the lines went.
+  Anchors anchors;
+  pairByLineText(groups, file, paired, anchors);
+  std::sort(anchors.begin(), anchors.end());
+  // What is left of each group on either side (steps 2 and 3 of Baseline.h).
+  for (auto const& entry : groups) pairLeft(entry.first, entry.second, file, anchors, paired);
+  return paired;
+}
+
+Baseline::Groups Baseline::groupsOf(std::vector<CurrentDiagnostic> const& file) const {
+  Groups groups;
   for (std::size_t i = 0; i < file.size(); ++i) groups[file[i].fingerprint.group].members.push_back(i);
   for (auto& entry : groups) {
     auto const range = std::equal_range(m_records.cbegin(), m_records.cend(), Entry{0, entry.first, 0, 0},
@@ -345,9 +358,12 @@ std::vector<char> Baseline::match(std::vector<CurrentDiagnostic> const& file) {
     entry.second.first = range.first;
     entry.second.last = range.second;
   }
-  // 1. By line text: each text's members against the baseline's members of the same group and text. Their pairs
-  // are the anchors (baseline line, current line) that say where the lines of the file went.
-  Anchors anchors;
+  return groups;
+}
+
+void Baseline::pairByLineText(Groups const& groups, std::vector<CurrentDiagnostic> const& file,
+                              std::vector<char>& paired, Anchors& anchors) {
+  // Each text's members against the baseline's members of the same group and text.
   for (auto const& entry : groups) {
     Group const& group = entry.second;
     if (group.first == group.last) continue;
@@ -367,37 +383,35 @@ std::vector<char> Baseline::match(std::vector<CurrentDiagnostic> const& file) {
       pair(positions, text.second, file, paired, &anchors);
     }
   }
-  std::sort(anchors.begin(), anchors.end());
-  // What is left of each group on either side (steps 2 and 3 of Baseline.h).
-  for (auto const& entry : groups) {
-    Group const& group = entry.second;
-    if (group.first == group.last) continue;
-    // A baseline record without a line text has the legacy fingerprint of its occurrence in the group.
-    std::vector<std::uint64_t> legacy;
-    for (int occurrence = 0; occurrence < group.last - group.first; ++occurrence)
-      legacy.push_back(occurrenceFingerprint(entry.first, occurrence));
-    std::sort(legacy.begin(), legacy.end());
-    std::vector<std::uint32_t> withText, withoutText;
-    for (auto at = group.first; at != group.last; ++at) {
-      std::uint32_t const position = static_cast<std::uint32_t>(at - m_records.cbegin());
-      if (m_matched[position]) continue;
-      (std::binary_search(legacy.begin(), legacy.end(), at->fingerprint) ? withoutText : withText).push_back(position);
-    }
-    // The members not yet paired: all (-1), those with a line text (1) or those without (0).
-    auto const left = [&](int text) {
-      std::vector<std::size_t> members;
-      for (std::size_t i : group.members) {
-        if (!paired[i] && (text < 0 || static_cast<int>(file[i].fingerprint.lineText) == text)) members.push_back(i);
-      }
-      return members;
-    };
-    // 2. Both runs read the line and its text changed: the same diagnostic only where its line went.
-    pairInPlace(withText, left(1), file, anchors, paired);
-    // 3. One of the runs could not read the line: by place alone, as many as there are.
-    pair(withoutText, left(-1), file, paired, nullptr);
-    pair(unmatchedOf(withText), left(0), file, paired, nullptr);
+}
+
+void Baseline::pairLeft(std::uint64_t groupKey, Group const& group, std::vector<CurrentDiagnostic> const& file,
+                        Anchors const& anchors, std::vector<char>& paired) {
+  if (group.first == group.last) return;
+  // A baseline record without a line text has the legacy fingerprint of its occurrence in the group.
+  std::vector<std::uint64_t> legacy;
+  for (int occurrence = 0; occurrence < group.last - group.first; ++occurrence)
+    legacy.push_back(occurrenceFingerprint(groupKey, occurrence));
+  std::sort(legacy.begin(), legacy.end());
+  std::vector<std::uint32_t> withText, withoutText;
+  for (auto at = group.first; at != group.last; ++at) {
+    std::uint32_t const position = static_cast<std::uint32_t>(at - m_records.cbegin());
+    if (m_matched[position]) continue;
+    (std::binary_search(legacy.begin(), legacy.end(), at->fingerprint) ? withoutText : withText).push_back(position);
   }
-  return paired;
+  // The members not yet paired: all (-1), those with a line text (1) or those without (0).
+  auto const left = [&](int text) {
+    std::vector<std::size_t> members;
+    for (std::size_t i : group.members) {
+      if (!paired[i] && (text < 0 || static_cast<int>(file[i].fingerprint.lineText) == text)) members.push_back(i);
+    }
+    return members;
+  };
+  // 2. Both runs read the line and its text changed: the same diagnostic only where its line went.
+  pairInPlace(withText, left(1), file, anchors, paired);
+  // 3. One of the runs could not read the line: by place alone, as many as there are.
+  pair(withoutText, left(-1), file, paired, nullptr);
+  pair(unmatchedOf(withText), left(0), file, paired, nullptr);
 }
 
 std::uint32_t Baseline::find(std::uint64_t fingerprint, std::uint64_t group) const {
@@ -509,6 +523,58 @@ struct Cost {
   }
 };
 
+// Row i >= 1 of alignByPlace's table (see there) from row i - 1 (previous): the best costs into current and, for
+// each k, the k of a[i - 1] it follows into from[k]. window is scratch space.
+void alignRow(std::vector<int> const& a, std::vector<int> const& b, std::size_t i, std::size_t w,
+              std::vector<Cost> const& previous, std::vector<Cost>& current, std::uint32_t* from,
+              std::deque<std::size_t>& window) {
+  long long const step = static_cast<long long>(a[i]) - a[i - 1];
+  auto const shiftBefore = [&](std::size_t k) { return static_cast<long long>(b[i - 1 + k]) - a[i - 1]; };
+  auto const below = [&](std::size_t k) {  // cost - y of the pair a[i - 1], b[i - 1 + k]
+    return Cost{previous[k].variation - shiftBefore(k), previous[k].moved};
+  };
+  auto const above = [&](std::size_t k) { return Cost{previous[k].variation + shiftBefore(k), previous[k].moved}; };
+  window.clear();
+  std::size_t prefix = 0;  // k' < prefix have y <= x
+  bool havePrefix = false;
+  Cost prefixBest{0, 0};
+  std::size_t prefixArg = 0;
+  for (std::size_t k = 0; k < w; ++k) {
+    long long const x = static_cast<long long>(b[i + k]) - a[i];
+    while (!window.empty() && !(above(window.back()) < above(k))) window.pop_back();
+    window.push_back(k);
+    // y <= x, that is b[i - 1 + k'] <= b[i + k] - step.
+    while (prefix <= k && static_cast<long long>(b[i - 1 + prefix]) <= static_cast<long long>(b[i + k]) - step) {
+      Cost const c = below(prefix);
+      if (!havePrefix || c < prefixBest) {
+        prefixBest = c;
+        prefixArg = prefix;
+        havePrefix = true;
+      }
+      ++prefix;
+    }
+    while (!window.empty() && window.front() < prefix) window.pop_front();
+    Cost best{0, 0};
+    std::size_t arg = 0;
+    bool have = false;
+    if (havePrefix) {
+      best = {prefixBest.variation + x, prefixBest.moved};
+      arg = prefixArg;
+      have = true;
+    }
+    if (!window.empty()) {
+      Cost const c = above(window.front());
+      Cost const candidate{c.variation - x, c.moved};
+      if (!have || candidate < best) {
+        best = candidate;
+        arg = window.front();
+      }
+    }
+    current[k] = {best.variation, best.moved + std::llabs(x)};
+    from[k] = static_cast<std::uint32_t>(arg);
+  }
+}
+
 }  // namespace
 
 std::vector<std::pair<std::size_t, std::size_t>> alignByPlace(std::vector<int> const& before,
@@ -539,51 +605,7 @@ std::vector<std::pair<std::size_t, std::size_t>> alignByPlace(std::vector<int> c
   }
   std::deque<std::size_t> window;
   for (std::size_t i = 1; i < m; ++i) {
-    long long const step = static_cast<long long>(a[i]) - a[i - 1];
-    auto const shiftBefore = [&](std::size_t k) { return static_cast<long long>(b[i - 1 + k]) - a[i - 1]; };
-    auto const below = [&](std::size_t k) {  // cost - y of the pair a[i - 1], b[i - 1 + k]
-      return Cost{previous[k].variation - shiftBefore(k), previous[k].moved};
-    };
-    auto const above = [&](std::size_t k) { return Cost{previous[k].variation + shiftBefore(k), previous[k].moved}; };
-    window.clear();
-    std::size_t prefix = 0;  // k' < prefix have y <= x
-    bool havePrefix = false;
-    Cost prefixBest{0, 0};
-    std::size_t prefixArg = 0;
-    for (std::size_t k = 0; k < w; ++k) {
-      long long const x = static_cast<long long>(b[i + k]) - a[i];
-      while (!window.empty() && !(above(window.back()) < above(k))) window.pop_back();
-      window.push_back(k);
-      // y <= x, that is b[i - 1 + k'] <= b[i + k] - step.
-      while (prefix <= k && static_cast<long long>(b[i - 1 + prefix]) <= static_cast<long long>(b[i + k]) - step) {
-        Cost const c = below(prefix);
-        if (!havePrefix || c < prefixBest) {
-          prefixBest = c;
-          prefixArg = prefix;
-          havePrefix = true;
-        }
-        ++prefix;
-      }
-      while (!window.empty() && window.front() < prefix) window.pop_front();
-      Cost best{0, 0};
-      std::size_t arg = 0;
-      bool have = false;
-      if (havePrefix) {
-        best = {prefixBest.variation + x, prefixBest.moved};
-        arg = prefixArg;
-        have = true;
-      }
-      if (!window.empty()) {
-        Cost const c = above(window.front());
-        Cost const candidate{c.variation - x, c.moved};
-        if (!have || candidate < best) {
-          best = candidate;
-          arg = window.front();
-        }
-      }
-      current[k] = {best.variation, best.moved + std::llabs(x)};
-      from[i * w + k] = static_cast<std::uint32_t>(arg);
-    }
+    alignRow(a, b, i, w, previous, current, &from[i * w], window);
     previous.swap(current);
   }
   std::size_t k = 0;

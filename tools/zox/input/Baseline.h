@@ -34,6 +34,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,6 +91,12 @@ class Baseline {
 
   // (baseline line, current line) of the pairs made by line text.
   using Anchors = std::vector<std::pair<int, int>>;
+  // The current diagnostics of one group (by index, in report order, which is line order) and the group's records.
+  struct Group {
+    std::vector<std::size_t> members;
+    std::vector<Entry>::const_iterator first, last;
+  };
+  using Groups = std::map<std::uint64_t, Group>;  // by group key
   static constexpr std::uint32_t kNone = ~std::uint32_t(0);
 
   // The position of a record of group with this fingerprint not yet paired; kNone when there is none.
@@ -105,6 +112,14 @@ class Baseline {
   void pairInPlace(std::vector<std::uint32_t> const& positions, std::vector<std::size_t> const& members,
                    std::vector<CurrentDiagnostic> const& file, Anchors const& anchors, std::vector<char>& paired);
   void matchLegacy(std::vector<CurrentDiagnostic> const& file, std::vector<char>& paired);
+  // The groups of the current diagnostics of a file.
+  Groups groupsOf(std::vector<CurrentDiagnostic> const& file) const;
+  // Step 1 of the pairing (see above): by line text, each pair an anchor.
+  void pairByLineText(Groups const& groups, std::vector<CurrentDiagnostic> const& file, std::vector<char>& paired,
+                      Anchors& anchors);
+  // Steps 2 and 3 of the pairing (see above) for what step 1 left of one group.
+  void pairLeft(std::uint64_t groupKey, Group const& group, std::vector<CurrentDiagnostic> const& file,
+                Anchors const& anchors, std::vector<char>& paired);
 
   std::string m_file;
   int m_runLanguage = 0;
