@@ -81,9 +81,9 @@ class ZoxStoreCommandsTest : public ::testing::TestWithParam<Engine> {
                               {makeDiagnostic("aaaa"), makeDiagnostic("bbbb", "src/b.c", 2, 7),
                                makeDiagnostic("cccc", "src/c.c", 3, 5, DiagnosticState::kSuppressedByComment)},
                               "v1"));
-    m_runs.push_back(storeRun(
-        *m_store, "main", {makeDiagnostic("aaaa"), makeDiagnostic("bbbb", "src/b.c", 2, 7), makeDiagnostic("dddd")},
-        "v2"));
+    m_runs.push_back(storeRun(*m_store, "main",
+                              {makeDiagnostic("aaaa"), makeDiagnostic("bbbb", "src/b.c", 2, 7), makeDiagnostic("dddd")},
+                              "v2"));
     m_runs.push_back(storeRun(*m_store, "main",
                               {makeDiagnostic("aaaa"), makeDiagnostic("dddd"), makeDiagnostic("eeee", "src/e.c", 9, 9)},
                               "v3"));
@@ -192,8 +192,9 @@ TEST_P(ZoxStoreCommandsTest, TriagedDiagnosticsAreSuppressedByReviewInEveryComma
   for (Json const& d : diff["diagnostics"]) {
     SCOPED_TRACE(d["fingerprint"].get<std::string>());
     bool const reviewed = d["fingerprint"] == "dddd" || d["fingerprint"] == "eeee";
-    EXPECT_EQ(d["state"], reviewed ? "suppressed-by-review" : d["fingerprint"] == "cccc" ? "suppressed-by-comment"
-                                                                                          : "active");
+    EXPECT_EQ(d["state"], reviewed                     ? "suppressed-by-review"
+                          : d["fingerprint"] == "cccc" ? "suppressed-by-comment"
+                                                       : "active");
     if (reviewed) {
       EXPECT_EQ(d["review"]["status"], "false-positive");
       EXPECT_EQ(d["review"]["author"], "Ana");
@@ -224,8 +225,7 @@ TEST_P(ZoxStoreCommandsTest, TriagedDiagnosticsAreSuppressedByReviewInEveryComma
       zox({"diff", "--db", db(), "main@v1", "main", "--format", "html", "--output", dir.file("diff.html")});
   ASSERT_EQ(htmlRun.status, 0) << htmlRun.err;
   std::string const html = velktest::readFile(dir.file("diff.html"));
-  EXPECT_NE(html.find("<tr class=\"new\" data-fingerprint=\"dddd\"><td>new</td><td>src/a.c</td>"),
-            std::string::npos);
+  EXPECT_NE(html.find("<tr class=\"new\" data-fingerprint=\"dddd\"><td>new</td><td>src/a.c</td>"), std::string::npos);
   EXPECT_EQ(count(html, "<td>suppressed by review</td>"), 2);
   EXPECT_NE(html.find("id=\"counts\" data-new=\"2\" data-unchanged=\"1\" data-fixed=\"2\""), std::string::npos);
 
@@ -286,16 +286,16 @@ TEST_P(ZoxStoreCommandsTest, TheHistoryPageIsOneOfflinePageWithChartsAndTables) 
   EXPECT_EQ(count(html, "<script"), 0);
   EXPECT_EQ(count(html, "<i>"), 0);
   EXPECT_NE(html.find("&lt;/td&gt;&lt;script&gt;alert(1)&lt;/script&gt;\xe2\x90\x81\xef\xbf\xbd"), std::string::npos);
-  EXPECT_NE(html.find("Content-Security-Policy\" content=\"default-src 'none'; style-src 'sha256-"),
-            std::string::npos);
+  EXPECT_NE(html.find("Content-Security-Policy\" content=\"default-src 'none'; style-src 'sha256-"), std::string::npos);
   EXPECT_EQ(html.find("http:"), html.find("http://www.w3.org/2000/svg"));  // nothing loaded from outside
 
   if (chromium().empty()) GTEST_SKIP() << "Chromium not installed (scripts/deps.sh installs it)";
   std::string const dom = renderedDom(page);
   std::smatch match;
-  std::string const runs = std::regex_search(dom, match, std::regex("<table id=\"runs\">[\\s\\S]*?<tbody>([\\s\\S]*?)</tbody>"))
-                               ? match[1].str()
-                               : "";
+  std::string const runs =
+      std::regex_search(dom, match, std::regex("<table id=\"runs\">[\\s\\S]*?<tbody>([\\s\\S]*?)</tbody>"))
+          ? match[1].str()
+          : "";
   EXPECT_EQ(count(runs, "<tr"), 4);
   std::string const diagnostics =
       std::regex_search(dom, match, std::regex("<table id=\"diagnostics\">[\\s\\S]*?<tbody>([\\s\\S]*?)</tbody>"))

@@ -53,9 +53,8 @@ TEST_P(ZoxStoreReportTest, AReportComparesWithAStoredRunExactlyAsWithABaselineFi
       << first.out;
   velktest::TempDir dir;
   std::string const baselineFile = dir.file("baseline.json");
-  ASSERT_EQ(onExample("report --format json --output " + zoxtest::quote(baselineFile), "--exclude src/shapes.cpp")
-                .status,
-            0);
+  ASSERT_EQ(
+      onExample("report --format json --output " + zoxtest::quote(baselineFile), "--exclude src/shapes.cpp").status, 0);
   zoxtest::Run second = onExample("store --db " + db() + " --run main --tag c2", "");
   ASSERT_EQ(second.status, 0) << second.err;
   EXPECT_NE(second.out.find("13 diagnostics (10 active, 1 suppressed by comment, 1 suppressed by baseline, 1 hidden), "
@@ -98,6 +97,53 @@ TEST_P(ZoxStoreReportTest, AReportComparesWithAStoredRunExactlyAsWithABaselineFi
   EXPECT_NE(latest.out.find("Compared with the baseline: 0 new, 13 unchanged, 0 absent\n"), std::string::npos);
 }
 
+TEST_P(ZoxStoreReportTest, ADiagnosticTriagedFalsePositiveIsSuppressedByReviewInEveryFormAndLeftOutOfTheGate) {
+  // The two errors of level 7 in src/shapes.cpp: one triaged false-positive, then the gate sees the other only.
+  Json const report = Json::parse(onExample("report --format json", "").out);
+  std::string fingerprint;
+  for (Json const& file : report["files"]) {
+    for (Json const& d : file["diagnostics"]) {
+      if (d["ruleId"] == "M6001") fingerprint = d["fingerprint"];
+    }
+  }
+  ASSERT_FALSE(fingerprint.empty());
+  ASSERT_EQ(zoxtest::runZox("triage --db " + db() + " " + fingerprint +
+                                " --status false-positive --reason 'whole > 0 here' --author ana",
+                            kProject)
+                .status,
+            0);
+  zoxtest::Run text = onExample("report --db " + db() + " --show-suppressed --fail-on-level 7", "");
+  EXPECT_EQ(text.status, 1) << text.err;  // src/shapes.cpp:15 and src/main.cpp:25 remain
+  EXPECT_NE(text.out.find("'whole' is 0 on this path. [error 6001] [suppressed by review]\n"), std::string::npos);
+  EXPECT_NE(text.out.find("1 hidden, 1 suppressed by review), 1 syntax error\n"), std::string::npos) << text.out;
+  EXPECT_EQ(onExample("report --db " + db(), "").out.find("[error 6001]"), std::string::npos);
+
+  Json const json = Json::parse(onExample("report --format json --db " + db(), "").out);
+  EXPECT_EQ(json["summary"]["suppressedByReview"], 1);
+  EXPECT_EQ(json["summary"]["active"], 9);
+  EXPECT_EQ(zoxtest::schemaViolation(onExample("report --format json --db " + db(), "").out), "");
+  Json const sarif = Json::parse(onExample("report --format sarif --db " + db(), "").out);
+  int reviewed = 0;
+  for (Json const& result : sarif["runs"][0]["results"]) {
+    if (result["partialFingerprints"]["zoxDiagnostic/v2"] != fingerprint) continue;
+    ++reviewed;
+    EXPECT_EQ(result["suppressions"][0]["kind"], "external");
+    EXPECT_EQ(result["suppressions"][0]["justification"], "whole > 0 here");
+    EXPECT_EQ(result["suppressions"][0]["properties"]["author"], "ana");
+  }
+  EXPECT_EQ(reviewed, 1);
+  for (Json const& file : json["files"]) {
+    for (Json const& d : file["diagnostics"]) {
+      if (d["fingerprint"] != fingerprint) continue;
+      EXPECT_EQ(d["suppression"], Json::parse(R"(["suppressed-by-review"])"));
+      EXPECT_EQ(d["flags"], 0);
+      EXPECT_EQ(d["review"]["status"], "false-positive");
+    }
+  }
+  std::string const html = onExample("report --format html --db " + db(), "").out;
+  EXPECT_NE(html.find("suppressed by review"), std::string::npos);
+}
+
 TEST_P(ZoxStoreReportTest, EveryDiagnosticIsStoredAsTheJsonFormHoldsIt) {
   // A project of its own with parameter bytes that are not UTF-8, controls and markup.
   velktest::TempDir dir;
@@ -109,7 +155,8 @@ TEST_P(ZoxStoreReportTest, EveryDiagnosticIsStoredAsTheJsonFormHoldsIt) {
   zoxtest::writeErrorFile(root, out, "src/a.c", {{1, 2012, {hostile}}, {2, 2012, {"plain"}}, {2, 5001, {"p"}}});
   std::string const common = " --source-root . --output-dir " + zoxtest::quote(out) + " --msg-file " +
                              zoxtest::quote(kMsgFile) + " src/a.c src/missing.c";
-  zoxtest::Run stored = zoxtest::runZox("store --db " + db() + " --run 'it'\\''s \"main\"; --' --tag v1" + common, root);
+  zoxtest::Run stored =
+      zoxtest::runZox("store --db " + db() + " --run 'it'\\''s \"main\"; --' --tag v1" + common, root);
   EXPECT_EQ(stored.status, 3) << stored.err;  // stored, with the error file that did not load
   EXPECT_NE(stored.err.find("missing.c"), std::string::npos) << stored.err;
   EXPECT_NE(stored.out.find("3 diagnostics (3 active, "), std::string::npos) << stored.out;

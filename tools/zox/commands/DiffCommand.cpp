@@ -39,8 +39,8 @@ int runDiff(DiffArguments const& args) {
     ReviewMap const reviews = reviewStatuses(*store);
     std::string error;
     if (!output.open(args.output, error)) {
-      storeComplain("cannot write the comparison: " + error);
-      return kStoreExitFailed;
+      complain("cannot write the comparison: " + error);
+      return kExitOutput;
     }
     OutputSink& out = output.sink();
     std::unique_ptr<DiffWriter> const writer = makeDiffWriter(args.format, out);
@@ -56,11 +56,11 @@ int runDiff(DiffArguments const& args) {
     });
     writer->end(tally);
     if (!output.finish(error)) {
-      storeComplain("cannot write the comparison: " + error);
-      return kStoreExitFailed;
+      complain("cannot write the comparison: " + error);
+      return kExitOutput;
     }
   } catch (store::StoreError const& e) {
-    storeComplain(e.what());
+    complain(e.what());
     return storeErrorStatus(e);
   }
   return 0;

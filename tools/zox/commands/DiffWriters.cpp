@@ -4,20 +4,22 @@
 #include <map>
 #include <vector>
 
-#include "HtmlWriter.h"
-#include "JsonOutput.h"
-#include "ReportWriter.h"
-#include "SarifWriter.h"
 #include "api/ZOX.h"
 #include "commands/HistoryPage.h"
 #include "commands/StoreCommandSupport.h"
+#include "model/Rules.h"
+#include "output/HtmlWriter.h"
+#include "output/JsonOutput.h"
+#include "output/SarifWriter.h"
 
 namespace zox {
 namespace {
 
 store::Change const kChanges[] = {store::Change::kNew, store::Change::kUnchanged, store::Change::kFixed};
 
-long tallyOf(long long const (&counts)[3], store::Change change) { return static_cast<long>(counts[static_cast<int>(change)]); }
+long tallyOf(long long const (&counts)[3], store::Change change) {
+  return static_cast<long>(counts[static_cast<int>(change)]);
+}
 
 std::string countsText(DiffTally const& t) {
   std::string text = std::to_string(tallyOf(t.all, store::Change::kNew)) + " new, " +
@@ -170,9 +172,10 @@ class SarifDiffWriter : public DiffWriter {
     m_w.EndObject();
     m_w.EndArray();
     suppressions(flagsOf(d), byReview ? review : nullptr);
-    jsonMember(m_w, "baselineState", change == store::Change::kNew         ? "new"
-                                     : change == store::Change::kUnchanged ? "unchanged"
-                                                                           : "absent");
+    jsonMember(m_w, "baselineState",
+               change == store::Change::kNew         ? "new"
+               : change == store::Change::kUnchanged ? "unchanged"
+                                                     : "absent");
     m_w.Key("partialFingerprints");
     m_w.StartObject();
     jsonMember(m_w, "zoxDiagnostic/v2", d.fingerprint);

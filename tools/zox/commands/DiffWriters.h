@@ -5,7 +5,8 @@
 //          not active ("[suppressed by comment]", "[suppressed by review]", ...) and its review status; a last line
 //          "Compared RUN_A with RUN_B: N new, M unchanged, K fixed" with, when any, the counts suppressed by review.
 //   json   {"from": run, "to": run, "newOnly", "fixedOnly", "diagnostics": [{"change", ...}], "counts": {"new",
-//          "unchanged", "fixed", "suppressedByReview": {"new", "unchanged", "fixed"}}} (members of StoreCommandSupport.h).
+//          "unchanged", "fixed", "suppressedByReview": {"new", "unchanged", "fixed"}}} (members of
+//          StoreCommandSupport.h).
 //   sarif  SARIF 2.1.0, one run: each shown diagnostic a result with its rule, level, message, location (relative
 //          to SRCROOT, the later run's source root), partialFingerprints["zoxDiagnostic/v2"] and baselineState
 //          ("new", "unchanged", or "absent" for fixed ones); stored suppressions as in the report's SARIF form, and a
@@ -20,7 +21,7 @@
 #include <memory>
 #include <string>
 
-#include "OutputSink.h"
+#include "output/OutputSink.h"
 #include "store/RunRecords.h"
 
 namespace zox {

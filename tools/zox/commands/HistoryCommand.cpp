@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "JsonOutput.h"
-#include "TextSafety.h"
 #include "commands/HistoryPage.h"
 #include "commands/StoreCommandSupport.h"
 #include "commands/StoreCommands.h"
+#include "output/JsonOutput.h"
+#include "output/TextSafety.h"
 #include "store/RunReference.h"
 
 namespace zox {
@@ -50,8 +50,8 @@ void writeText(OutputSink& out, store::RunStore& store, std::string const& serie
     if (r.previousId == 0) {
       out << ", first of its series";
     } else {
-      out << ", " << static_cast<long>(r.fresh) << " new and " << static_cast<long>(r.fixed)
-          << " fixed against run " << static_cast<long>(r.previousId);
+      out << ", " << static_cast<long>(r.fresh) << " new and " << static_cast<long>(r.fixed) << " fixed against run "
+          << static_cast<long>(r.previousId);
     }
     out << '\n';
   }
@@ -156,8 +156,8 @@ int runHistory(HistoryArguments const& args) {
     ReviewMap const reviews = reviewStatuses(*store);
     std::string error;
     if (!output.open(args.output, error)) {
-      storeComplain("cannot write the history: " + error);
-      return kStoreExitFailed;
+      complain("cannot write the history: " + error);
+      return kExitOutput;
     }
     if (args.format == "json") {
       writeJson(output.sink(), *store, args.series, runs, reviews);
@@ -167,11 +167,11 @@ int runHistory(HistoryArguments const& args) {
       writeText(output.sink(), *store, args.series, runs, reviews);
     }
     if (!output.finish(error)) {
-      storeComplain("cannot write the history: " + error);
-      return kStoreExitFailed;
+      complain("cannot write the history: " + error);
+      return kExitOutput;
     }
   } catch (store::StoreError const& e) {
-    storeComplain(e.what());
+    complain(e.what());
     return storeErrorStatus(e);
   }
   return 0;
@@ -182,8 +182,9 @@ int runHistory(HistoryArguments const& args) {
 Command addHistoryCommand(CLI::App& app) {
   auto args = std::make_shared<HistoryArguments>();
   CLI::App* command = app.add_subcommand(
-      "history", "Shows a series of runs over time: counts per run, new and fixed, and when each diagnostic came "
-                 "and went.");
+      "history",
+      "Shows a series of runs over time: counts per run, new and fixed, and when each diagnostic came "
+      "and went.");
   command->add_option("--db", args->db, "The run store: a SQLite file, or a postgresql:// URI")
       ->required()
       ->type_name("DB");

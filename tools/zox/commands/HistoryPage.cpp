@@ -8,8 +8,8 @@
 #include <map>
 #include <set>
 
-#include "HtmlWriter.h"
 #include "commands/StoreCommandSupport.h"
+#include "output/HtmlWriter.h"
 
 namespace zox {
 namespace {
@@ -82,13 +82,12 @@ std::string lineChart(std::string const& title, std::vector<std::string> const& 
                     "\" role=\"img\" aria-label=\"" + html(title) + "\"><title>" + html(title) + "</title>";
   svg += "<text x=\"" + coordinate(left) + "\" y=\"16\" font-weight=\"bold\">" + html(title) + "</text>";
   // Axes with the maximum and zero, and a grid line at half.
-  svg += "<line x1=\"" + coordinate(left) + "\" y1=\"" + coordinate(top) + "\" x2=\"" + coordinate(left) +
-         "\" y2=\"" + coordinate(top + plotHeight) + "\" stroke=\"#888\"/>";
+  svg += "<line x1=\"" + coordinate(left) + "\" y1=\"" + coordinate(top) + "\" x2=\"" + coordinate(left) + "\" y2=\"" +
+         coordinate(top + plotHeight) + "\" stroke=\"#888\"/>";
   svg += "<line x1=\"" + coordinate(left) + "\" y1=\"" + coordinate(top + plotHeight) + "\" x2=\"" +
          coordinate(left + plotWidth) + "\" y2=\"" + coordinate(top + plotHeight) + "\" stroke=\"#888\"/>";
   svg += "<line x1=\"" + coordinate(left) + "\" y1=\"" + coordinate(top + plotHeight / 2) + "\" x2=\"" +
-         coordinate(left + plotWidth) + "\" y2=\"" + coordinate(top + plotHeight / 2) +
-         "\" stroke=\"#eee\"/>";
+         coordinate(left + plotWidth) + "\" y2=\"" + coordinate(top + plotHeight / 2) + "\" stroke=\"#eee\"/>";
   for (long long value : {maximum, maximum / 2, 0LL}) {
     if (value == maximum / 2 && (maximum < 2 || maximum % 2)) continue;
     svg += "<text class=\"y\" x=\"" + coordinate(left - 6) + "\" y=\"" + coordinate(y(value) + 4) +
@@ -102,8 +101,8 @@ std::string lineChart(std::string const& title, std::vector<std::string> const& 
            "\" text-anchor=\"middle\">" + html(labels[i]) + "</text>";
   }
   for (ChartLine const& line : lines) {
-    svg += "<g class=\"line\" data-name=\"" + html(line.name) + "\"><polyline fill=\"none\" stroke-width=\"2\" stroke=\"" +
-           line.colour + "\" points=\"";
+    svg += "<g class=\"line\" data-name=\"" + html(line.name) +
+           "\"><polyline fill=\"none\" stroke-width=\"2\" stroke=\"" + line.colour + "\" points=\"";
     for (std::size_t i = 0; i < points && i < line.values.size(); ++i) {
       if (i) svg += ' ';
       svg += coordinate(x(i)) + "," + coordinate(y(line.values[i]));
@@ -138,12 +137,13 @@ void HistoryPage::begin(std::string const& series, std::vector<store::HistoryRun
   m_out << storePageHead("zox history: " + series);
   m_out << "<header><h1>History of the series " << html(series) << "</h1><p id=\"summary\" data-runs=\""
         << number(static_cast<long long>(runs.size())) << "\">" << number(static_cast<long long>(runs.size()))
-        << (runs.size() == 1 ? " run" : " runs") << ", from " << store::formatTime(runs.front().run.timeMs)
-        << " to " << store::formatTime(runs.back().run.timeMs) << "</p></header>\n";
+        << (runs.size() == 1 ? " run" : " runs") << ", from " << store::formatTime(runs.front().run.timeMs) << " to "
+        << store::formatTime(runs.back().run.timeMs) << "</p></header>\n";
 
   std::vector<std::string> labels;
-  ChartLine total{"total", "#333", {}}, active{"active", "#c62828", {}}, comment{"suppressed by comment", "#1565c0", {}},
-      baseline{"suppressed by baseline", "#6a1b9a", {}}, hidden{"hidden", "#9e9e9e", {}};
+  ChartLine total{"total", "#333", {}}, active{"active", "#c62828", {}},
+      comment{"suppressed by comment", "#1565c0", {}}, baseline{"suppressed by baseline", "#6a1b9a", {}},
+      hidden{"hidden", "#9e9e9e", {}};
   ChartLine fresh{"new", "#c62828", {}}, fixed{"fixed", "#2e7d32", {}};
   std::set<int> levels;
   for (store::HistoryRun const& h : runs) {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "OutputSink.h"
+#include "output/OutputSink.h"
 #include "store/RunRecords.h"
 
 namespace zox {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "JsonOutput.h"
 #include "commands/StoreCommandSupport.h"
 #include "commands/StoreCommands.h"
+#include "output/JsonOutput.h"
 #include "store/RunReference.h"
 
 namespace zox {
@@ -21,8 +21,8 @@ std::string countsText(store::StoredRun const& run) {
   store::RunCounts const& c = run.counts;
   std::string text = std::to_string(c.diagnostics) + " diagnostics (" + std::to_string(c.active) + " active, " +
                      std::to_string(c.suppressedByComment) + " suppressed by comment, " +
-                     std::to_string(c.suppressedByBaseline) + " suppressed by baseline, " +
-                     std::to_string(c.hidden) + " hidden)";
+                     std::to_string(c.suppressedByBaseline) + " suppressed by baseline, " + std::to_string(c.hidden) +
+                     " hidden)";
   if (run.previousId == 0) {
     text += ", first of its series";
   } else {
@@ -44,11 +44,11 @@ int runRuns(RunsArguments const& args) {
     }
     runs = store->listRuns(series);
     if (series && runs.empty()) {
-      storeComplain(store->location() + " holds no run of the series " + store::quotedText(args.series));
-      return kStoreExitUsage;
+      complain(store->location() + " holds no run of the series " + store::quotedText(args.series));
+      return kExitUsage;
     }
   } catch (store::StoreError const& e) {
-    storeComplain(e.what());
+    complain(e.what());
     return storeErrorStatus(e);
   }
   CommandOutput output;
@@ -68,8 +68,8 @@ int runRuns(RunsArguments const& args) {
     for (store::StoredRun const& run : runs) out << runText(run) << ": " << countsText(run) << '\n';
   }
   if (!output.finish(error)) {
-    storeComplain("cannot write the list of runs: " + error);
-    return kStoreExitFailed;
+    complain("cannot write the list of runs: " + error);
+    return kExitOutput;
   }
   return 0;
 }

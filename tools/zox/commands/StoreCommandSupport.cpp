@@ -1,22 +1,19 @@
 // The shared parts of the run store's subcommands (see StoreCommandSupport.h).
 #include "commands/StoreCommandSupport.h"
 
+#include <rapidjson/reader.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <iostream>
 
-#include <rapidjson/reader.h>
-
-#include "TextSafety.h"
+#include "output/TextSafety.h"
 
 namespace zox {
 
-void storeComplain(std::string const& text) { std::cerr << "zox: " << singleLine(text) << "\n"; }
-
 int storeErrorStatus(store::StoreError const& error) {
-  return error.kind() == store::StoreError::Kind::kFailed ? kStoreExitFailed : kStoreExitUsage;
+  return error.kind() == store::StoreError::Kind::kFailed ? kExitOutput : kExitUsage;
 }
 
 std::unique_ptr<store::RunStore> openStoreForCommand(std::string const& db, bool create) {

@@ -2,9 +2,9 @@
 // --db with its failures turned into a message and a status, the review statuses in force, the output file, and
 // the texts of stored runs and diagnostics.
 //
-// Exit statuses, as for zox report: 0 done; 2 bad input (an option, a database that cannot be reached or is not a
-// run store, a run reference that names nothing, a name, tag or fingerprint the store refuses); 4 the output could
-// not be written, or a statement of the database failed (a lost connection, a full disk, a lock waited for too
+// Exit statuses (Command.h), as for zox report: 0 done; 2 bad input (an option, a database that cannot be reached or is
+// not a run store, a run reference that names nothing, a name, tag or fingerprint the store refuses); 4 the output
+// could not be written, or a statement of the database failed (a lost connection, a full disk, a lock waited for too
 // long).
 #ifndef VELK_TOOLS_ZOX_COMMANDS_STORECOMMANDSUPPORT_H
 #define VELK_TOOLS_ZOX_COMMANDS_STORECOMMANDSUPPORT_H
@@ -15,21 +15,16 @@
 #include <optional>
 #include <string>
 
-#include "JsonOutput.h"
-#include "OutputSink.h"
-#include "ReportWriter.h"
+#include "commands/Command.h"
+#include "output/FormWriter.h"
+#include "output/JsonOutput.h"
+#include "output/OutputSink.h"
 #include "reader/R_ReplacingFile.h"
 #include "store/RunStore.h"
 
 namespace zox {
 
-int const kStoreExitUsage = 2;
-int const kStoreExitFailed = 4;
-
-// Writes "zox: TEXT" on standard error, on one line with its controls escaped.
-void storeComplain(std::string const& text);
-
-// The exit status for a failure of the store: kStoreExitFailed for StoreError::Kind::kFailed, else kStoreExitUsage.
+// The exit status for a failure of the store: kExitOutput for StoreError::Kind::kFailed, else kExitUsage.
 int storeErrorStatus(store::StoreError const& error);
 
 // Opens the run store db names. Commands that only read pass create false, so that a mistyped SQLite path is an

@@ -1,20 +1,13 @@
-// StoreCommands: the subcommands of zox that work on a run store (store/RunStore.h): runs, triage, history and diff.
-// Each registration function adds its subcommand and options to the CLI11 app and returns the subcommand with the
-// function that runs it once the command line is parsed; the function returns the exit status of zox (see
-// StoreCommandSupport.h) and reports every failure on standard error itself.
+// StoreCommands: the subcommands of zox that only read or triage a run store (store/RunStore.h): runs, triage, history
+// and diff (zox store is a form of zox report: ReportCommand.h). Each registration function adds its subcommand and
+// options to the CLI11 app and returns it with the function that runs it (Command.h); that function returns the
+// exit status (StoreCommandSupport.h) and reports every failure on standard error itself.
 #ifndef VELK_TOOLS_ZOX_COMMANDS_STORECOMMANDS_H
 #define VELK_TOOLS_ZOX_COMMANDS_STORECOMMANDS_H
 
-#include <CLI/CLI.hpp>
-#include <functional>
+#include "commands/Command.h"
 
 namespace zox {
-
-// A registered subcommand: run() is called when command->parsed().
-struct Command {
-  CLI::App* command = nullptr;
-  std::function<int()> run;
-};
 
 // zox runs --db DB [--run NAME] [--format text|json]
 Command addRunsCommand(CLI::App& app);

@@ -4,15 +4,16 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "Fingerprints.h"
-#include "JsonOutput.h"
 #include "ZoxVersion.h"
 #include "api/ZOXMessageText.h"
+#include "model/Fingerprints.h"
+#include "model/Rules.h"
+#include "output/JsonOutput.h"
 
 namespace zox {
 
 Baseline::RecordSource storedRunRecords(std::shared_ptr<store::RunStore> store, std::int64_t runId) {
-  return [store, runId](std::function<void(BaselineRecord&&)> const& visit, std::string& error) {
+  return [store, runId](std::function<void(BaselineRecord &&)> const& visit, std::string& error) {
     try {
       std::string lastPath;
       std::uint64_t lastPathKey = pathKey(lastPath);
@@ -86,11 +87,11 @@ class StoreWriter : public FormWriter {
     m_writer = m_target.store->beginRun(info);
   }
 
-  void file(FileReport const& file) override {
-    for (std::size_t i = 0; i < file.diagnostics.size(); ++i) {
-      ZOXDiagnostic const& d = *file.diagnostics[i];
+  void file(ReportedFile const& file) override {
+    for (ReportedDiagnostic const& reported : file.diagnostics) {
+      ZOXDiagnostic const& d = *reported.record;
       ZOXMessageInfo const& info = m_catalog.lookup(d);
-      m_diagnostic.fingerprint = i < file.fingerprints.size() ? hex16(file.fingerprints[i].value) : std::string();
+      m_diagnostic.fingerprint = hex16(reported.fingerprint.value);
       m_diagnostic.path = m_settings.sourceRoot.shown(d.fileName);
       m_diagnostic.line = d.line;
       m_diagnostic.column = d.column;

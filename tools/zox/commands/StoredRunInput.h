@@ -8,9 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "Baseline.h"
-#include "MessageCatalog.h"
-#include "ReportWriter.h"
+#include "input/Baseline.h"
+#include "input/MessageCatalog.h"
+#include "model/ReportedFile.h"
+#include "output/FormWriter.h"
 #include "store/RunStore.h"
 
 namespace zox {

@@ -37,10 +37,11 @@ int runTriage(TriageArguments const& args) {
   std::string const author = args.author.empty() ? defaultAuthor() : args.author;
   try {
     for (std::string const& fingerprint : args.fingerprints) store::checkFingerprint(fingerprint);
-    std::unique_ptr<store::RunStore> store = openStoreForCommand(args.db, false);
+    // A write, as zox store is: a SQLite file is created when new.
+    std::unique_ptr<store::RunStore> store = openStoreForCommand(args.db, true);
     store->setTriage(args.fingerprints, status, args.reason, author);
   } catch (store::StoreError const& e) {
-    storeComplain(e.what());
+    complain(e.what());
     return storeErrorStatus(e);
   }
   CommandOutput output;
@@ -50,8 +51,8 @@ int runTriage(TriageArguments const& args) {
                 << (args.fingerprints.size() == 1 ? " fingerprint" : " fingerprints") << " to " << args.status
                 << (store::suppressesByReview(status) ? " (suppressed by review)" : "") << '\n';
   if (!output.finish(error)) {
-    storeComplain("cannot write: " + error);
-    return kStoreExitFailed;
+    complain("cannot write: " + error);
+    return kExitOutput;
   }
   return 0;
 }
