@@ -51,7 +51,7 @@ TEST(ZOXPathsTest, ErrorFileNameIsTheFileAddReads) {
   dir.write("out/.keep", "");
   std::string const out = dir.path() + "/out";
   ZOX zox;
-  for (std::string const source : {dir.path() + "/src/main.c", std::string("rel\\sub\\b.cpp"), std::string("c.c")}) {
+  for (std::string const& source : {dir.path() + "/src/main.c", std::string("rel\\sub\\b.cpp"), std::string("c.c")}) {
     SCOPED_TRACE(source);
     std::string const errorFile = ZOXErrorFileName(source, out);
     EXPECT_EQ(zox.add(source, out, VELK::ZOXAPI::ZOX_LANGUAGE_0), VELK::ZOXAPI::ZOX_ERROR_FILE_UNUSABLE);
