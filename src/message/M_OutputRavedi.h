@@ -17,7 +17,7 @@
 //
 // Failures are exceptions: M_BadFileOpenException when the file cannot be made or replaced (also when the name
 // exists but is not a regular file), when an existing file cannot be copied, or when close() cannot complete the
-// file; M_BadVersionForAppendException when appending to a file of another version; the reading error of
+// file (when a system call said why, its errno travels nested in it as a std::system_error: std::rethrow_if_nested); M_BadVersionForAppendException when appending to a file of another version; the reading error of
 // M_InputRavedi::openFile when appending to a file of this version that does not read to its end;
 // M_BadIntWriteException and M_BadTextWriteException when a number or a text cannot be written.
 #ifndef VELK_MESSAGE_M_OUTPUTRAVEDI_H
