@@ -801,7 +801,8 @@ class ErrorFileWriter {
       // The failed writes of a record (the file system took fewer bytes), or on append, a file that is no error
       // file of this version or does not read to its end.
       if (appending) throw ErrorFileError(appendFailure(name, e.what()));
-      throw FileWriteError("cannot write error file '" + name + "': " + e.what(), 0, m_path);
+      int const systemError = m_state && m_state->output.isSet() ? m_state->output->systemError() : 0;
+      throw FileWriteError("cannot write error file '" + name + "'", systemError, m_path);
     } catch (U_Exception const& e) {
       if (appending) throw ErrorFileError(appendFailure(name, e.what()));
       throw;

@@ -67,7 +67,7 @@ void R_writeDiagnostic2(R_Writer& writer, M_Diagnostic const& diagnostic, int tr
 }
 
 M_OutputRavedi::M_OutputRavedi(R_ReplacingFile* file, U_String const& filename)
-    : m_writer(new R_Writer(file)), m_file(file), m_filename(filename), m_closed(false), m_inRecord(false) {}
+    : m_writer(new R_Writer(file)), m_file(file), m_filename(filename), m_closed(false), m_systemError(0), m_inRecord(false) {}
 
 // Deleting the writer deletes its buffer, which removes the temporary file unless it was committed.
 M_OutputRavedi::~M_OutputRavedi() { delete m_writer; }
@@ -189,10 +189,13 @@ void M_OutputRavedi::close() {
   // A record left half-written by an exception makes the file unreadable from there on: it is not committed.
   bool committed = !m_inRecord && m_writer->flush() && m_file->commit();
   int const systemError = committed ? 0 : m_file->systemError();
+  m_systemError = systemError;
   m_writer->close();
   m_file = nullptr;
   if (!committed) throwCannotWrite(m_filename, systemError);
 }
+
+int M_OutputRavedi::systemError() const { return m_file ? m_file->systemError() : m_systemError; }
 
 void R_writeSuppressionRecord(R_Writer& writer, M_SuppressionRecord const& record) {
   R_writeByte(writer, static_cast<unsigned char>(record.getKind()));

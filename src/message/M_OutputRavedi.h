@@ -63,6 +63,9 @@ class M_OutputRavedi : public U_Ref {
   void close();
 
   U_String const& getFilename() const { return m_filename; }
+  // The errno of the first write the file system refused (or of a failed close()), 0 while none failed: the cause
+  // of an M_BadIntWriteException or M_BadTextWriteException that a full disk raised.
+  int systemError() const;
 
  private:
   // Writes to file (owned through the writer).
@@ -75,6 +78,7 @@ class M_OutputRavedi : public U_Ref {
   R_ReplacingFile* m_file;  // the writer's buffer; null after close()
   U_String m_filename;
   bool m_closed;
+  int m_systemError;  // the file's errno, kept when close() lets go of it
   // Set while a record is being written: an exception that leaves it set has cut the record short.
   bool m_inRecord;
 };
