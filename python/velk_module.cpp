@@ -460,9 +460,7 @@ FileName fileArgument(py::handle path, py::handle given) {
   return file;
 }
 
-U_Filename libraryFile(FileName const& file) {
-  return U_Filename(U_String(file.absolute), U_String(file.given));
-}
+U_Filename libraryFile(FileName const& file) { return U_Filename(U_String(file.absolute), U_String(file.given)); }
 
 // A program entity: a name and a qualified name; as a parameter it prints the one that `qualified` selects.
 struct Entity {
@@ -501,12 +499,12 @@ struct Location {
   FileName file;  // kPlain: the file; kHashLine: the file the #line directive names
   int line = 0;   // kPlain: the line; kHashLine: the presumed line
   int column = 0;
-  LocationRef includedFrom;                                // kPlain
+  LocationRef includedFrom;                                 // kPlain
   std::vector<std::pair<LocationRef, std::string>> macros;  // kPlain: (expansion location, macro name)
-  LocationRef base;                                        // the derived kinds: the location derived from
-  LocationRef other;                                       // kInstantiated, kCalledFrom: the other location
-  Entity instantiated;                                     // kInstantiated: the instantiated entity
-  int depth = 1;                                           // an upper bound of the nesting it writes
+  LocationRef base;                                         // the derived kinds: the location derived from
+  LocationRef other;                                        // kInstantiated, kCalledFrom: the other location
+  Entity instantiated;                                      // kInstantiated: the instantiated entity
+  int depth = 1;                                            // an upper bound of the nesting it writes
 
   // The plain location a derivation starts from.
   Location const& root() const {
@@ -567,8 +565,7 @@ Parameter parameterArgument(py::handle value, int& depth) {
     p.kind = messages ? Parameter::kMessages : Parameter::kTextList;
     for (py::handle item : items) {
       if (messages) {
-        if (!py::isinstance<Message>(item))
-          throw py::type_error("a sub-message list holds velk.Message values only");
+        if (!py::isinstance<Message>(item)) throw py::type_error("a sub-message list holds velk.Message values only");
         MessageRef const m = item.cast<MessageRef>();
         depth = std::max(depth, m->depth + 1);
         p.messages.push_back(m);
@@ -585,8 +582,8 @@ Parameter parameterArgument(py::handle value, int& depth) {
   return p;
 }
 
-std::shared_ptr<Message> messageArgument(py::handle number, py::handle location, py::iterable parameters, bool pragmaHidden,
-                           bool userHidden, bool hardError) {
+std::shared_ptr<Message> messageArgument(py::handle number, py::handle location, py::iterable parameters,
+                                         bool pragmaHidden, bool userHidden, bool hardError) {
   auto m = std::make_shared<Message>();
   m->number = intArgument(number, "message number");
   m->location = optionalLocation(location, "location");
@@ -698,10 +695,12 @@ class ErrorFileWriter {
   ErrorFileWriter(py::handle pathArg, bool append, bool durable) : m_path(pathBytes(pathArg)) {
     Library::run(nullptr, [&](ZOX&) {
       auto state = std::make_unique<State>();
-      guarded([&] {
-        QL_String const name = QL_String::createSystem(QT_SystemStringType<std::string>(m_path));
-        state->output = append ? M_OutputRavedi::append(name, durable) : M_OutputRavedi::create(name, durable);
-      }, append);
+      guarded(
+          [&] {
+            QL_String const name = QL_String::createSystem(QT_SystemStringType<std::string>(m_path));
+            state->output = append ? M_OutputRavedi::append(name, durable) : M_OutputRavedi::create(name, durable);
+          },
+          append);
       m_state = std::move(state);
     });
   }
@@ -1094,7 +1093,8 @@ PYBIND11_MODULE(velk, m) {
            py::kw_only(), py::arg("pragma_hidden") = false, py::arg("user_hidden") = false,
            py::arg("hard_error") = false)
       .def_readonly("number", &Message::number)
-      .def_property_readonly("location", [](Message const& msg) { return std::const_pointer_cast<Location>(msg.location); })
+      .def_property_readonly("location",
+                             [](Message const& msg) { return std::const_pointer_cast<Location>(msg.location); })
       .def_readonly("pragma_hidden", &Message::pragmaHidden)
       .def_readonly("user_hidden", &Message::userHidden)
       .def_readonly("hard_error", &Message::hardError)
@@ -1136,7 +1136,8 @@ PYBIND11_MODULE(velk, m) {
           "Writes a diagnostic record; the arguments as velk.Message takes them. With trailer (an int) the record "
           "carries it (a record kind that readers read alike).")
       .def(
-          "write", [](ErrorFileWriter& w, std::shared_ptr<Message> const& message, py::handle trailer) {
+          "write",
+          [](ErrorFileWriter& w, std::shared_ptr<Message> const& message, py::handle trailer) {
             w.diagnostic(message, trailer);
           },
           py::arg("message"), py::kw_only(), py::arg("trailer") = py::none(), "Writes a velk.Message as a diagnostic.")
@@ -1169,7 +1170,8 @@ PYBIND11_MODULE(velk, m) {
               .getSystem()
               .str();
         });
-        if (name.empty()) throw py::value_error("a source whose last path component is empty, '.' or '..' has no error file");
+        if (name.empty())
+          throw py::value_error("a source whose last path component is empty, '.' or '..' has no error file");
         if (py::isinstance<py::bytes>(source)) return py::bytes(name);
         return py::reinterpret_steal<py::object>(
             PyUnicode_DecodeFSDefaultAndSize(name.data(), static_cast<Py_ssize_t>(name.size())));

@@ -62,7 +62,8 @@ TEST(AuthorExamples, Location) {
   U_Location const include(mainFile, 3, 1);
   U_Location const inHeader(include, header, 10, 5);
   // A macro body: the SQUARE expansion at main.c:20 led to util.h:4.
-  std::vector<U_MacroHistoryNode> expansions = {U_MacroHistoryNode(U_Location(mainFile, 20, 9), U_getIdentifier("SQUARE"))};
+  std::vector<U_MacroHistoryNode> expansions = {
+      U_MacroHistoryNode(U_Location(mainFile, 20, 9), U_getIdentifier("SQUARE"))};
   U_Location const inMacro(include, header, 4, 19, U_MacroHistory(expansions.begin(), expansions.end()));
   // A template instantiated at main.c:30, and a function reached through the call at main.c:40.
   U_Location const inTemplate =
@@ -122,15 +123,16 @@ TEST(AuthorExamples, SuppressionRecord) {
   output->writeDiagnostic(M_Diagnostic(6014, U_Location(mainFile, 31, 17)));
   //! [suppression]
   // A suppression comment on line 27 covering lines 27 to 29: message 2012 and messages 3000 to 3099.
-  M_SuppressionRecord::MessageList const listed = {{U_String("2012"), U_String()}, {U_String("3000"), U_String("3099")}};
+  M_SuppressionRecord::MessageList const listed = {{U_String("2012"), U_String()},
+                                                   {U_String("3000"), U_String("3099")}};
   output->writeSuppression(M_SuppressionRecord(M_SUPPRESSION_COMMENT, U_Location(mainFile, 27, 3),
                                                U_String("velk-suppress"), U_String(), listed,
                                                U_Location(mainFile, 27, 1), U_Location(mainFile, 29, 0)));
   // A baseline entry: message 6014 at exactly main.c:31:17 (no end location: the start position alone).
   M_SuppressionRecord::MessageList const accepted = {{U_String("6014"), U_String()}};
   output->writeSuppression(M_SuppressionRecord(M_SUPPRESSION_BASELINE, U_Location(mainFile, 31, 17),
-                                               U_String("baseline"), U_String(), accepted,
-                                               U_Location(mainFile, 31, 17), U_Location()));
+                                               U_String("baseline"), U_String(), accepted, U_Location(mainFile, 31, 17),
+                                               U_Location()));
   //! [suppression]
   output->close();
   int active = -1;
@@ -152,8 +154,8 @@ TEST(AuthorExamples, Options) {
   } catch (C_ConfigurationException const& e) {
     FAIL() << e.what();  // an analyser prints the text and exits with e.getReturnCode()
   }
-  args.assignToGlobalOptions();                      // the option set the library reads from now on
-  int const maxErrors = C_getArgMaxErrors();         // every option has C_getArg<Name>()
+  args.assignToGlobalOptions();                           // the option set the library reads from now on
+  int const maxErrors = C_getArgMaxErrors();              // every option has C_getArg<Name>()
   int const same = C_getArgMaxErrors(args.getOptions());  // and C_getArg<Name>(options)
   //! [options]
   EXPECT_EQ(maxErrors, 5);

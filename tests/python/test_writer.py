@@ -36,7 +36,8 @@ def contexts(w):
     w.diagnostic(102, loc("inc/b.h", 7, 19, included_from=header, macro_history=history))
     w.diagnostic(103, loc("gen/parse.c", 40, 2).with_hash_line("/p/parse.y", 12, given="parse.y"))
     w.diagnostic(104, loc("inc/t.h", 8, 3).instantiated_from(loc("src/main.c", 30, 7), velk.Entity("f<int>")))
-    w.diagnostic(105, loc("src/main.c", 5, 2).called_from(loc("src/main.c", 9, 3)).called_from(loc("src/main.c", 15, 4)))
+    called = loc("src/main.c", 5, 2).called_from(loc("src/main.c", 9, 3)).called_from(loc("src/main.c", 15, 4))
+    w.diagnostic(105, called)
     w.diagnostic(106, loc("src/main.c", 50, 1))
     w.diagnostic(106, loc("src/main.c", 50, 1))
     w.diagnostic(107, loc_bytes(b"caf\xe9\n.c", 1, 1))
@@ -113,8 +114,8 @@ def test_the_example_generators_calls_write_its_files(tmp_path):
         geometry = at("src/main.cpp", 3, 1)
         config = at("include/geometry.h", 5, 1, geometry)
         w.diagnostic(2012, at("src/main.cpp", 12, 7), ["scratch"])
-        w.diagnostic(3010, at("include/config.h", 7, 19, config, macro_history=[(at("src/main.cpp", 13, 10), "SQUARE")]),
-                     ["x", "a + 1 * a + 1"])
+        expansion = [(at("src/main.cpp", 13, 10), "SQUARE")]
+        w.diagnostic(3010, at("include/config.h", 7, 19, config, macro_history=expansion), ["x", "a + 1 * a + 1"])
         w.diagnostic(4021, at("include/geometry.h", 10, 27, geometry).instantiated_from(
             at("src/main.cpp", 17, 17), velk.Entity("scaledArea<double>")),
                      ["int", "double", velk.Entity("scaledArea<double>")])

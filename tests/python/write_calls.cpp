@@ -64,7 +64,8 @@ void contexts(M_OutputRavedi& out) {
 // Every parameter kind, nested sub-messages, the flags and the trailer.
 void parameters(M_OutputRavedi& out) {
   U_Location const at(file("/p/src/main.c", "src/main.c"), 12, 7);
-  U_BPtr<M_Diagnostic> d = diagnostic(200, at, {"plain", std::string("nul\0and\xff bytes", 14), "<markup & \"quotes\">"});
+  U_BPtr<M_Diagnostic> d =
+      diagnostic(200, at, {"plain", std::string("nul\0and\xff bytes", 14), "<markup & \"quotes\">"});
   d->addParameter(U_getObjectDisplayName(U_String("run"), U_String("app::run")), M_ParamQualified(false));
   d->addParameter(U_getObjectDisplayName(U_String("run"), U_String("app::run")), M_ParamQualified(true));
   d->addParameter(M_createParamType(std::vector<U_String>{U_String("int"), U_String("double")}));
@@ -90,12 +91,11 @@ void parameters(M_OutputRavedi& out) {
 void records(M_OutputRavedi& out) {
   U_Location const tag(file("/p/src/main.c", "src/main.c"), 27, 3);
   out.writeDiagnostic(*diagnostic(2012, U_Location(file("/p/src/main.c", "src/main.c"), 28, 7), {"unused"}));
-  out.writeSuppression(M_SuppressionRecord(1, tag, U_String("velk-suppress"), U_String(),
-                                           ranges({{"2012", ""}, {"3000", "3099"}, {"4000", ""}}),
-                                           U_Location(file("/p/src/main.c", "src/main.c"), 27, 1),
-                                           U_Location(file("/p/src/main.c", "src/main.c"), 29, 0)));
-  out.writeSuppression(M_SuppressionRecord(2, tag, U_String("baseline"), U_String(), ranges({{"2012", ""}}), tag,
-                                           U_Location()));
+  out.writeSuppression(M_SuppressionRecord(
+      1, tag, U_String("velk-suppress"), U_String(), ranges({{"2012", ""}, {"3000", "3099"}, {"4000", ""}}),
+      U_Location(file("/p/src/main.c", "src/main.c"), 27, 1), U_Location(file("/p/src/main.c", "src/main.c"), 29, 0)));
+  out.writeSuppression(
+      M_SuppressionRecord(2, tag, U_String("baseline"), U_String(), ranges({{"2012", ""}}), tag, U_Location()));
   out.writeSessionStart(U_String(std::string("\0\xff payload", 10)));
   out.writeSuppression(M_SuppressionRecord(9, tag, U_String("t\xe4g"), U_String(), ranges({}), tag, U_Location()));
 }
