@@ -1,4 +1,5 @@
-// The Python module velk: the results facade ZOX and the message-text interface for Python programs.
+// The Python module velk: the results facade ZOX, the message-text interface and the error-file writer for Python
+// programs.
 //
 // Diagnostics cross into Python as plain values: each client record (with its sub-records) is copied into a
 // Diagnostic that Python owns, and the library's records are deleted before the call returns, so no record is
@@ -829,7 +830,9 @@ void raiseFileWriteError(FileWriteError const& e) {
 }  // namespace
 
 PYBIND11_MODULE(velk, m) {
-  m.doc() = "Results of the RUV and DUVER analysers: diagnostics, counts, suppression state and message texts.";
+  m.doc() =
+      "Results of the RUV and DUVER analysers: diagnostics, counts, suppression state and message texts; and "
+      "ErrorFileWriter, which writes error files.";
 
   // Translators are tried latest first: the two specific errors before every other runtime_error of the facade.
   py::object error = py::register_local_exception<std::runtime_error>(m, "Error", PyExc_RuntimeError);

@@ -3,6 +3,7 @@ example generator), read back through velk.Results, the errors it raises, and th
 leaves the file named as it was."""
 import errno
 import os
+import re
 import subprocess
 import sys
 import threading
@@ -304,3 +305,18 @@ def test_writers_and_results_in_threads(tmp_path):
     assert counts == {n: 200 for n in range(4)}
     for n in range(4):
         assert (tmp_path / "out" / f"t{n}.c.err").read_bytes() == expected[n]
+
+
+def test_write_errors_script_as_in_the_python_docs(tmp_path, monkeypatch):
+    script = os.path.join(SOURCE_DIR, "python", "examples", "write_errors.py")
+    with open(os.path.join(SOURCE_DIR, "docs", "python.md"), encoding="utf-8") as docs:
+        text = docs.read()
+    block = re.search(r"<!-- write_errors.py -->\n```python\n(.*?)```", text, re.S)
+    assert block, "docs/python.md shows python/examples/write_errors.py after <!-- write_errors.py -->"
+    with open(script, encoding="utf-8") as f:
+        assert block.group(1) == f.read()
+
+    monkeypatch.chdir(PROJECT)
+    run = subprocess.run([sys.executable, script, tmp_path], capture_output=True, text=True, check=True)
+    shown = re.search(r"<!-- write_errors output -->\n```\n(.*?)```", text, re.S)
+    assert shown and run.stdout == shown.group(1)
