@@ -588,6 +588,9 @@ std::shared_ptr<Message> messageArgument(py::handle number, py::handle location,
   auto m = std::make_shared<Message>();
   m->number = intArgument(number, "message number");
   m->location = optionalLocation(location, "location");
+  // A text is iterable too, but one text is one parameter: refused rather than written one character at a time.
+  if (py::isinstance<py::str>(parameters) || py::isinstance<py::bytes>(parameters))
+    throw py::type_error("parameters is a list of parameters, not one text");
   if (m->location) m->depth = m->location->depth + 1;
   for (py::handle p : parameters) m->parameters.push_back(parameterArgument(p, m->depth));
   m->pragmaHidden = pragmaHidden;
@@ -753,7 +756,9 @@ class ErrorFileWriter {
   void discard() {
     Library::run(nullptr, [&](ZOX&) { m_state.reset(); });
   }
-  bool closed() const { return !m_state; }
+  bool closed() {
+    return Library::run(nullptr, [&](ZOX&) { return !m_state; });
+  }
   py::object path() const {
     return py::reinterpret_steal<py::object>(PyUnicode_DecodeFSDefaultAndSize(m_path.data(), m_path.size()));
   }

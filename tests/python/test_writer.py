@@ -189,6 +189,7 @@ def test_bad_arguments_raise_and_write_nothing(tmp_path):
         (lambda w: w.diagnostic(2 ** 31, at), ValueError, "message number must be between"),
         (lambda w: w.diagnostic(1, velk.Location("/p/a.c", -2 ** 31 - 1, 1)), ValueError, "line must be between"),
         (lambda w: w.diagnostic(1, at, [3]), TypeError, "a parameter is"),
+        (lambda w: w.diagnostic(1, at, "text"), TypeError, "not one text"),
         (lambda w: w.diagnostic(1, at, [["a", velk.Message(1, at)]]), TypeError, "a text list holds"),
         (lambda w: w.diagnostic(1, at, trailer="0"), TypeError, "trailer must be an int"),
         (lambda w: w.suppression(256, at, "t", [], at), ValueError, "kind must be between 0 and 255"),
