@@ -90,7 +90,8 @@ TEST(AuthorExamples, Diagnostic) {
   hidden->pragmaHidden = true;  // hidden by a pragma in the source
   //! [diagnostic]
   EXPECT_EQ(syntax->parameters(), 1);
-  EXPECT_EQ(M_getParamAsString(syntax->parameter(0)), U_String(";"));
+  C_Options options(nullptr);
+  EXPECT_EQ(M_getParamAsString(options, false, syntax->parameter(0)), U_String(";"));
 }
 
 TEST(AuthorExamples, Parameters) {
@@ -108,8 +109,9 @@ TEST(AuthorExamples, Parameters) {
   nullDeref.addParameter(path);
   //! [parameters]
   ASSERT_EQ(nullDeref.parameters(), 4);
-  EXPECT_EQ(M_getParamAsString(nullDeref.parameter(1)), U_String("Entity={reset,reset}"));
-  EXPECT_EQ(M_getParamAsString(nullDeref.parameter(2)), U_String("List={int,long}"));
+  C_Options options(nullptr);
+  EXPECT_EQ(M_getParamAsString(options, false, nullDeref.parameter(1)), U_String("Entity={reset,reset}"));
+  EXPECT_EQ(M_getParamAsString(options, false, nullDeref.parameter(2)), U_String("List={int,long}"));
   EXPECT_TRUE(nullDeref.hasSubMessages());
 }
 
