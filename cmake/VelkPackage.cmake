@@ -64,10 +64,14 @@ install(FILES ${PROJECT_BINARY_DIR}/velkcommon.pc DESTINATION ${CMAKE_INSTALL_LI
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
         FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 
-# API reference of the public client headers (target docs; not part of the default build).
+# API reference of the public client headers, the facade of src/api/CMakeLists.txt (target docs; not part of the
+# default build).
 find_package(Doxygen QUIET)
 if(DOXYGEN_FOUND)
   set(VELK_DOCS_DIR ${PROJECT_BINARY_DIR}/docs)
+  get_property(facade_headers GLOBAL PROPERTY VELK_FACADE_HEADERS)
+  list(TRANSFORM facade_headers PREPEND ${PROJECT_SOURCE_DIR}/src/)
+  string(REPLACE ";" " " VELK_DOCS_FACADE_HEADERS "${facade_headers}")
   configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${VELK_DOCS_DIR}/Doxyfile @ONLY)
   add_custom_target(docs
                     COMMAND ${CMAKE_COMMAND} -E rm -f ${VELK_DOCS_DIR}/warnings.log

@@ -9,11 +9,11 @@
 #include <exception>
 #include <utility>
 
+#include "api/ZOXPaths.h"
 #include "commands/Command.h"
 #include "input/CompileCommands.h"
 #include "input/SourceLines.h"
 #include "input/SourceList.h"
-#include "options/C_ProductConfigs.h"
 #include "output/HtmlWriter.h"
 #include "output/JsonWriter.h"
 #include "output/SarifWriter.h"
@@ -93,7 +93,7 @@ std::string makeFilters(ReportArguments const& args, Filters& filters) {
 std::string resolvePlaces(ReportArguments& args, WriterSettings& settings) {
   if (args.outputDir.empty()) {
     try {
-      args.outputDir = C_ProductConfigs::getOutputPath().getUTF8();
+      args.outputDir = VELK::ZOXAPI::ZOXProductOutputDirectory();
     } catch (std::exception const&) {
       args.outputDir = ".";
     }
