@@ -59,10 +59,19 @@ endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/velkcommon.pc.in ${PROJECT_BINARY_DIR}/velkcommon.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/velkcommon.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# API reference of the public client headers (target docs; not part of the default build).
+# The documents the README links to (docs/*.md and their pictures), beside the README, which tools/zox installs into
+# the same directory, so that its relative links hold where it is installed.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
+
+# API reference of the public client headers, the facade of src/api/CMakeLists.txt (target docs; not part of the
+# default build).
 find_package(Doxygen QUIET)
 if(DOXYGEN_FOUND)
   set(VELK_DOCS_DIR ${PROJECT_BINARY_DIR}/docs)
+  get_property(facade_headers GLOBAL PROPERTY VELK_FACADE_HEADERS)
+  list(TRANSFORM facade_headers PREPEND ${PROJECT_SOURCE_DIR}/src/)
+  string(REPLACE ";" " " VELK_DOCS_FACADE_HEADERS "${facade_headers}")
   configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${VELK_DOCS_DIR}/Doxyfile @ONLY)
   add_custom_target(docs
                     COMMAND ${CMAKE_COMMAND} -E rm -f ${VELK_DOCS_DIR}/warnings.log

@@ -1,11 +1,16 @@
 #include "api/ZOX.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "api/M_DiagnosticManager.h"
+#include "message/M_SubMsgs.h"
 
 namespace VELK {
 namespace ZOXAPI {
+
+static_assert(static_cast<std::size_t>(ZOX_MAX_LOCATION_HISTORY_RECORDS) == M_maxLocationSubMsgs,
+              "the facade names the bound the error-file reader cuts location histories at");
 
 namespace {
 

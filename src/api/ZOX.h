@@ -54,6 +54,9 @@ struct ZOXDiagnostic {
 // The one parameter of the record that marks where a location history was cut: "<location history cut>".
 inline constexpr char ZOX_LOCATION_HISTORY_CUT_PARAMETER[] = "<location history cut>";
 
+// The most records a location history tree holds before it is cut (see ZOXDiagnostic::subDiagnostics).
+inline constexpr int ZOX_MAX_LOCATION_HISTORY_RECORDS = 256;
+
 // True when record is the marker where a location history was cut: message number 0, no file name, exactly the one
 // parameter ZOX_LOCATION_HISTORY_CUT_PARAMETER and no sub-records. A client shows it as a note of its own rather
 // than looking its number up among the messages.

@@ -20,8 +20,8 @@ namespace ZOXAPI {
 
 char const* const ZOX_SUBDIAGNOSTICS_PARAMETER = "<subdiags>";
 
-// The header promises this bound in its documentation of loadFile.
-static_assert(M_maxMessageFileBytes == std::uint64_t(64) << 20, "message files are read up to 64 MiB");
+// The header names this bound.
+static_assert(M_maxMessageFileBytes == ZOX_MAX_MESSAGE_FILE_BYTES, "message files are read up to 64 MiB");
 
 namespace {
 

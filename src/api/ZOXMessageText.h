@@ -12,6 +12,7 @@
 #define VELK_API_ZOXMESSAGETEXT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ std::string ZOXFormatMessageText(std::string const& text, std::vector<std::strin
 
 /// True when @p text holds at least one "%N" placeholder with N from 1.
 bool ZOXHasPlaceholders(std::string const& text);
+
+/// The largest message file that is read: 64 MiB (a product's file holds a few thousand entries, far below this).
+inline constexpr std::uint64_t ZOX_MAX_MESSAGE_FILE_BYTES = std::uint64_t(64) << 20;
 
 /// One message of a message file: its text as written and its level.
 struct ZOXMessageInfo {

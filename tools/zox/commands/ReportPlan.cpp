@@ -9,12 +9,12 @@
 #include <exception>
 #include <utility>
 
+#include "api/ZOXPaths.h"
 #include "commands/Command.h"
 #include "commands/StoreCommandSupport.h"
 #include "input/CompileCommands.h"
 #include "input/SourceLines.h"
 #include "input/SourceList.h"
-#include "options/C_ProductConfigs.h"
 #include "output/HtmlWriter.h"
 #include "output/JsonWriter.h"
 #include "output/SarifWriter.h"
@@ -95,7 +95,7 @@ std::string makeFilters(ReportArguments const& args, Filters& filters) {
 std::string resolvePlaces(ReportArguments& args, WriterSettings& settings) {
   if (args.outputDir.empty()) {
     try {
-      args.outputDir = C_ProductConfigs::getOutputPath().getUTF8();
+      args.outputDir = VELK::ZOXAPI::ZOXProductOutputDirectory();
     } catch (std::exception const&) {
       args.outputDir = ".";
     }

@@ -13,14 +13,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "text/U_FileInput.h"
+#include "api/ZOXFiles.h"
 
 namespace zox {
 
@@ -78,13 +77,13 @@ enum class JsonFileStatus {
 // Only a regular file is opened: a FIFO or a device is refused ("not a regular file") without blocking.
 template <typename Handler>
 JsonFileStatus readJsonFile(std::string const& file, std::string const& name, Handler& handler, std::string& error) {
-  U_FileInputStatus status;
-  std::uint64_t size = 0;
-  int const fd = U_openRegularFileDescriptor(U_String(file), U_noSizeLimit, &status, &size);
+  VELK::ZOXAPI::ZOXFileInputStatus status = VELK::ZOXAPI::ZOX_FILE_OPENED;
+  int const fd = VELK::ZOXAPI::ZOXOpenRegularFileDescriptor(file, VELK::ZOXAPI::ZOX_NO_SIZE_LIMIT, &status, nullptr);
   std::FILE* const stream = fd < 0 ? nullptr : ::fdopen(fd, "rb");
   if (!stream) {
     if (fd >= 0) ::close(fd);
-    error = "cannot open " + name + ": " + (fd < 0 ? U_describeFileInputStatus(status) : std::strerror(errno));
+    error = "cannot open " + name + ": " +
+            (fd < 0 ? VELK::ZOXAPI::ZOXDescribeFileInputStatus(status) : std::strerror(errno));
     return JsonFileStatus::kUnreadable;
   }
   char buffer[1 << 16];

@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "message/M_MessageTextInfo.h"
-#include "message/M_SubMsgs.h"
-#include "text/U_FileInput.h"
+#include "api/ZOXFiles.h"
 
 namespace zox {
 
@@ -44,11 +42,12 @@ std::string absoluteFileName(std::string const& path) {
 // called missing.
 std::string whyNoEntries(std::string const& file) {
   std::filebuf probe;
-  U_FileInputStatus const status = U_openRegularFile(U_String(file), M_maxMessageFileBytes, probe);
-  if (status == U_FileInputStatus::kOpened) return "holds no message entries";
-  std::string reason = std::string("is ") + U_describeFileInputStatus(status);
-  if (status == U_FileInputStatus::kTooLarge)
-    reason += " (more than " + std::to_string(M_maxMessageFileBytes >> 20) + " MiB)";
+  using namespace VELK::ZOXAPI;
+  ZOXFileInputStatus const status = ZOXOpenRegularFile(file, ZOX_MAX_MESSAGE_FILE_BYTES, probe);
+  if (status == ZOX_FILE_OPENED) return "holds no message entries";
+  std::string reason = std::string("is ") + ZOXDescribeFileInputStatus(status);
+  if (status == ZOX_FILE_TOO_LARGE)
+    reason += " (more than " + std::to_string(ZOX_MAX_MESSAGE_FILE_BYTES >> 20) + " MiB)";
   return reason;
 }
 
@@ -91,7 +90,7 @@ VELK::ZOXAPI::ZOXMessageInfo const& MessageCatalog::lookup(int messageNumber) co
 VELK::ZOXAPI::ZOXMessageInfo const& MessageCatalog::lookup(VELK::ZOXAPI::ZOXDiagnostic const& record) const {
   static VELK::ZOXAPI::ZOXMessageInfo const historyCut = [] {
     VELK::ZOXAPI::ZOXMessageInfo info;
-    info.text = "%1: this history holds more than " + std::to_string(M_maxLocationSubMsgs) +
+    info.text = "%1: this history holds more than " + std::to_string(VELK::ZOXAPI::ZOX_MAX_LOCATION_HISTORY_RECORDS) +
                 " records; the rest is left out";
     info.levelName = "note";
     info.levelDescription = "note";

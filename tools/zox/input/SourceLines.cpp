@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "text/U_FileInput.h"
+#include "api/ZOXFiles.h"
 
 namespace zox {
 
@@ -49,14 +49,13 @@ QTextCodec* sourceCodec(std::string const& name) {
 
 SourceLines::SourceLines(std::string const& path, QTextCodec* codec) {
   if (codec) m_decoder.reset(codec->makeDecoder());
-  U_FileInputStatus status = U_FileInputStatus::kOpened;
-  std::uint64_t size = 0;
-  m_fd = U_openRegularFileDescriptor(U_String(path), U_noSizeLimit, &status, &size);
+  VELK::ZOXAPI::ZOXFileInputStatus status = VELK::ZOXAPI::ZOX_FILE_OPENED;
+  m_fd = VELK::ZOXAPI::ZOXOpenRegularFileDescriptor(path, VELK::ZOXAPI::ZOX_NO_SIZE_LIMIT, &status, nullptr);
   if (m_fd >= 0) return;
-  if (status == U_FileInputStatus::kMissing)
+  if (status == VELK::ZOXAPI::ZOX_FILE_MISSING)
     m_error = std::strerror(ENOENT);
   else
-    m_error = std::string("it is ") + U_describeFileInputStatus(status);
+    m_error = std::string("it is ") + VELK::ZOXAPI::ZOXDescribeFileInputStatus(status);
 }
 
 SourceLines::~SourceLines() {

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <istream>
 
-#include "text/U_FileInput.h"
+#include "api/ZOXFiles.h"
 
 namespace zox {
 
@@ -63,10 +63,10 @@ bool readLines(std::istream& stream, std::vector<std::string>& sources, std::str
 bool readSourceList(std::string const& file, std::vector<std::string>& sources, std::string& reason) {
   if (file == "-") return readLines(std::cin, sources, reason);
   std::filebuf named;
-  U_FileInputStatus const status = U_openRegularFile(U_String(file), kMaxSourceListBytes, named);
-  if (status != U_FileInputStatus::kOpened) {
-    reason = U_describeFileInputStatus(status);
-    if (status == U_FileInputStatus::kTooLarge)
+  VELK::ZOXAPI::ZOXFileInputStatus const status = VELK::ZOXAPI::ZOXOpenRegularFile(file, kMaxSourceListBytes, named);
+  if (status != VELK::ZOXAPI::ZOX_FILE_OPENED) {
+    reason = VELK::ZOXAPI::ZOXDescribeFileInputStatus(status);
+    if (status == VELK::ZOXAPI::ZOX_FILE_TOO_LARGE)
       reason += " (more than " + std::to_string(kMaxSourceListBytes >> 20) + " MiB)";
     return false;
   }

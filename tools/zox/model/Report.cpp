@@ -18,16 +18,16 @@
 #include <thread>
 #include <utility>
 
-#include "message/M_IOFormat.h"
-#include "text/QL_String.h"
+#include "api/ZOXPaths.h"
 
 using VELK::ZOXAPI::ZOXDiagnostic;
+using VELK::ZOXAPI::ZOXErrorFileName;
+using VELK::ZOXAPI::ZOXLocaleToUTF8;
 
 namespace zox {
 
 std::string errorFileFor(std::string const& outputDir, std::string const& source) {
-  return M_formErrFilename(QL_String::createSystem(U_String(outputDir)), QL_String::createSystem(U_String(source)))
-      .getUTF8();
+  return ZOXErrorFileName(ZOXLocaleToUTF8(source), ZOXLocaleToUTF8(outputDir));
 }
 
 std::string describeLoadFailure(VELK::ZOXAPI::ZOXLoadFailure const& failure, std::string* detail) {
@@ -192,8 +192,7 @@ void Report::load(std::vector<std::string> const& sources, std::string const& ou
     int result = VELK::ZOXAPI::ZOX_ERROR_FILE_UNUSABLE;
     try {
       // The results interface takes UTF-8; the names given are in the system's encoding.
-      result = m_zox.add(QL_String::createSystem(U_String(source)).getUTF8(),
-                         QL_String::createSystem(U_String(outputDir)).getUTF8(), language);
+      result = m_zox.add(ZOXLocaleToUTF8(source), ZOXLocaleToUTF8(outputDir), language);
     } catch (std::exception const&) {
       // lastLoadFailure() holds it.
     }

@@ -149,7 +149,8 @@ class Report {
 // found, or the internal failure's cause; empty for the other kinds.
 std::string describeLoadFailure(VELK::ZOXAPI::ZOXLoadFailure const& failure, std::string* detail = nullptr);
 
-// The error file that belongs to a source file in an output directory (the library's naming rule).
+// The error file that ZOX::add() reads for a source file in an output directory (both named in the system's
+// encoding), in UTF-8.
 std::string errorFileFor(std::string const& outputDir, std::string const& source);
 
 }  // namespace zox

@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "reader/R_ReplacingFile.h"
-
 namespace zox {
 
 ReportFile::ReportFile() = default;
@@ -21,12 +19,12 @@ bool ReportFile::open(std::string const& path) {
     m_fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     return m_fd >= 0;
   }
-  m_replacing = R_ReplacingFile::open(path);
+  m_replacing = VELK::ZOXAPI::ZOXReplacingFile::open(path);
   return m_replacing != nullptr;
 }
 
 std::unique_ptr<OutputSink> ReportFile::sink() const {
-  return m_replacing ? std::make_unique<OutputSink>(m_replacing.get()) : std::make_unique<OutputSink>(m_fd);
+  return m_replacing ? std::make_unique<OutputSink>(m_replacing->buffer()) : std::make_unique<OutputSink>(m_fd);
 }
 
 bool ReportFile::commit() { return !m_replacing || m_replacing->commit(); }

@@ -1,16 +1,15 @@
-// ReportFile: the file a report is written to (--output). A regular file (or a new one) is written through
-// R_ReplacingFile, which puts it in its place only once the whole report is written, so a run that fails leaves the
-// previous report exactly as it was and never a partial one. Anything else (a FIFO, a terminal, /dev/stdout) is
-// written directly.
+// ReportFile: the file a report is written to (--output). A regular file (or a new one) is written through the
+// library's VELK::ZOXAPI::ZOXReplacingFile, which puts it in its place only once the whole report is written, so a
+// run that fails leaves the previous report exactly as it was and never a partial one. Anything else (a FIFO, a
+// terminal, /dev/stdout) is written directly.
 #ifndef VELK_TOOLS_ZOX_OUTPUT_REPORTFILE_H
 #define VELK_TOOLS_ZOX_OUTPUT_REPORTFILE_H
 
 #include <memory>
 #include <string>
 
+#include "api/ZOXFiles.h"
 #include "output/OutputSink.h"
-
-class R_ReplacingFile;
 
 namespace zox {
 
@@ -32,7 +31,7 @@ class ReportFile {
 
  private:
   int m_fd = -1;
-  std::unique_ptr<R_ReplacingFile> m_replacing;
+  std::unique_ptr<VELK::ZOXAPI::ZOXReplacingFile> m_replacing;
 };
 
 }  // namespace zox
