@@ -8,6 +8,8 @@
 //              [--baseline FILE [--new-only] [--sarif-absent-results]] [--include GLOB]... [--allow-unmatched]
 //              [--exclude GLOB]... [--rule LIST]... [--min-level N] [--stats] [--jobs N] [SOURCE...]
 //   zox dump ERRORFILE...
+//   zox store --db DB --run NAME [--tag TAG] [the input options of report] [SOURCE...]
+//   zox runs|triage|history|diff --db DB ...   (the run store: commands/StoreCommands.h)
 //   zox --version
 //
 // This file builds the command line from the subcommands' registration functions (commands/), parses it and runs
@@ -21,11 +23,14 @@
 #include "commands/Command.h"
 #include "commands/DumpCommand.h"
 #include "commands/ReportCommand.h"
+#include "commands/StoreCommands.h"
 
 namespace {
 
 // The subcommands, in the order the usage lists them.
-zox::Command (*const kCommands[])(CLI::App&) = {zox::addReportCommand, zox::addDumpCommand};
+zox::Command (*const kCommands[])(CLI::App&) = {zox::addReportCommand, zox::addStoreCommand,   zox::addDumpCommand,
+                                                zox::addRunsCommand,   zox::addTriageCommand,  zox::addHistoryCommand,
+                                                zox::addDiffCommand};
 
 // The names of the commands joined for a sentence: "a and b", "a, b and c" (conjunction "or": "a or b").
 std::string nameList(std::vector<zox::Command> const& commands, char const* conjunction) {

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 
+#include "commands/StoreCommandSupport.h"
 #include "input/RunChecks.h"
 #include "model/Report.h"
 #include "model/Selection.h"
@@ -161,9 +162,29 @@ void sayLoadProblems(Report const& report, WriterSettings& settings) {
   }
 }
 
+// What zox store says of the run it stored: "Stored run ID (SERIES, tag TAG, TIME): N diagnostics (...), X new and
+// Y fixed against run P".
+std::string storedRunLine(store::StoredRun const& run) {
+  store::RunCounts const& c = run.counts;
+  std::string line = "Stored " + runText(run) + ": " + std::to_string(c.diagnostics) + " diagnostics (" +
+                     std::to_string(c.active) + " active, " + std::to_string(c.suppressedByComment) +
+                     " suppressed by comment, " + std::to_string(c.suppressedByBaseline) + " suppressed by baseline, " +
+                     std::to_string(c.hidden) + " hidden), ";
+  if (run.previousId == 0) {
+    line += "first of its series";
+  } else {
+    line += std::to_string(run.fresh) + " new and " + std::to_string(run.fixed) + " fixed against run " +
+            std::to_string(run.previousId);
+  }
+  if (c.failures > 0) line += ", " + std::to_string(c.failures) + " error files not loaded";
+  return line;
+}
+
 // Writes the report into out, file by file; returns whether an active diagnostic reached the --fail-on-level level.
 bool writeReport(ReportPlan& plan, Report& report, Selection& selection, OutputSink& out) {
-  std::unique_ptr<FormWriter> const writer = plan.makeWriter(out, plan.catalog, plan.settings);
+  std::unique_ptr<FormWriter> const writer = plan.args.store
+                                                 ? makeStoreWriter(plan.storeTarget, plan.catalog, plan.settings)
+                                                 : plan.makeWriter(out, plan.catalog, plan.settings);
   selection.setFingerprintsShown(writer->showsFingerprints());
   // With two threads the visit below runs on a worker: it touches the writer, the sink, the catalog, the selection
   // and gateReached, none of which this thread uses again until forEachFile() has returned.
@@ -196,7 +217,17 @@ int writeOutput(ReportPlan& plan, Report& report, Selection& selection, bool& ga
   }
   std::unique_ptr<OutputSink> const sink =
       output.empty() ? std::make_unique<OutputSink>(STDOUT_FILENO) : reportFile.sink();
-  gateReached = writeReport(plan, report, selection, *sink);
+  try {
+    gateReached = writeReport(plan, report, selection, *sink);
+  } catch (store::StoreError const& e) {
+    // From the run store: storing the run, or reading a stored baseline. Nothing of the run is stored.
+    complain(e.what());
+    return storeErrorStatus(e);
+  }
+  if (plan.args.store) {
+    *sink << storedRunLine(plan.storeTarget.stored) << '\n';
+    sink->flush();
+  }
   if (!sink->ok()) {
     complain("cannot write the report: " + sink->error());
     return kExitOutput;
@@ -221,11 +252,49 @@ Command addReportCommand(CLI::App& app) {
   addInputOptions(*command, *report);
   CLI::Option* const failOption = addSourceOptions(*command, *report);
   CLI::Option* const minLevelOption = addSelectionOptions(*command, *report);
+  command
+      ->add_option("--db", report->db,
+                   "A run store (SQLite file or postgresql:// URI): show its review statuses, and compare with "
+                   "--baseline run:NAME, run:NAME@TAG or run:ID")
+      ->type_name("DB");
   command->footer(kExitHelp);
   return {command, [report, failOption, minLevelOption] {
             report->failOnLevelGiven = failOption->count() > 0;
             report->minLevelGiven = minLevelOption->count() > 0;
             PlannedReport planned = planReport(*report);
+            if (!planned.plan) {
+              complain(planned.error);
+              return planned.status;
+            }
+            return runReport(*planned.plan);
+          }};
+}
+
+Command addStoreCommand(CLI::App& app) {
+  auto const storing = std::make_shared<ReportArguments>();
+  storing->store = true;
+  CLI::App* command = app.add_subcommand(
+      "store", "Loads the error files of the given source files as zox report does and stores their diagnostics as "
+               "one run of a series in a run store.");
+  // The options of report that say what to load; those of the output form and the comparison are left out.
+  addInputOptions(*command, *storing);
+  addSourceOptions(*command, *storing);
+  CLI::Option* const minLevelOption = addSelectionOptions(*command, *storing);
+  for (char const* name : {"--format", "--output", "--show-suppressed", "--fail-on-level", "--baseline",
+                           "--new-only", "--sarif-absent-results", "--stats"}) {
+    command->remove_option(command->get_option(name));
+  }
+  command->add_option("--db", storing->db, "The run store: a SQLite file (created when new) or a postgresql:// URI")
+      ->required()
+      ->type_name("DB");
+  command->add_option("--run", storing->series, "The series (run name) to store the run in, e.g. main or pr-1234")
+      ->required()
+      ->type_name("NAME");
+  command->add_option("--tag", storing->tag, "A tag for the run, e.g. its commit id")->type_name("TAG");
+  command->footer(kExitHelp);
+  return {command, [storing, minLevelOption] {
+            storing->minLevelGiven = minLevelOption->count() > 0;
+            PlannedReport planned = planReport(*storing);
             if (!planned.plan) {
               complain(planned.error);
               return planned.status;
@@ -240,6 +309,8 @@ int runReport(ReportPlan& plan) {
   Selection selection(plan.catalog, plan.settings.sourceRoot, args.language, plan.filters, plan.baseline.get(),
                       args.newOnly, args.stats);
   plan.settings.selection = &selection;
+  // Review statuses are shown (and counted apart) once the store holds any.
+  if (!args.store && !plan.reviews.empty()) selection.setReviews(&plan.reviews);
   Report report(*plan.zox);
   report.setJobs(args.jobs);
   report.setFingerprinter([&selection](FileReport& file) { selection.fingerprint(file); });

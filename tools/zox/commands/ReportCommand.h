@@ -15,6 +15,13 @@ namespace zox {
 // Adds the report subcommand and its options to app.
 Command addReportCommand(CLI::App& app);
 
+// Adds the store subcommand: zox store --db DB --run NAME [--tag TAG] with the options of report that say what to
+// load. It loads as report does and stores the run whole (StoredRunInput.h) instead of writing it, then prints the
+// stored run's id and counts with new and fixed against the previous run of its series. Exit statuses as for
+// report: 2 for a store that cannot be used or a name or tag it refuses (nothing stored), 3 when error files did
+// not load (the run is stored, with them), 4 when storing fails.
+Command addStoreCommand(CLI::App& app);
+
 // Runs a plan: loads, checks what needs the loaded results, writes the report; returns the exit status.
 int runReport(ReportPlan& plan);
 

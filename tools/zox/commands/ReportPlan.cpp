@@ -11,6 +11,7 @@
 
 #include "api/ZOXPaths.h"
 #include "commands/Command.h"
+#include "commands/StoreCommandSupport.h"
 #include "input/CompileCommands.h"
 #include "input/SourceLines.h"
 #include "input/SourceList.h"
@@ -18,6 +19,7 @@
 #include "output/JsonWriter.h"
 #include "output/SarifWriter.h"
 #include "output/TextWriter.h"
+#include "store/RunReference.h"
 
 namespace zox {
 
@@ -118,12 +120,48 @@ std::string loadInputs(ReportPlan& plan) {
   if (!plan.catalog.load(args.msgFile, error, warning)) return error;
   if (args.failOnLevelGiven && !plan.catalog.available()) return "--fail-on-level needs the message levels, but " + warning;
   if (args.minLevelGiven && !plan.catalog.available()) return "--min-level needs the message levels, but " + warning;
-  if (!args.baseline.empty()) {
+  if (!args.baseline.empty() && !store::hasRunPrefix(args.baseline)) {
     plan.baseline.reset(new Baseline);
     if (!plan.baseline->read(args.baseline, args.language, error)) return error;
     plan.settings.baselineFile = args.baseline;
   }
   if (!warning.empty()) plan.settings.warnings.push_back(warning);
+  return "";
+}
+
+// Opens the run store of --db into plan, checks the run's name and tag (zox store), reads the review statuses (zox
+// report) and the stored run that --baseline run:... names; else the error, with its exit status in status. Done
+// before loading, so that a store that cannot be used is found before any work is done.
+std::string openStore(ReportPlan& plan, int& status) {
+  ReportArguments const& args = plan.args;
+  bool const storedBaseline = store::hasRunPrefix(args.baseline);
+  if (storedBaseline && args.db.empty()) {
+    return "--baseline " + args.baseline + " names a stored run: give the run store with --db";
+  }
+  if (args.db.empty()) return "";
+  try {
+    if (args.store) {
+      store::checkSeriesName(args.series);
+      store::checkTag(args.tag);
+    }
+    plan.storeTarget.store = openStoreForCommand(args.db, args.store);
+    plan.storeTarget.series = args.series;
+    plan.storeTarget.tag = args.tag;
+    if (storedBaseline) {
+      store::StoredRun const run = plan.storeTarget.store->resolve(args.baseline);
+      std::string error;
+      plan.baseline.reset(new Baseline);
+      if (!plan.baseline->readRecords("the stored run " + std::to_string(run.id),
+                                      storedRunRecords(plan.storeTarget.store, run.id), error)) {
+        return error;
+      }
+      plan.settings.baselineFile = "run:" + std::to_string(run.id);
+    }
+    if (!args.store) plan.reviews = storedReviews(*plan.storeTarget.store);
+  } catch (store::StoreError const& e) {
+    status = storeErrorStatus(e);
+    return e.what();
+  }
   return "";
 }
 
@@ -148,6 +186,8 @@ PlannedReport planReport(ReportArguments args) {
   if (!planned.error.empty()) return planned;
   plan->args = std::move(args);
   planned.error = loadInputs(*plan);
+  if (!planned.error.empty()) return planned;
+  planned.error = openStore(*plan, planned.status);
   if (!planned.error.empty()) return planned;
 
   ReportArguments const& a = plan->args;

@@ -13,6 +13,7 @@
 #include "input/Baseline.h"
 #include "input/MessageCatalog.h"
 #include "model/Filters.h"
+#include "commands/StoredRunInput.h"
 #include "output/FormWriter.h"
 
 namespace zox {
@@ -48,6 +49,10 @@ struct ReportArguments {
   bool stats = false;
   int jobs = kDefaultJobs;
   std::vector<std::string> sources;
+  std::string db;      // a run store: review statuses, a stored baseline (run:...), or where zox store stores
+  bool store = false;  // zox store: store the run instead of writing a report
+  std::string series;  // zox store --run
+  std::string tag;     // zox store --tag
 };
 
 // Makes the writer of one output form.
@@ -64,6 +69,10 @@ struct ReportPlan {
   WriterSettings settings;             // without selection, which the run sets
   MakeFormWriter makeWriter = nullptr;
   bool progress = false;  // show a progress line while loading
+  // With --db: the run store (opened while planning), what to store the run as (zox store), and the review statuses
+  // to show (zox report).
+  StoreTarget storeTarget;
+  Reviews reviews;
 };
 
 // A plan, or why there is none: the exit status and what to say.

@@ -314,6 +314,7 @@ bool Baseline::read(std::string const& file, int runLanguage, std::string& error
   if (!acceptedReport(collector, name, m_legacy, error)) return false;
 
   m_file = file;
+  m_source = nullptr;
   m_runLanguage = runLanguage;
   m_records.clear();
   m_records.reserve(collector.kept.size());
@@ -321,6 +322,39 @@ bool Baseline::read(std::string const& file, int runLanguage, std::string& error
     Collector::Kept const& kept = collector.kept[i];
     m_records.push_back({kept.fingerprint, kept.group, kept.line, static_cast<std::uint32_t>(i)});
   }
+  index();
+  return true;
+}
+
+bool Baseline::readRecords(std::string const& name, RecordSource source, std::string& error) {
+  m_records.clear();
+  std::string refusal;
+  std::uint32_t index = 0;
+  bool const read = source(
+      [&](BaselineRecord&& record) {
+        std::uint64_t fingerprint = 0;
+        std::uint64_t group = 0;
+        if (refusal.empty() && (!parseHex16(record.fingerprint, fingerprint) || !parseHex16(record.groupKey, group))) {
+          refusal = name + " is not a run of zox: diagnostic " + std::to_string(index + 1) +
+                    " has no fingerprint or group key of zox";
+        }
+        m_records.push_back({fingerprint, group, record.line, index++});
+      },
+      error);
+  if (!read) return false;
+  if (!refusal.empty()) {
+    error = refusal;
+    return false;
+  }
+  m_file.clear();
+  m_name = name;
+  m_source = std::move(source);
+  m_legacy = false;
+  this->index();
+  return true;
+}
+
+void Baseline::index() {
   std::sort(m_records.begin(), m_records.end(), [](Entry const& a, Entry const& b) {
     return std::tie(a.group, a.line, a.index) < std::tie(b.group, b.line, b.index);
   });
@@ -330,7 +364,6 @@ bool Baseline::read(std::string const& file, int runLanguage, std::string& error
     m_byFingerprint.emplace_back(m_records[i].fingerprint, static_cast<std::uint32_t>(i));
   std::sort(m_byFingerprint.begin(), m_byFingerprint.end());
   m_matched.assign(m_records.size(), 0);
-  return true;
 }
 
 std::vector<char> Baseline::match(std::vector<CurrentDiagnostic> const& file) {
@@ -496,15 +529,30 @@ std::vector<BaselineRecord> const& Baseline::unmatched(std::string& error) {
   if (std::find(m_matched.begin(), m_matched.end(), 0) == m_matched.end()) return m_unmatched;
   std::vector<char> wanted(m_matched.size());
   for (std::size_t i = 0; i < m_records.size(); ++i) wanted[m_records[i].index] = !m_matched[i];
-  // The file was checked by read(); reading it again fails only when it changed in between.
-  Collector collector(m_runLanguage, &wanted);
-  std::string const name = "the baseline '" + m_file + "'";
-  if (readJsonFile(m_file, name, collector, error) != JsonFileStatus::kOk ||
-      collector.records.size() != static_cast<std::size_t>(std::count(wanted.begin(), wanted.end(), 1))) {
-    error = name + " changed while it was read";
-    return m_unmatched;
+  if (m_source) {
+    std::size_t at = 0;
+    bool const read = m_source(
+        [&](BaselineRecord&& record) {
+          if (at < wanted.size() && wanted[at]) m_unmatched.push_back(std::move(record));
+          ++at;
+        },
+        error);
+    if (!read || at != wanted.size()) {
+      if (read) error = m_name + " changed while it was read";
+      m_unmatched.clear();
+      return m_unmatched;
+    }
+  } else {
+    // The file was checked by read(); reading it again fails only when it changed in between.
+    Collector collector(m_runLanguage, &wanted);
+    std::string const name = "the baseline '" + m_file + "'";
+    if (readJsonFile(m_file, name, collector, error) != JsonFileStatus::kOk ||
+        collector.records.size() != static_cast<std::size_t>(std::count(wanted.begin(), wanted.end(), 1))) {
+      error = name + " changed while it was read";
+      return m_unmatched;
+    }
+    m_unmatched = std::move(collector.records);
   }
-  m_unmatched = std::move(collector.records);
   std::stable_sort(m_unmatched.begin(), m_unmatched.end(), [](BaselineRecord const& a, BaselineRecord const& b) {
     return std::tie(a.path, a.line, a.column, a.ruleId) < std::tie(b.path, b.line, b.column, b.ruleId);
   });

@@ -34,6 +34,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -68,6 +69,14 @@ class Baseline {
   // Reads file; runLanguage is the language of rule ids without a "-L" part. Returns false with a reason in error.
   bool read(std::string const& file, int runLanguage, std::string& error);
 
+  // Visits the records of a baseline held elsewhere (a stored run) in their order; false with the reason in error
+  // when they cannot be read. Called again by unmatched(), which must get the same records in the same order.
+  using RecordSource =
+      std::function<bool(std::function<void(BaselineRecord&&)> const& visit, std::string& error)>;
+  // Reads the records source gives; name says what they are in messages ("the stored run 17"). Each record needs
+  // its fingerprint and group key as 16 hex digits, its path, rule id and line; others are refused with a reason.
+  bool readRecords(std::string const& name, RecordSource source, std::string& error);
+
   // True when the baseline is of a legacy version (matched by Fingerprint::legacy, see above).
   bool legacy() const { return m_legacy; }
 
@@ -99,6 +108,9 @@ class Baseline {
   using Groups = std::map<std::uint64_t, Group>;  // by group key
   static constexpr std::uint32_t kNone = ~std::uint32_t(0);
 
+  // Sorts m_records and builds m_byFingerprint and m_matched from them.
+  void index();
+
   // The position of a record of group with this fingerprint not yet paired; kNone when there is none.
   std::uint32_t find(std::uint64_t fingerprint, std::uint64_t group) const;
   // Of positions, those not yet paired.
@@ -122,6 +134,8 @@ class Baseline {
                 Anchors const& anchors, std::vector<char>& paired);
 
   std::string m_file;
+  RecordSource m_source;  // set instead of m_file by readRecords()
+  std::string m_name;     // with m_source
   int m_runLanguage = 0;
   bool m_legacy = false;
   std::vector<Entry> m_records;                                          // by group, line and index

@@ -72,14 +72,10 @@ std::vector<Fingerprint> computeFingerprints(FileReport const& file, SourceRoot 
   std::map<std::uint64_t, int> lineOccurrences;
   std::vector<Fingerprint> result;
   result.reserve(file.diagnostics.size());
-  std::uint64_t const pathHash = fnv(kFnvBasis, shownPath + '\n');
+  std::uint64_t const pathHash = pathKey(shownPath);
   for (ZOXDiagnostic const* d : file.diagnostics) {
     Fingerprint f;
-    f.group = fnv(pathHash, ruleId(static_cast<int>(d->language), d->messageNumber, runLanguage) + '\n');
-    for (std::string const& p : d->parameters) {
-      f.group = fnv(f.group, p);
-      f.group = fnv(f.group, "\x1f", 1);
-    }
+    f.group = groupKey(pathHash, ruleId(static_cast<int>(d->language), d->messageNumber, runLanguage), d->parameters);
     f.legacy = withOccurrence(f.group, groupOccurrences[f.group]++);
     auto const text = texts.find(d->line);
     if (text == texts.end()) {
@@ -92,6 +88,17 @@ std::vector<Fingerprint> computeFingerprints(FileReport const& file, SourceRoot 
     result.push_back(f);
   }
   return result;
+}
+
+std::uint64_t pathKey(std::string const& shownPath) { return fnv(kFnvBasis, shownPath + '\n'); }
+
+std::uint64_t groupKey(std::uint64_t pathKey, std::string const& ruleId, std::vector<std::string> const& parameters) {
+  std::uint64_t group = fnv(pathKey, ruleId + '\n');
+  for (std::string const& p : parameters) {
+    group = fnv(group, p);
+    group = fnv(group, "\x1f", 1);
+  }
+  return group;
 }
 
 std::uint64_t occurrenceFingerprint(std::uint64_t lineKey, int occurrence) {

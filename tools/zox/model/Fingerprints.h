@@ -33,6 +33,11 @@ namespace zox {
 // in its encoding) when the file lies below the root; reads nothing else, so it may run on any thread.
 std::vector<Fingerprint> computeFingerprints(FileReport const& file, SourceRoot const& root, int runLanguage);
 
+// The group key of a diagnostic with this rule id and parameters in the file whose pathKey() is given. The path's
+// part is computed once per file.
+std::uint64_t pathKey(std::string const& shownPath);
+std::uint64_t groupKey(std::uint64_t pathKey, std::string const& ruleId, std::vector<std::string> const& parameters);
+
 // The fingerprint (value) of the occurrence-th diagnostic (from 0) whose group and line text gave lineKey.
 std::uint64_t occurrenceFingerprint(std::uint64_t lineKey, int occurrence);
 

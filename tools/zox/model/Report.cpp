@@ -283,6 +283,8 @@ bool Report::deliver(QueriedFile& queried, std::function<bool(FileReport const&)
       ++m_summary.suppressedByComment;
     } else if (d->flags & VELK::ZOXAPI::ZOX_SUPPRESSED_BY_BASELINE) {
       ++m_summary.suppressedByBaseline;
+    } else if (d->flags & kSuppressedByReview) {
+      ++m_summary.suppressedByReview;
     } else {
       ++m_summary.hidden;
     }

@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,7 +68,8 @@ struct NameClash {
 };
 
 // Counts over the top-level diagnostics. Every diagnostic is counted in exactly one of active, suppressedByComment,
-// suppressedByBaseline and hidden (checked in that order).
+// suppressedByBaseline, hidden and suppressedByReview (checked in that order; only an active one can be suppressed
+// by review).
 struct Summary {
   int sources = 0;  // source files given
   int loaded = 0;   // of which the error file was loaded
@@ -77,6 +79,7 @@ struct Summary {
   int suppressedByComment = 0;
   int suppressedByBaseline = 0;
   int hidden = 0;  // pragma-hidden or hidden in a macro expansion, not suppressed
+  int suppressedByReview = 0;  // active in their error files, but suppressed by review (kSuppressedByReview)
   int syntaxErrors = 0;
 };
 

@@ -5,6 +5,7 @@
 #define VELK_TOOLS_ZOX_MODEL_REPORTEDFILE_H
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,23 @@ struct Fingerprint {
   std::uint64_t lineKey = 0;  // with lineText: what value is made from, before the occurrence
   bool lineText = false;      // value holds the text of the diagnostic's source line
 };
+
+// The review status of a fingerprint, kept in a run store (zox triage), as the forms show it.
+struct Review {
+  std::string status;  // "false-positive", "intentional", "confirmed", "unreviewed"
+  std::string reason;
+  std::string author;
+  std::string time;         // "YYYY-MM-DDTHH:MM:SS.mmmZ"
+  bool suppresses = false;  // false-positive and intentional
+};
+
+// Review statuses by fingerprint value.
+using Reviews = std::map<std::uint64_t, Review>;
+
+// A flag bit of zox's own beside the client record's suppression flags (api/ZOX.h), which use the low bits: set by
+// Selection on an active diagnostic whose review status suppresses it ("suppressed by review"). Such a diagnostic is
+// not active: the forms show it as suppressed and the gate leaves it out.
+unsigned int const kSuppressedByReview = 1u << 16;
 
 // One reported top-level diagnostic.
 struct ReportedDiagnostic {

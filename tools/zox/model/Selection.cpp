@@ -24,13 +24,13 @@ Selection::Selection(MessageCatalog& catalog, SourceRoot sourceRoot, int runLang
 }
 
 void Selection::fingerprint(FileReport& file) const {
-  if (m_baseline || m_fingerprintsShown) file.fingerprints = computeFingerprints(file, m_sourceRoot, m_runLanguage);
+  if (m_baseline || m_fingerprintsShown || m_reviews) file.fingerprints = computeFingerprints(file, m_sourceRoot, m_runLanguage);
 }
 
 void Selection::prepare(FileReport& file) {
   std::string const shownPath = m_sourceRoot.shown(file.path);
   // Computed before the filters, so that they do not depend on them.
-  bool const withFingerprints = m_baseline || m_fingerprintsShown;
+  bool const withFingerprints = m_baseline || m_fingerprintsShown || m_reviews;
   std::vector<Fingerprint> fingerprints;
   if (withFingerprints) {
     if (file.fingerprints.size() == file.diagnostics.size()) {
@@ -65,6 +65,10 @@ void Selection::prepare(FileReport& file) {
       state = unchanged[s] ? BaselineState::kUnchanged : BaselineState::kNew;
       ++(state == BaselineState::kNew ? m_counts.fresh : m_counts.unchanged);
       if (m_newOnly && state != BaselineState::kNew) continue;
+    }
+    if (m_reviews && d->flags == 0) {
+      auto const review = m_reviews->find(fingerprints[i].value);
+      if (review != m_reviews->end() && review->second.suppresses) d->flags |= kSuppressedByReview;
     }
     if (m_statistics) m_statistics->add(*d, shownPath, state, m_catalog);
     kept.push_back(d);

@@ -40,6 +40,13 @@ class Selection {
   // Whether the output shows the fingerprints (true unless set): when it does not and no baseline is compared,
   // prepare() leaves FileReport::fingerprints empty.
   void setFingerprintsShown(bool shown) { m_fingerprintsShown = shown; }
+  // Review statuses to apply (null: none): prepare() marks each kept active diagnostic whose status suppresses it
+  // with kSuppressedByReview. They must outlive the selection; fingerprints are then computed.
+  void setReviews(Reviews const* reviews) {
+    m_reviews = reviews;
+    if (m_statistics && reviews) m_statistics->setReviewing();
+  }
+  Reviews const* reviews() const { return m_reviews; }
 
   // The fingerprinter of Report::setFingerprinter: fills in file.fingerprints (all top-level diagnostics, before
   // any filter) when something needs them. Reads only the file, its source and settings fixed at construction, so
@@ -72,6 +79,7 @@ class Selection {
   Baseline* m_baseline;
   bool m_newOnly;
   bool m_fingerprintsShown = true;
+  Reviews const* m_reviews = nullptr;
   std::unique_ptr<Statistics> m_statistics;
   ComparisonCounts m_counts;
   std::vector<BaselineRecord const*> m_absent;

@@ -22,6 +22,8 @@ void Statistics::add(ZOXDiagnostic const& d, std::string const& shownPath, Basel
     ++m_suppressedByComment;
   } else if (d.flags & VELK::ZOXAPI::ZOX_SUPPRESSED_BY_BASELINE) {
     ++m_suppressedByBaseline;
+  } else if (d.flags & kSuppressedByReview) {
+    ++m_suppressedByReview;
   } else {
     ++m_hidden;
   }
@@ -63,6 +65,7 @@ std::vector<std::pair<char const*, int>> Statistics::states() const {
                                                      {"suppressedByComment", m_suppressedByComment},
                                                      {"suppressedByBaseline", m_suppressedByBaseline},
                                                      {"hidden", m_hidden}};
+  if (m_reviewing) result.push_back({"suppressedByReview", m_suppressedByReview});
   if (m_comparing) {
     result.insert(result.end(), {{"new", m_new}, {"unchanged", m_unchanged}, {"absent", m_absent}});
   }

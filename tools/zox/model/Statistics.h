@@ -42,6 +42,8 @@ class Statistics {
            MessageCatalog& catalog);
   void addAbsent(int count) { m_absent += count; }
   void setComparing() { m_comparing = true; }
+  // Review statuses are applied: states() holds "suppressedByReview" after "hidden".
+  void setReviewing() { m_reviewing = true; }
 
   std::vector<RuleCount> rules(MessageCatalog& catalog) const;
   std::vector<LevelCount> levels() const;
@@ -52,6 +54,7 @@ class Statistics {
  private:
   int m_runLanguage;
   bool m_comparing = false;
+  bool m_reviewing = false;
   std::map<std::pair<int, int>, int> m_rules;           // (language, number)
   std::map<std::pair<int, std::string>, int> m_levels;  // (level, name)
   std::map<std::string, int> m_files;
@@ -59,6 +62,7 @@ class Statistics {
   int m_suppressedByComment = 0;
   int m_suppressedByBaseline = 0;
   int m_hidden = 0;
+  int m_suppressedByReview = 0;
   int m_new = 0;
   int m_unchanged = 0;
   int m_absent = 0;

@@ -7,6 +7,7 @@
 #ifndef VELK_TOOLS_ZOX_OUTPUT_FORMWRITER_H
 #define VELK_TOOLS_ZOX_OUTPUT_FORMWRITER_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,13 @@ struct WriterSettings {
 // The names of the set flag bits: "suppressed-by-comment", "pragma-hidden", "suppressed-by-baseline",
 // "macro-hidden", in bit order.
 std::vector<std::string> flagNames(unsigned int flags);
+
+// The name of the state of a diagnostic suppressed by review among the suppression names (JSON):
+// "suppressed-by-review".
+extern char const* const kSuppressedByReviewName;
+
+// The review status of a fingerprint among the selection's reviews; null when there is none.
+Review const* reviewOf(WriterSettings const& settings, std::uint64_t fingerprint);
 
 // One output form. begin() is called after the report is loaded, file() for every file with diagnostics in order,
 // end() when the summary is complete.

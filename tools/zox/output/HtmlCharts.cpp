@@ -117,9 +117,9 @@ void HtmlPage::overview(Report const& report) {
 void HtmlPage::totals() {
   m_buf += "<table class=\"totals\"><caption>Diagnostics by level and state</caption><thead><tr>"
            "<th>Level</th>";
-  for (char const* state : kHtmlStateNames) {
+  for (std::size_t state = 0; state < stateCount(); ++state) {
     m_buf += "<th>";
-    m_buf += state;
+    m_buf += kHtmlStateNames[state];
     m_buf += "</th>";
   }
   m_buf += "<th>all</th></tr></thead><tbody>";
@@ -138,7 +138,7 @@ void HtmlPage::totals() {
     text(it->first.second);
     m_buf += "</th>";
     int all = 0;
-    for (std::size_t state = 0; state < kHtmlStates; ++state) {
+    for (std::size_t state = 0; state < stateCount(); ++state) {
       m_buf += "<td>" + std::to_string(it->second[state]) + "</td>";
       columns[state] += it->second[state];
       all += it->second[state];
@@ -147,9 +147,9 @@ void HtmlPage::totals() {
   }
   m_buf += "</tbody><tfoot><tr><th>all</th>";
   int total = 0;
-  for (int count : columns) {
-    m_buf += "<td>" + std::to_string(count) + "</td>";
-    total += count;
+  for (std::size_t state = 0; state < stateCount(); ++state) {
+    m_buf += "<td>" + std::to_string(columns[state]) + "</td>";
+    total += columns[state];
   }
   m_buf += "<td>" + std::to_string(total) + "</td></tr></tfoot></table>\n";
 }

@@ -23,11 +23,16 @@ extern char const kZoxHtmlStyle[];
 
 namespace zox {
 
-char const* const kHtmlStateNames[kHtmlStates] = {"active", "suppressed by comment", "suppressed by baseline",
-                                                  "hidden by pragma", "hidden in macro expansion"};
+char const* const kHtmlStateNames[kHtmlStates] = {"active",
+                                                  "suppressed by comment",
+                                                  "suppressed by baseline",
+                                                  "hidden by pragma",
+                                                  "hidden in macro expansion",
+                                                  "suppressed by review"};
 
 int htmlStateOf(unsigned int flags) {
   if (flags == 0) return 0;
+  if (flags & kSuppressedByReview) return 5;
   if (flags & VELK::ZOXAPI::ZOX_SUPPRESSED_BY_COMMENT) return 1;
   if (flags & VELK::ZOXAPI::ZOX_SUPPRESSED_BY_BASELINE) return 2;
   if (flags & VELK::ZOXAPI::ZOX_PRAGMA_HIDDEN) return 3;
@@ -356,7 +361,7 @@ bool HtmlPage::hasSection(FileEntry const& entry) { return entry.viewed || (entr
 void HtmlPage::meta(Report const& report) {
   m_buf += "{\"reported\":" + std::to_string(m_nextId) + ",\"diagnostics\":" +
            std::to_string(report.summary().diagnostics) + ",\"states\":[";
-  for (int state = 0; state < kHtmlStates; ++state) {
+  for (std::size_t state = 0; state < stateCount(); ++state) {
     if (state) m_buf += ',';
     appendScriptJsonString(m_buf, kHtmlStateNames[state]);
   }

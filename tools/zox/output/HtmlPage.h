@@ -15,11 +15,13 @@
 
 namespace zox {
 
-// The states of a diagnostic the page shows, in the order of the summary's counts; 0 is active.
-int const kHtmlStates = 5;
+// The states of a diagnostic the page shows, in the order of the summary's counts; 0 is active. The last,
+// "suppressed by review", is shown only when review statuses are applied (HtmlPage::stateCount()).
+int const kHtmlStates = 6;
 extern char const* const kHtmlStateNames[kHtmlStates];
 
-// The state of a diagnostic: the first that applies, in the order of the summary's counts.
+// The state of a diagnostic: the first that applies, in the order of the summary's counts (a diagnostic suppressed
+// by review has no other flag).
 int htmlStateOf(unsigned int flags);
 
 // The page is handed to the sink in chunks of about this many bytes.
@@ -78,6 +80,10 @@ class HtmlPage : public FormWriter {
   };
 
   bool comparing() const { return m_settings.selection && m_settings.selection->comparing(); }
+  // The states shown: the last, "suppressed by review", only when review statuses are applied.
+  std::size_t stateCount() const {
+    return m_settings.selection && m_settings.selection->reviews() ? kHtmlStates : kHtmlStates - 1;
+  }
 
   // HtmlPage.cpp: the buffer, the file and rule lists, the frame and the data blocks.
   void flush();

@@ -101,6 +101,10 @@ class JsonFormWriter : public FormWriter {
       m_w.Key(count.first);
       m_w.Int(count.second);
     }
+    if (m_settings.selection && m_settings.selection->reviews()) {
+      m_w.Key("suppressedByReview");
+      m_w.Int(s.suppressedByReview);
+    }
     m_w.EndObject();
     m_w.EndObject();
     m_out << '\n';
@@ -152,7 +156,7 @@ class JsonFormWriter : public FormWriter {
     for (std::string const& p : d.parameters) jsonString(m_w, p);
     m_w.EndArray();
     m_w.Key("flags");
-    m_w.Uint(d.flags);
+    m_w.Uint(d.flags & ~kSuppressedByReview);
     jsonMember(m_w, "levelName", info.levelName);
     m_w.Key("level");
     if (info.level == kUnknownLevel) {
@@ -165,7 +169,17 @@ class JsonFormWriter : public FormWriter {
     m_w.Key("suppression");
     m_w.StartArray();
     for (std::string const& name : flagNames(d.flags)) jsonString(m_w, name);
+    if (d.flags & kSuppressedByReview) jsonString(m_w, kSuppressedByReviewName);
     m_w.EndArray();
+    if (Review const* review = fingerprint ? reviewOf(m_settings, fingerprint->value) : nullptr) {
+      m_w.Key("review");
+      m_w.StartObject();
+      jsonMember(m_w, "status", review->status);
+      jsonMember(m_w, "reason", review->reason);
+      jsonMember(m_w, "author", review->author);
+      jsonMember(m_w, "time", review->time);
+      m_w.EndObject();
+    }
     m_w.Key("subDiagnostics");
     m_w.StartArray();
     for (ZOXDiagnostic const* sub : d.subDiagnostics) {

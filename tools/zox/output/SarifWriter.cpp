@@ -274,7 +274,7 @@ class SarifFormWriter : public FormWriter {
     splitSubRecords(d, 1, calls, related);
     if (!calls.empty() && !d.fileName.empty()) codeFlow(d, text, calls);
     if (!related.empty()) relatedLocations(related);
-    suppressions(d.flags);
+    suppressions(d.flags, d.flags & kSuppressedByReview ? reviewOf(m_settings, fingerprint.value) : nullptr);
     baselineAndFingerprint(state, kFingerprintKey, hex16(fingerprint.value), hex16(fingerprint.group));
     m_w.EndObject();
   }
@@ -363,7 +363,9 @@ class SarifFormWriter : public FormWriter {
     m_w.EndObject();
   }
 
-  void suppressions(unsigned int flags) {
+  // The suppressions of the flags; review is the status that suppresses the diagnostic by review (an external
+  // suppression whose justification is the review's reason), null when none does.
+  void suppressions(unsigned int flags, Review const* review) {
     if (flags == 0) return;
     m_w.Key("suppressions");
     m_w.StartArray();
@@ -378,6 +380,19 @@ class SarifFormWriter : public FormWriter {
     if (flags & VELK::ZOXAPI::ZOX_PRAGMA_HIDDEN) add("inSource", "Hidden by a pragma.");
     if (flags & VELK::ZOXAPI::ZOX_SUPPRESSED_BY_BASELINE) add("external", "Suppressed by a baseline entry.");
     if (flags & VELK::ZOXAPI::ZOX_MACRO_HIDDEN) add("inSource", "Hidden in a macro expansion.");
+    if (review) {
+      m_w.StartObject();
+      jsonMember(m_w, "kind", "external");
+      jsonMember(m_w, "status", "accepted");
+      jsonMember(m_w, "justification", review->reason);
+      m_w.Key("properties");
+      m_w.StartObject();
+      jsonMember(m_w, "reviewStatus", review->status);
+      jsonMember(m_w, "author", review->author);
+      jsonMember(m_w, "time", review->time);
+      m_w.EndObject();
+      m_w.EndObject();
+    }
     m_w.EndArray();
   }
 

@@ -1,6 +1,8 @@
 // The text form of a report (see TextWriter.h).
 #include "output/TextWriter.h"
 
+#include <cstring>
+
 #include "output/TextSafety.h"
 
 using VELK::ZOXAPI::ZOXDiagnostic;
@@ -28,14 +30,24 @@ void writeStatistics(OutputSink& out, Statistics const& statistics, MessageCatal
   }
   out << "Statistics by file (the " << static_cast<int>(Statistics::kTopFiles) << " with the most diagnostics):\n";
   for (auto const& file : statistics.topFiles()) out << "  " << singleLine(file.first) << ": " << file.second << '\n';
-  // The states in words, in the order of states().
-  static char const* const kStateWords[] = {
-      "active", "suppressed by comment", "suppressed by baseline", "hidden", "new", "unchanged", "absent"};
+  // The states in words, by their names in states().
+  static std::pair<char const*, char const*> const kStateWords[] = {
+      {"active", "active"},
+      {"suppressedByComment", "suppressed by comment"},
+      {"suppressedByBaseline", "suppressed by baseline"},
+      {"hidden", "hidden"},
+      {"suppressedByReview", "suppressed by review"},
+      {"new", "new"},
+      {"unchanged", "unchanged"},
+      {"absent", "absent"}};
   out << "Statistics by state:";
   char const* separator = " ";
-  std::size_t index = 0;
   for (auto const& state : statistics.states()) {
-    out << separator << state.second << ' ' << kStateWords[index++];
+    char const* words = state.first;
+    for (auto const& known : kStateWords) {
+      if (std::strcmp(known.first, state.first) == 0) words = known.second;
+    }
+    out << separator << state.second << ' ' << words;
     separator = ", ";
   }
   out << '\n';
@@ -62,7 +74,7 @@ class TextWriter : public FormWriter {
       if (selection->statistics()) writeStatistics(m_out, *selection->statistics(), m_catalog);
       if (selection->comparing()) m_out << comparisonLine(selection->counts()) << "\n";
     }
-    m_out << summaryLine(report.summary(), report.failures().size()) << "\n";
+    m_out << summaryLine(report.summary(), report.failures().size(), selection && selection->reviews()) << "\n";
   }
 
  private:
@@ -90,6 +102,7 @@ class TextWriter : public FormWriter {
     for (int bit = 0; bit < 4; ++bit) {
       if (d.flags & (1u << bit)) m_out << ' ' << kFlagMarks[bit];
     }
+    if (d.flags & kSuppressedByReview) m_out << " [suppressed by review]";
     if (state != BaselineState::kNone) m_out << " [" << baselineStateName(state) << ']';
     m_out << '\n';
     for (ZOXDiagnostic const* sub : d.subDiagnostics) {
@@ -109,7 +122,7 @@ std::string comparisonLine(ComparisonCounts const& counts) {
          " unchanged, " + std::to_string(counts.absent) + " absent";
 }
 
-std::string summaryLine(Summary const& s, std::size_t failures) {
+std::string summaryLine(Summary const& s, std::size_t failures, bool reviewing) {
   auto plural = [](int n, char const* one, char const* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
   };
@@ -117,7 +130,8 @@ std::string summaryLine(Summary const& s, std::size_t failures) {
                      plural(s.diagnostics, "diagnostic", "diagnostics") + " (" + std::to_string(s.active) +
                      " active, " + std::to_string(s.suppressedByComment) + " suppressed by comment, " +
                      std::to_string(s.suppressedByBaseline) + " suppressed by baseline, " + std::to_string(s.hidden) +
-                     " hidden), " + plural(s.syntaxErrors, "syntax error", "syntax errors");
+                     " hidden" + (reviewing ? ", " + std::to_string(s.suppressedByReview) + " suppressed by review" : "") +
+                     "), " + plural(s.syntaxErrors, "syntax error", "syntax errors");
   if (failures > 0) {
     line += "; " + plural(static_cast<int>(failures), "error file", "error files") + " of " +
             std::to_string(s.sources) + " could not be loaded";

@@ -23,8 +23,9 @@ namespace zox {
 // The line that closes the comparison in the text form: "Compared with the baseline: N new, M unchanged, K absent".
 std::string comparisonLine(ComparisonCounts const& counts);
 
-// The summary line that closes the text form (without a line feed).
-std::string summaryLine(Summary const& summary, std::size_t failures);
+// The summary line that closes the text form (without a line feed); when reviewing, with the diagnostics
+// suppressed by review counted apart.
+std::string summaryLine(Summary const& summary, std::size_t failures, bool reviewing = false);
 
 std::unique_ptr<FormWriter> makeTextWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings);
 
