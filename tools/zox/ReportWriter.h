@@ -57,6 +57,7 @@ struct WriterSettings {
   Selection const* selection = nullptr;  // filters, baseline states and statistics; null when none
   std::string baselineFile;              // the baseline compared with, when there is one
   bool sarifAbsentResults = false;       // SARIF: the absent diagnostics as results of their own
+  int failOnLevel = -1;                  // JUnit: the --fail-on-level gate, -1 when none is given
 };
 
 // The names of the set flag bits: "suppressed-by-comment", "pragma-hidden", "suppressed-by-baseline",

@@ -24,6 +24,14 @@ Selection::Selection(MessageCatalog& catalog, SourceRoot sourceRoot, int runLang
   }
 }
 
+void Selection::setChanges(UnifiedDiff const* diff, bool changedLinesOnly) {
+  m_diff = diff;
+  m_changedLinesOnly = diff && changedLinesOnly;
+  m_oldPathOf.clear();
+  if (!diff) return;
+  for (auto const& rename : diff->renames()) m_oldPathOf[rename.second] = rename.first;
+}
+
 void Selection::fingerprint(FileReport& file) const {
   if (m_baseline || m_fingerprintsShown) file.fingerprints = computeFingerprints(file, m_sourceRoot, m_runLanguage);
 }
@@ -44,13 +52,20 @@ void Selection::prepare(FileReport& file) {
   std::vector<std::size_t> selected;
   for (std::size_t i = 0; i < file.diagnostics.size(); ++i) {
     ZOXDiagnostic const* const d = file.diagnostics[i];
+    if (m_changedLinesOnly && !m_diff->added(shownPath, d->line)) continue;
     if (pathSelected && m_filters.selectsMessage(d->messageNumber, m_catalog.lookup(*d).level)) selected.push_back(i);
   }
   std::vector<char> unchanged;
   if (m_baseline) {
+    // A renamed file is compared under its old path, as the baseline knows it.
+    auto const renamed = m_oldPathOf.find(shownPath);
+    std::vector<Fingerprint> const byOldPath =
+        renamed == m_oldPathOf.end() ? std::vector<Fingerprint>()
+                                     : computeFingerprints(file, m_sourceRoot, m_runLanguage, renamed->second);
+    std::vector<Fingerprint> const& identities = byOldPath.empty() ? fingerprints : byOldPath;
     std::vector<CurrentDiagnostic> current;
     current.reserve(selected.size());
-    for (std::size_t i : selected) current.push_back({fingerprints[i], file.diagnostics[i]->line});
+    for (std::size_t i : selected) current.push_back({identities[i], file.diagnostics[i]->line});
     unchanged = m_baseline->match(current);
   }
   std::vector<ZOXDiagnostic*> kept;
@@ -79,6 +94,7 @@ void Selection::finish() {
   for (BaselineRecord const& record : m_baseline->unmatched(m_error)) {
     if (!m_filters.selectsPath(record.path)) continue;
     if (!m_filters.selectsMessage(record.messageNumber, m_catalog.lookup(record.messageNumber).level)) continue;
+    if (m_changedLinesOnly && !m_diff->removed(record.path, record.line)) continue;
     ++m_counts.absent;
     if (!m_newOnly) m_absent.push_back(&record);
   }

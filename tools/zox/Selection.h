@@ -6,11 +6,18 @@
 // the new ones. After the last file, finish() takes the baseline diagnostics that matched nothing and the filters
 // select: the absent ones.
 //
+// A unified diff of the change (setChanges) narrows and maps the selection: with changedLinesOnly only the top-level
+// diagnostics on lines the change added or changed (UnifiedDiff::added, by the shown path) are kept, and the
+// absent ones only when their baseline line is one it removed or changed; and a file the diff renames is compared
+// with the baseline's diagnostics of its old path (its fingerprints for the comparison are computed with the old
+// path), so that they are unchanged rather than absent and new. The fingerprints shown are always the file's own.
+//
 // The writers read the result through WriterSettings::selection: the states in each FileReport, absent(), counts()
 // and statistics().
 #ifndef VELK_TOOLS_ZOX_SELECTION_H
 #define VELK_TOOLS_ZOX_SELECTION_H
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +29,7 @@
 #include "Report.h"
 #include "SourceRoot.h"
 #include "Statistics.h"
+#include "input/UnifiedDiff.h"
 
 namespace zox {
 
@@ -40,6 +48,9 @@ class Selection {
   // Whether the output shows the fingerprints (true unless set): when it does not and no baseline is compared,
   // prepare() leaves FileReport::fingerprints empty.
   void setFingerprintsShown(bool shown) { m_fingerprintsShown = shown; }
+
+  // The change's diff (null: none), which must outlive the selection; see above. Called before the first file.
+  void setChanges(UnifiedDiff const* diff, bool changedLinesOnly);
 
   // The fingerprinter of Report::setFingerprinter: fills in file.fingerprints (all top-level diagnostics, before
   // any filter) when something needs them. Reads only the file, its source and settings fixed at construction, so
@@ -68,6 +79,9 @@ class Selection {
   Baseline* m_baseline;
   bool m_newOnly;
   bool m_fingerprintsShown = true;
+  UnifiedDiff const* m_diff = nullptr;
+  bool m_changedLinesOnly = false;
+  std::map<std::string, std::string> m_oldPathOf;  // new path -> old path of the diff's renames
   std::unique_ptr<Statistics> m_statistics;
   ComparisonCounts m_counts;
   std::vector<BaselineRecord const*> m_absent;

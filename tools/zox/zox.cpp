@@ -1,11 +1,12 @@
 // zox: the command-line results client of the analysers. It reads the error files that an analyser left in an
-// output directory through the results interface (ZOX) and reports their diagnostics as text, JSON, SARIF or HTML,
-// or dumps one error file record by record.
+// output directory through the results interface (ZOX) and reports their diagnostics as text, JSON, SARIF, HTML,
+// Code Climate JSON or JUnit XML, or dumps one error file record by record.
 //
-//   zox report [--output-dir DIR] [--language N] [--format text|json|sarif|html] [--output FILE]
-//              [--source-encoding NAME] [--msg-file FILE] [--show-suppressed] [--fail-on-level N]
+//   zox report [--output-dir DIR] [--language N] [--input N:DIR]...
+//              [--format text|json|sarif|html|codeclimate|junit] [--output FILE] [--source-encoding NAME] [--msg-file FILE] [--show-suppressed] [--fail-on-level N]
 //              [--source-root DIR] [--sources-from FILE] [--compile-commands FILE]
-//              [--baseline FILE [--new-only] [--sarif-absent-results]] [--include GLOB]... [--allow-unmatched]
+//              [--baseline FILE [--new-only] [--sarif-absent-results]] [--changed-lines DIFF | --renames DIFF]
+//              [--include GLOB]... [--allow-unmatched]
 //              [--exclude GLOB]... [--rule LIST]... [--min-level N] [--stats] [--jobs N] [SOURCE...]
 //   zox dump ERRORFILE...
 //   zox --version
@@ -38,6 +39,8 @@
 
 #include "Baseline.h"
 #include "CompileCommands.h"
+#include "output/CodeClimateWriter.h"
+#include "output/JunitWriter.h"
 #include "Dump.h"
 #include "Filters.h"
 #include "HtmlWriter.h"
@@ -50,6 +53,7 @@
 #include "Selection.h"
 #include "TextSafety.h"
 #include "ZoxVersion.h"
+#include "input/UnifiedDiff.h"
 #include "options/C_ProductConfigs.h"
 #include "reader/R_ReplacingFile.h"
 #include "text/U_FileInput.h"
@@ -199,6 +203,8 @@ struct ReportArguments {
   std::string baseline;
   bool newOnly = false;
   bool sarifAbsentResults = false;
+  std::string changedLines;  // a diff: report only its added and changed lines, and follow its renames
+  std::string renames;       // a diff: follow its renames only
   std::vector<std::string> includes;
   bool allowUnmatched = false;
   std::vector<std::string> excludes;
@@ -256,6 +262,7 @@ int checkLoadedRun(ReportArguments const& args, zox::MessageCatalog const& catal
     inputs.compileCommands = args.compileCommands;
     inputs.messageFile = catalog.fileName();
     inputs.baseline = args.baseline;
+    inputs.diff = args.changedLines.empty() ? args.renames : args.changedLines;
     inputs.outputDir = args.outputDir;
     inputs.sources = &args.sources;
     inputs.reportedFiles = &report.files();
@@ -374,6 +381,19 @@ int runReport(ReportArguments args) {
     }
     settings.baselineFile = args.baseline;
   }
+  zox::UnifiedDiff diff;
+  std::string const diffFile = args.changedLines.empty() ? args.renames : args.changedLines;
+  if (!diffFile.empty()) {
+    if (diffFile == "-" && args.sourcesFrom == "-") {
+      complain("the diff and the source list cannot both be read from standard input ('-')");
+      return kExitUsage;
+    }
+    std::string error;
+    if (!diff.read(diffFile, error)) {
+      complain(error);
+      return kExitUsage;
+    }
+  }
   if (!warning.empty()) {
     complain("warning: " + warning);
     settings.warnings.push_back(warning);
@@ -382,6 +402,7 @@ int runReport(ReportArguments args) {
   bool const progress = args.sources.size() >= kProgressThreshold && ::isatty(STDERR_FILENO);
   zox::Selection selection(catalog, settings.sourceRoot, args.language, filters,
                            args.baseline.empty() ? nullptr : &baseline, args.newOnly, args.stats);
+  selection.setChanges(diffFile.empty() ? nullptr : &diff, !args.changedLines.empty());
   settings.selection = &selection;
   zox::Report report(zox);
   report.setJobs(args.jobs);
@@ -405,6 +426,7 @@ int runReport(ReportArguments args) {
   settings.language = args.language;
   settings.showSuppressed = args.showSuppressed;
   settings.sarifAbsentResults = args.sarifAbsentResults;
+  if (args.failOnLevelGiven) settings.failOnLevel = args.failOnLevel;
   ReportFile reportFile;
   if (!args.output.empty() && !reportFile.open(args.output)) {
     complain("cannot write the report: cannot create '" + args.output + "': " + std::strerror(errno));
@@ -420,6 +442,10 @@ int runReport(ReportArguments args) {
     writer = zox::makeSarifWriter(out, catalog, settings);
   } else if (args.format == "html") {
     writer = zox::makeHtmlWriter(out, catalog, settings);
+  } else if (args.format == "codeclimate") {
+    writer = zox::makeCodeClimateWriter(out, catalog, settings);
+  } else if (args.format == "junit") {
+    writer = zox::makeJunitWriter(out, catalog, settings);
   } else {
     writer = zox::makeTextWriter(out, catalog, settings);
   }
@@ -529,8 +555,8 @@ int main(int argc, char** argv) {
   reportCommand->add_option("--language", report.language, "Source language 0-4 of the error files (default 0)")
       ->check(CLI::Range(0, 4))
       ->type_name("N");
-  reportCommand->add_option("--format", report.format, "Output format: text (default), json, sarif or html")
-      ->check(CLI::IsMember({"text", "json", "sarif", "html"}))
+  reportCommand->add_option("--format", report.format, "Output format: text (default), json, sarif, html, codeclimate (GitLab code quality) or junit")
+      ->check(CLI::IsMember({"text", "json", "sarif", "html", "codeclimate", "junit"}))
       ->type_name("FORMAT");
   reportCommand
       ->add_option("--output", report.output,
@@ -576,6 +602,17 @@ int main(int argc, char** argv) {
       "--sarif-absent-results", report.sarifAbsentResults,
       "With --baseline and SARIF output: also list the absent diagnostics as results (baselineState "
       "absent); by default only their count is given");
+  CLI::Option* changedLinesOption =
+      reportCommand
+          ->add_option("--changed-lines", report.changedLines,
+                       "Report, count and gate only diagnostics on lines a unified diff (git diff -U0 BASE; '-' for "
+                       "standard input) adds or changes; its renames map old paths to new in a --baseline comparison")
+          ->type_name("DIFF");
+  reportCommand
+      ->add_option("--renames", report.renames,
+                   "Apply only the renames of a unified diff to a --baseline comparison (every line is reported)")
+      ->excludes(changedLinesOption)
+      ->type_name("DIFF");
   reportCommand
       ->add_option("--include", report.includes,
                    "Report only files whose path (relative to the source root) matches GLOB; repeatable; * ? **. "
