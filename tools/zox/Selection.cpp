@@ -52,7 +52,6 @@ void Selection::prepare(FileReport& file) {
   std::vector<std::size_t> selected;
   for (std::size_t i = 0; i < file.diagnostics.size(); ++i) {
     ZOXDiagnostic const* const d = file.diagnostics[i];
-    if (m_changedLinesOnly && !m_diff->added(shownPath, d->line)) continue;
     if (pathSelected && m_filters.selectsMessage(d->messageNumber, m_catalog.lookup(*d).level)) selected.push_back(i);
   }
   std::vector<char> unchanged;
@@ -74,6 +73,8 @@ void Selection::prepare(FileReport& file) {
   for (std::size_t s = 0; s < selected.size(); ++s) {
     std::size_t const i = selected[s];
     ZOXDiagnostic* const d = file.diagnostics[i];
+    // After the comparison, so that the unchanged lines around a change still say where its lines went.
+    if (m_changedLinesOnly && !m_diff->added(shownPath, d->line)) continue;
     BaselineState state = BaselineState::kNone;
     if (m_baseline) {
       state = unchanged[s] ? BaselineState::kUnchanged : BaselineState::kNew;

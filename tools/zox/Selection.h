@@ -7,7 +7,8 @@
 // select: the absent ones.
 //
 // A unified diff of the change (setChanges) narrows and maps the selection: with changedLinesOnly only the top-level
-// diagnostics on lines the change added or changed (UnifiedDiff::added, by the shown path) are kept, and the
+// diagnostics on lines the change added or changed (UnifiedDiff::added, by the shown path) are kept (after the
+// comparison, which pairs every diagnostic the filters select, so that the lines around a change anchor it), and the
 // absent ones only when their baseline line is one it removed or changed; and a file the diff renames is compared
 // with the baseline's diagnostics of its old path (its fingerprints for the comparison are computed with the old
 // path), so that they are unchanged rather than absent and new. The fingerprints shown are always the file's own.
