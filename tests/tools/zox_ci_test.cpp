@@ -1,10 +1,13 @@
 // zox in CI pipelines, run as a process: the changed-lines gate and renames on a real `git diff -U0` of a generated
-// project, the Code Climate form against the fields GitLab reads, and the JUnit form parsed by Python's XML parser,
-// for hostile bytes too.
+// project, the Code Climate form against the fields GitLab reads, the JUnit form parsed by Python's XML parser (for
+// hostile bytes too), one report of two analysers' outputs in two languages, and SARIF within GitHub's upload limits
+// with snippets and help URIs (validated by the SARIF Multitool with the GitHub rules when it is installed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "ZoxTestSupport.h"
 #include "output/CodeClimateWriter.h"
 #include "output/JunitWriter.h"
+#include "output/SarifLimits.h"
 
 namespace {
 
@@ -324,6 +328,213 @@ TEST(ZoxJunitTest, XmlEscapingOfTextAndAttributes) {
   EXPECT_TRUE(zox::junitFailure(3, -1));
   EXPECT_TRUE(zox::junitFailure(7, 7));
   EXPECT_FALSE(zox::junitFailure(6, 7));
+}
+
+// The C++ analyser's error files (language 0) in out-cpp, the C analyser's (language 1) in out-c.
+class TwoAnalysers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir.write("project/src/main.cpp", sourceText(9, {{3, "  int unused;"}, {7, "  return *p;"}}));
+    dir.write("project/src/util.c", sourceText(5, {{2, "  return n / 0;"}}));
+    dir.write("out-cpp/.keep", "");
+    dir.write("out-c/.keep", "");
+    zoxtest::writeErrorFile(root(), dir.file("out-cpp"), "src/main.cpp", {{3, 2012, {"unused"}}, {7, 5001, {"p"}}});
+    zoxtest::writeErrorFile(root(), dir.file("out-c"), "src/util.c", {{2, 6001, {"n"}}, {4, 2301, {"f"}}});
+  }
+
+  std::string root() const { return dir.path() + "/project"; }
+
+  zoxtest::Run report(std::string const& extra) const {
+    return runZox("report --msg-file " + quote(kMsgFile) + " " + extra + " src/main.cpp src/util.c", root());
+  }
+
+  velktest::TempDir dir;
+};
+
+TEST_F(TwoAnalysers, BothLanguagesMakeOneReportOneGateAndOneSarifRunEach) {
+  std::string const inputs = "--input 0:../out-cpp --input 1:../out-c ";
+  zoxtest::Run const text = report(inputs + "--fail-on-level 7");
+  EXPECT_EQ(text.status, 1) << text.err;
+  EXPECT_NE(text.out.find("src/main.cpp:7:1: error: Pointer 'p' may be null"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("src/util.c:2:1: error: Division by zero: 'n' is 0"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Summary: 2 files, 4 diagnostics (4 active"), std::string::npos) << text.out;
+
+  zoxtest::Run const sarif = report(inputs + "--format sarif");
+  ASSERT_EQ(sarif.status, 0) << sarif.err;
+  json const log = json::parse(sarif.out);
+  ASSERT_EQ(log.at("runs").size(), 2u);
+  struct Run {
+    char const* id;
+    char const* uri;
+    std::set<std::string> rules;
+  };
+  std::vector<Run> const runs = {{"zox/language-0/", "src/main.cpp", {"M2012", "M5001"}},
+                                 {"zox/language-1/", "src/util.c", {"M6001-L1", "M2301-L1"}}};
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(runs[i].id);
+    json const& run = log.at("runs").at(i);
+    EXPECT_EQ(run.at("automationDetails").at("id"), runs[i].id);
+    std::set<std::string> rules;
+    for (json const& result : run.at("results")) {
+      EXPECT_EQ(result.at("locations").at(0).at("physicalLocation").at("artifactLocation").at("uri"), runs[i].uri);
+      rules.insert(result.at("ruleId").get<std::string>());
+      json const& rule = run.at("tool").at("driver").at("rules").at(result.at("ruleIndex").get<std::size_t>());
+      EXPECT_EQ(rule.at("id"), result.at("ruleId"));
+    }
+    EXPECT_EQ(rules, runs[i].rules);
+  }
+  std::string const tool = zoxtest::findMultitool();
+  if (!tool.empty()) EXPECT_EQ(zoxtest::multitoolFindings(tool, sarif.out), std::vector<std::string>());
+
+  // The fingerprints are those of the JSON form of the same inputs.
+  zoxtest::Run const json1 = report(inputs + "--format json");
+  ASSERT_EQ(json1.status, 0) << json1.err;
+  std::set<std::string> jsonPrints;
+  std::set<std::string> sarifPrints;
+  for (json const& f : json::parse(json1.out).at("files"))
+    for (json const& d : f.at("diagnostics")) jsonPrints.insert(d.at("fingerprint").get<std::string>());
+  for (json const& run : log.at("runs"))
+    for (json const& r : run.at("results"))
+      sarifPrints.insert(r.at("partialFingerprints").at("zoxDiagnostic/v2").get<std::string>());
+  EXPECT_EQ(jsonPrints, sarifPrints);
+  EXPECT_EQ(jsonPrints.size(), 4u);
+}
+
+TEST_F(TwoAnalysers, BadInputsAreUsageErrors) {
+  struct Case {
+    std::string options;
+    std::string error;
+  };
+  std::vector<Case> const cases = {
+      {"--input 5:../out-c", "--input '5:../out-c': the language is a number from 0 to 4"},
+      {"--input ../out-c", "--input '../out-c': give it as N:DIR"},
+      {"--input 1:../missing", "output directory '../missing' does not exist or is not a directory"},
+      {"--input 0:../out-cpp --output-dir ../out-c", "--input and --output-dir"},
+      {"--input 0:../out-cpp --input 0:../out-c", "language 0 is given to two --input"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.options);
+    zoxtest::Run const run = report(c.options);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+  }
+}
+
+TEST(ZoxSarifLimitsProcessTest, ARunKeepsItsMostSevere25000Results) {
+  velktest::TempDir dir;
+  dir.write("out/.keep", "");
+  std::vector<zoxtest::Diagnostic> diagnostics;
+  for (int i = 0; i < 25003; ++i) diagnostics.push_back({i + 1, 2012, {"v" + std::to_string(i)}});
+  for (int line : {25001, 12000, 5}) diagnostics[static_cast<std::size_t>(line - 1)] = {line, 6001, {"e"}};
+  zoxtest::writeErrorFile(dir.path(), dir.file("out"), "big.c", diagnostics);
+  zoxtest::Run const run =
+      runZox("report --format sarif --output-dir out --msg-file " + quote(kMsgFile) + " big.c", dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("zox: warning: the SARIF run of language 0 has 25003 results, more than the 25000 that "
+                         "code scanning accepts: the 25000 most severe are kept, 3 are left out"),
+            std::string::npos)
+      << run.err;
+  json const log = json::parse(run.out);
+  json const& results = log.at("runs").at(0).at("results");
+  ASSERT_EQ(results.size(), 25000u);
+  int errors = 0;
+  int lastLine = 0;
+  for (json const& r : results) {
+    int const line = r.at("locations").at(0).at("physicalLocation").at("region").at("startLine");
+    EXPECT_GT(line, lastLine);  // report order kept
+    lastLine = line;
+    if (r.at("ruleId") == "M6001") ++errors;
+  }
+  EXPECT_EQ(errors, 3);
+  EXPECT_EQ(lastLine, 25001);  // the last warnings are left out, the error among them kept
+  json const& notifications = log.at("runs").at(0).at("invocations").at(0).at("toolExecutionNotifications");
+  EXPECT_NE(notifications.dump().find("3 are left out"), std::string::npos);
+  std::string const tool = zoxtest::findMultitool();
+  if (!tool.empty()) EXPECT_EQ(zoxtest::multitoolFindings(tool, run.out), std::vector<std::string>());
+}
+
+TEST(ZoxSarifLimitsProcessTest, ALogKeepsWithin10MegabytesGzipped) {
+  velktest::TempDir dir;
+  dir.write("out/.keep", "");
+  std::mt19937 random(7);
+  std::string const alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/-_.:;!?()[]{}<>=~^";
+  std::vector<zoxtest::Diagnostic> diagnostics;
+  for (int i = 0; i < 16; ++i) {
+    std::string noise(std::size_t(1) << 20, ' ');
+    for (char& c : noise) c = alphabet[random() % alphabet.size()];
+    diagnostics.push_back({i + 1, i == 9 || i == 13 ? 6001 : 2012, {noise}});
+  }
+  zoxtest::writeErrorFile(dir.path(), dir.file("out"), "noisy.c", diagnostics);
+  zoxtest::Run const run =
+      runZox("report --format sarif --output-dir out --msg-file " + quote(kMsgFile) + " noisy.c", dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_LE(zox::gzippedSize(run.out), zox::kMaxGzippedBytes);
+  EXPECT_NE(run.err.find("more than the 10 MB (gzipped) that code scanning accepts"), std::string::npos) << run.err;
+  json const log = json::parse(run.out);
+  std::set<int> lines;
+  for (json const& r : log.at("runs").at(0).at("results"))
+    lines.insert(r.at("locations").at(0).at("physicalLocation").at("region").at("startLine").get<int>());
+  EXPECT_EQ(lines.count(10), 1u);
+  EXPECT_EQ(lines.count(14), 1u);
+  EXPECT_LT(lines.size(), 16u);
+  EXPECT_GT(lines.size(), 8u);
+}
+
+TEST(ZoxSarifSnippetTest, ResultsCarryTheirSourceLineAndRulesTheirHelp) {
+  velktest::TempDir dir;
+  dir.write("project/src/a.c", "int a;\n  int *p = 0;\treturn *p;  \n\xff\xfe bytes\r\n");
+  dir.write("out/.keep", "");
+  std::string const msgFile =
+      dir.write("rules.msg",
+                "#define warning 4 Warnings\n#define error 7 Errors\n"
+                "2012 warning Local variable '%1' is never used.\n"
+                "5001 error Pointer '%1' may be null.@@See https://docs.example.org/m5001.html, then fix it.\n");
+  zoxtest::writeErrorFile(dir.file("project"), dir.file("out"), "src/a.c",
+                          {{2, 5001, {"p"}}, {3, 2012, {"x"}}, {9, 2012, {"y"}}});
+  zoxtest::writeErrorFile(dir.file("project"), dir.file("out"), "src/gone.c", {{1, 2012, {"g"}}});
+  struct Case {
+    std::string options;
+    std::map<std::string, std::string> helpUris;  // rule id -> helpUri ("" none)
+  };
+  std::vector<Case> const cases = {
+      {"", {{"M5001", "https://docs.example.org/m5001.html"}, {"M2012", ""}}},
+      {"--help-uri-template 'https://rules.example.org/{id}?n={number}'",
+       {{"M5001", "https://rules.example.org/M5001?n=5001"}, {"M2012", "https://rules.example.org/M2012?n=2012"}}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.options);
+    zoxtest::Run const run = runZox("report --format sarif --output-dir ../out --msg-file " + quote(msgFile) + " " +
+                                        c.options + " src/a.c src/gone.c",
+                                    dir.file("project"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    json const log = json::parse(run.out);
+    json const& sarifRun = log.at("runs").at(0);
+    std::map<std::string, std::string> snippets;  // "path:line" -> snippet ("-" none)
+    for (json const& r : sarifRun.at("results")) {
+      json const& location = r.at("locations").at(0).at("physicalLocation");
+      json const& region = location.at("region");
+      snippets[location.at("artifactLocation").at("uri").get<std::string>() + ":" +
+               std::to_string(region.at("startLine").get<int>())] =
+          region.contains("snippet") ? region.at("snippet").at("text").get<std::string>() : "-";
+    }
+    std::map<std::string, std::string> const expected = {{"src/a.c:2", "  int *p = 0;\treturn *p;  "},
+                                                         {"src/a.c:3", "\xef\xbf\xbd\xef\xbf\xbd bytes"},
+                                                         {"src/a.c:9", "-"},
+                                                         {"src/gone.c:1", "-"}};
+    EXPECT_EQ(snippets, expected);
+    std::map<std::string, std::string> helpUris;
+    for (json const& rule : sarifRun.at("tool").at("driver").at("rules"))
+      helpUris[rule.at("id").get<std::string>()] = rule.value("helpUri", "");
+    EXPECT_EQ(helpUris, c.helpUris);
+    std::string const tool = zoxtest::findMultitool();
+    if (!tool.empty()) EXPECT_EQ(zoxtest::multitoolFindings(tool, run.out), std::vector<std::string>());
+  }
+  zoxtest::Run const bad = runZox("report --format sarif --output-dir ../out --msg-file " + quote(msgFile) +
+                                      " --help-uri-template 'rules/{id}' src/a.c",
+                                  dir.file("project"));
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("--help-uri-template: 'rules/{id}' is not an absolute URI"), std::string::npos) << bad.err;
 }
 
 }  // namespace
