@@ -391,7 +391,8 @@ TEST_F(TwoAnalysers, BothLanguagesMakeOneReportOneGateAndOneSarifRunEach) {
   ASSERT_EQ(json1.status, 0) << json1.err;
   std::set<std::string> jsonPrints;
   std::set<std::string> sarifPrints;
-  for (json const& f : json::parse(json1.out).at("files"))
+  json const jsonReport = json::parse(json1.out);
+  for (json const& f : jsonReport.at("files"))
     for (json const& d : f.at("diagnostics")) jsonPrints.insert(d.at("fingerprint").get<std::string>());
   for (json const& run : log.at("runs"))
     for (json const& r : run.at("results"))
@@ -409,7 +410,7 @@ TEST_F(TwoAnalysers, BadInputsAreUsageErrors) {
       {"--input 5:../out-c", "--input '5:../out-c': the language is a number from 0 to 4"},
       {"--input ../out-c", "--input '../out-c': give it as N:DIR"},
       {"--input 1:../missing", "output directory '../missing' does not exist or is not a directory"},
-      {"--input 0:../out-cpp --output-dir ../out-c", "--input and --output-dir"},
+      {"--input 0:../out-cpp --output-dir ../out-c", "--output-dir excludes --input"},
       {"--input 0:../out-cpp --input 0:../out-c", "language 0 is given to two --input"},
   };
   for (Case const& c : cases) {
@@ -483,7 +484,9 @@ TEST(ZoxSarifLimitsProcessTest, ALogKeepsWithin10MegabytesGzipped) {
 
 TEST(ZoxSarifSnippetTest, ResultsCarryTheirSourceLineAndRulesTheirHelp) {
   velktest::TempDir dir;
-  dir.write("project/src/a.c", "int a;\n  int *p = 0;\treturn *p;  \n\xff\xfe bytes\r\n");
+  dir.write("project/src/a.c",
+            "int a;\n  int *p = 0;\treturn *p;  \n\xff\xfe"
+            " bytes\r\n");
   dir.write("out/.keep", "");
   std::string const msgFile =
       dir.write("rules.msg",
@@ -519,7 +522,9 @@ TEST(ZoxSarifSnippetTest, ResultsCarryTheirSourceLineAndRulesTheirHelp) {
           region.contains("snippet") ? region.at("snippet").at("text").get<std::string>() : "-";
     }
     std::map<std::string, std::string> const expected = {{"src/a.c:2", "  int *p = 0;\treturn *p;  "},
-                                                         {"src/a.c:3", "\xef\xbf\xbd\xef\xbf\xbd bytes"},
+                                                         {"src/a.c:3",
+                                                          "\xef\xbf\xbd\xef\xbf\xbd"
+                                                          " bytes"},
                                                          {"src/a.c:9", "-"},
                                                          {"src/gone.c:1", "-"}};
     EXPECT_EQ(snippets, expected);

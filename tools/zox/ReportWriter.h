@@ -58,6 +58,8 @@ struct WriterSettings {
   std::string baselineFile;              // the baseline compared with, when there is one
   bool sarifAbsentResults = false;       // SARIF: the absent diagnostics as results of their own
   int failOnLevel = -1;                  // JUnit: the --fail-on-level gate, -1 when none is given
+  std::vector<int> runLanguages;         // SARIF: one run per language, in this order; empty: one of language
+  std::string helpUriTemplate;           // SARIF: the rules' help URIs (SarifHelp.h); empty: from the message file
 };
 
 // The names of the set flag bits: "suppressed-by-comment", "pragma-hidden", "suppressed-by-baseline",

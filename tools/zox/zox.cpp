@@ -3,7 +3,8 @@
 // Code Climate JSON or JUnit XML, or dumps one error file record by record.
 //
 //   zox report [--output-dir DIR] [--language N] [--input N:DIR]...
-//              [--format text|json|sarif|html|codeclimate|junit] [--output FILE] [--source-encoding NAME] [--msg-file FILE] [--show-suppressed] [--fail-on-level N]
+//              [--format text|json|sarif|html|codeclimate|junit] [--output FILE] [--source-encoding NAME] [--msg-file
+//              FILE] [--show-suppressed] [--fail-on-level N]
 //              [--source-root DIR] [--sources-from FILE] [--compile-commands FILE]
 //              [--baseline FILE [--new-only] [--sarif-absent-results]] [--changed-lines DIFF | --renames DIFF]
 //              [--include GLOB]... [--allow-unmatched]
@@ -39,8 +40,6 @@
 
 #include "Baseline.h"
 #include "CompileCommands.h"
-#include "output/CodeClimateWriter.h"
-#include "output/JunitWriter.h"
 #include "Dump.h"
 #include "Filters.h"
 #include "HtmlWriter.h"
@@ -55,6 +54,9 @@
 #include "ZoxVersion.h"
 #include "input/UnifiedDiff.h"
 #include "options/C_ProductConfigs.h"
+#include "output/CodeClimateWriter.h"
+#include "output/JunitWriter.h"
+#include "output/SarifHelp.h"
 #include "reader/R_ReplacingFile.h"
 #include "text/U_FileInput.h"
 
@@ -190,6 +192,8 @@ constexpr int kDefaultJobs = 1;
 struct ReportArguments {
   std::string outputDir;
   int language = 0;
+  std::vector<std::string> inputs;  // "N:DIR"
+  std::string helpUriTemplate;
   std::string format = "text";
   std::string output;  // empty: standard output
   std::string sourceEncoding;
@@ -251,6 +255,33 @@ class ReportFile {
   int m_fd = -1;
   std::unique_ptr<R_ReplacingFile> m_replacing;
 };
+
+// The inputs of --input N:DIR options: each a language 0 to 4 and an output directory, each language once. False
+// with the reason in error.
+bool parseInputs(std::vector<std::string> const& given, std::vector<zox::ReportInput>& inputs, std::string& error) {
+  for (std::string const& item : given) {
+    std::size_t const colon = item.find(':');
+    if (colon == std::string::npos || colon + 1 == item.size()) {
+      error = "--input '" + item + "': give it as N:DIR (a language 0 to 4 and the directory of its error files)";
+      return false;
+    }
+    std::string const number = item.substr(0, colon);
+    if (number.size() != 1 || number[0] < '0' || number[0] > '4') {
+      error = "--input '" + item + "': the language is a number from 0 to 4";
+      return false;
+    }
+    int const language = number[0] - '0';
+    for (zox::ReportInput const& input : inputs) {
+      if (static_cast<int>(input.language) == language) {
+        error = "language " + number + " is given to two --input options ('" + input.outputDir + "' and '" +
+                item.substr(colon + 1) + "'); one directory per language";
+        return false;
+      }
+    }
+    inputs.push_back({item.substr(colon + 1), static_cast<VELK::ZOXAPI::ZOXSourceLanguage>(language)});
+  }
+  return true;
+}
 
 // The checks that need the loaded results (RunChecks.h): 0 when the run may write its report, else the exit status
 // after saying why. With --allow-unmatched an --include pattern that matches nothing is a warning instead.
@@ -336,9 +367,30 @@ int runReport(ReportArguments args) {
       args.outputDir = ".";
     }
   }
-  if (!isDirectory(args.outputDir)) {
-    complain("output directory '" + args.outputDir + "' does not exist or is not a directory");
-    return kExitUsage;
+  std::vector<zox::ReportInput> inputs;
+  if (args.inputs.empty()) {
+    inputs.push_back({args.outputDir, static_cast<VELK::ZOXAPI::ZOXSourceLanguage>(args.language)});
+  } else {
+    std::string error;
+    if (!parseInputs(args.inputs, inputs, error)) {
+      complain(error);
+      return kExitUsage;
+    }
+    args.language = static_cast<int>(inputs.front().language);
+    args.outputDir = inputs.front().outputDir;
+  }
+  for (zox::ReportInput const& input : inputs) {
+    if (!isDirectory(input.outputDir)) {
+      complain("output directory '" + input.outputDir + "' does not exist or is not a directory");
+      return kExitUsage;
+    }
+  }
+  if (!args.helpUriTemplate.empty()) {
+    std::string error;
+    if (!zox::checkHelpUriTemplate(args.helpUriTemplate, error)) {
+      complain("--help-uri-template: " + error);
+      return kExitUsage;
+    }
   }
   zox::WriterSettings settings;
   std::string const namedRoot = args.sourceRoot.empty() ? currentDirectory() : args.sourceRoot;
@@ -408,9 +460,12 @@ int runReport(ReportArguments args) {
   report.setJobs(args.jobs);
   report.setFingerprinter([&selection](zox::FileReport& file) { selection.fingerprint(file); });
   report.setPreparer([&selection](zox::FileReport& file) { selection.prepare(file); });
-  report.load(args.sources, args.outputDir, static_cast<VELK::ZOXAPI::ZOXSourceLanguage>(args.language),
-              progress ? &std::cerr : nullptr);
-  if (int const status = checkLoadedRun(args, catalog, report, settings)) return status;
+  report.load(args.sources, inputs, progress ? &std::cerr : nullptr);
+  for (zox::ReportInput const& input : inputs) {
+    args.outputDir = input.outputDir;
+    if (int const status = checkLoadedRun(args, catalog, report, settings)) return status;
+  }
+  args.outputDir = inputs.front().outputDir;
   for (zox::NameClash const& clash : report.clashes()) {
     std::string const text = "sources '" + clash.loadedFor + "' and '" + clash.source + "' share the error file '" +
                              clash.errorFile + "' (it is loaded once, as the error file of '" + clash.loadedFor + "')";
@@ -427,6 +482,8 @@ int runReport(ReportArguments args) {
   settings.showSuppressed = args.showSuppressed;
   settings.sarifAbsentResults = args.sarifAbsentResults;
   if (args.failOnLevelGiven) settings.failOnLevel = args.failOnLevel;
+  for (zox::ReportInput const& input : inputs) settings.runLanguages.push_back(static_cast<int>(input.language));
+  settings.helpUriTemplate = args.helpUriTemplate;
   ReportFile reportFile;
   if (!args.output.empty() && !reportFile.open(args.output)) {
     complain("cannot write the report: cannot create '" + args.output + "': " + std::strerror(errno));
@@ -548,14 +605,27 @@ int main(int argc, char** argv) {
   ReportArguments report;
   CLI::App* reportCommand =
       app.add_subcommand("report", "Loads the error files of the given source files and prints their diagnostics.");
+  CLI::Option* outputDirOption =
+      reportCommand
+          ->add_option("--output-dir", report.outputDir,
+                       "Directory holding the error files (default: the product's output path, else .)")
+          ->type_name("DIR");
+  CLI::Option* languageOption =
+      reportCommand->add_option("--language", report.language, "Source language 0-4 of the error files (default 0)")
+          ->check(CLI::Range(0, 4))
+          ->type_name("N");
   reportCommand
-      ->add_option("--output-dir", report.outputDir,
-                   "Directory holding the error files (default: the product's output path, else .)")
-      ->type_name("DIR");
-  reportCommand->add_option("--language", report.language, "Source language 0-4 of the error files (default 0)")
-      ->check(CLI::Range(0, 4))
-      ->type_name("N");
-  reportCommand->add_option("--format", report.format, "Output format: text (default), json, sarif, html, codeclimate (GitLab code quality) or junit")
+      ->add_option("--input", report.inputs,
+                   "Error files of language N (0-4) in DIR; repeatable, one per language: the C and C++ analysers' "
+                   "results make one report, one gate and one SARIF run per language. Not with --output-dir or "
+                   "--language")
+      ->allow_extra_args(false)
+      ->excludes(languageOption)
+      ->excludes(outputDirOption)
+      ->type_name("N:DIR");
+  reportCommand
+      ->add_option("--format", report.format,
+                   "Output format: text (default), json, sarif, html, codeclimate (GitLab code quality) or junit")
       ->check(CLI::IsMember({"text", "json", "sarif", "html", "codeclimate", "junit"}))
       ->type_name("FORMAT");
   reportCommand
@@ -596,6 +666,11 @@ int main(int argc, char** argv) {
                    "Compare with an earlier JSON or SARIF report of zox: each diagnostic is new or unchanged, and "
                    "those of FILE not found now are absent")
       ->type_name("FILE");
+  reportCommand
+      ->add_option("--help-uri-template", report.helpUriTemplate,
+                   "SARIF: each rule's helpUri, an absolute URI in which {id}, {number} and {language} are replaced "
+                   "(default: a web address in the message's second text)")
+      ->type_name("URI");
   reportCommand->add_flag("--new-only", report.newOnly,
                           "With --baseline: report only new diagnostics; --fail-on-level then counts only them");
   reportCommand->add_flag(
