@@ -9,7 +9,7 @@
 // Bytes: paths are taken as str, bytes or os.PathLike and reach the library byte for byte (a str is encoded as
 // os.fsencode does, so a name read from the file system comes back to the same bytes); a NUL in a path is a
 // ValueError. Texts and names come back as str with the replacement rule of zox's reports (each byte that is not
-// part of well-formed UTF-8 becomes U+FFFD, tools/zox/TextSafety.h), or as the bytes the library holds through
+// part of well-formed UTF-8 becomes U+FFFD, tools/zox/output/TextSafety.h), or as the bytes the library holds through
 // the *_bytes attributes and raw=True.
 //
 // Threads: the library serves one thread at a time and keeps one process-wide state, while every Results object
@@ -31,7 +31,7 @@
 #include <utility>
 #include <vector>
 
-#include "TextSafety.h"
+#include "output/TextSafety.h"
 #include "api/ZOX.h"
 #include "api/ZOXMessageText.h"
 

@@ -1,5 +1,5 @@
 // Reading a unified diff (see UnifiedDiff.h).
-#include "UnifiedDiff.h"
+#include "input/UnifiedDiff.h"
 
 #include <algorithm>
 #include <climits>

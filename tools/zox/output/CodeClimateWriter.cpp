@@ -1,10 +1,8 @@
 // The Code Climate form of a report (see CodeClimateWriter.h).
-#include "CodeClimateWriter.h"
+#include "output/CodeClimateWriter.h"
 
-#include <vector>
-
-#include "Fingerprints.h"
-#include "JsonOutput.h"
+#include "model/Fingerprints.h"
+#include "output/JsonOutput.h"
 
 using VELK::ZOXAPI::ZOXDiagnostic;
 using VELK::ZOXAPI::ZOXFormatMessageText;
@@ -26,18 +24,17 @@ class CodeClimateFormWriter : public FormWriter {
 
   void begin(Report const&) override { m_w.StartArray(); }
 
-  void file(FileReport const& file) override {
-    std::vector<Fingerprint> const fingerprints = fingerprintsOf(file, m_settings);
+  void file(ReportedFile const& file) override {
     std::string const path = m_settings.sourceRoot.shown(file.path);
-    for (std::size_t i = 0; i < file.diagnostics.size(); ++i) {
-      ZOXDiagnostic const& d = *file.diagnostics[i];
+    for (ReportedDiagnostic const& reported : file.diagnostics) {
+      ZOXDiagnostic const& d = *reported.record;
       if (d.flags != 0) continue;
       ZOXMessageInfo const& info = m_catalog.lookup(d);
       m_w.StartObject();
       jsonMember(m_w, "type", "issue");
       jsonMember(m_w, "check_name", ruleId(static_cast<int>(d.language), d.messageNumber, m_settings.language));
       jsonMember(m_w, "description", ZOXFormatMessageText(info.text, d.parameters));
-      jsonMember(m_w, "fingerprint", hex16(fingerprints[i].value));
+      jsonMember(m_w, "fingerprint", hex16(reported.fingerprint.value));
       jsonMember(m_w, "severity", codeClimateSeverity(info.level));
       m_w.Key("location");
       m_w.StartObject();

@@ -16,9 +16,9 @@
 
 #include <memory>
 
-#include "MessageCatalog.h"
-#include "OutputSink.h"
-#include "ReportWriter.h"
+#include "input/MessageCatalog.h"
+#include "output/FormWriter.h"
+#include "output/OutputSink.h"
 
 namespace zox {
 

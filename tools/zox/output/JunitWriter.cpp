@@ -1,7 +1,7 @@
 // The JUnit XML form of a report (see JunitWriter.h).
-#include "JunitWriter.h"
+#include "output/JunitWriter.h"
 
-#include "TextSafety.h"
+#include "output/TextSafety.h"
 
 using VELK::ZOXAPI::ZOXDiagnostic;
 using VELK::ZOXAPI::ZOXFormatMessageText;
@@ -20,12 +20,13 @@ class JunitFormWriter : public FormWriter {
 
   void begin(Report const&) override {}
 
-  void file(FileReport const& file) override {
+  void file(ReportedFile const& file) override {
     std::string const path = xmlEscaped(m_settings.sourceRoot.shown(file.path), true);
     ++m_tests;
     m_cases += "    <testcase classname=\"zox\" name=\"" + path + "\" file=\"" + path + "\"";
     bool open = false;
-    for (ZOXDiagnostic const* d : file.diagnostics) {
+    for (ReportedDiagnostic const& reported : file.diagnostics) {
+      ZOXDiagnostic const* d = reported.record;
       if (d->flags != 0) continue;
       ZOXMessageInfo const& info = m_catalog.lookup(*d);
       if (!junitFailure(info.level, m_settings.failOnLevel)) continue;

@@ -28,9 +28,9 @@
 #include <memory>
 #include <string>
 
-#include "MessageCatalog.h"
-#include "OutputSink.h"
-#include "ReportWriter.h"
+#include "input/MessageCatalog.h"
+#include "output/FormWriter.h"
+#include "output/OutputSink.h"
 
 namespace zox {
 

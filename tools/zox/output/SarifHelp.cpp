@@ -1,5 +1,5 @@
 // Help URIs of SARIF rules (see SarifHelp.h).
-#include "SarifHelp.h"
+#include "output/SarifHelp.h"
 
 #include <cstring>
 

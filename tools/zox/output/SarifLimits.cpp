@@ -1,5 +1,5 @@
 // Keeping a SARIF log within GitHub's limits (see SarifLimits.h).
-#include "SarifLimits.h"
+#include "output/SarifLimits.h"
 
 #include <zlib.h>
 
