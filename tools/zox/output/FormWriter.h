@@ -1,6 +1,7 @@
-// FormWriter: one output form of a report (text, JSON, SARIF, HTML; one file per form in output/), and the settings
-// every form reads. Every form is written as the report is visited, file by file, into an OutputSink; no form builds
-// a tree of the whole report. Every text of every form goes through the replacement rule of TextSafety.h first.
+// FormWriter: one output form of a report (text, JSON, SARIF, HTML, Code Climate, JUnit; one file per form in
+// output/), and the settings every form reads. Every form is written as the report is visited, file by file, into an
+// OutputSink; no form builds a tree of the whole report (JUnit and SARIF hold their written records until the end:
+// JunitWriter.h, SarifWriter.h). Every text of every form goes through the replacement rule of TextSafety.h first.
 //
 // Paths: a path below the source root is shown relative to it in every form (SourceRoot.h); others are shown as
 // they are. Rule ids and severities: model/Rules.h. Fingerprints and group keys: model/Fingerprints.h.
