@@ -48,12 +48,12 @@ bool CommandOutput::open(std::string const& file, std::string& error) {
     m_sink = std::make_unique<OutputSink>(STDOUT_FILENO);
     return true;
   }
-  m_replacing = R_ReplacingFile::open(file);
+  m_replacing = VELK::ZOXAPI::ZOXReplacingFile::open(file);
   if (!m_replacing) {
     error = "cannot create '" + file + "': " + std::strerror(errno);
     return false;
   }
-  m_sink = std::make_unique<OutputSink>(m_replacing.get());
+  m_sink = std::make_unique<OutputSink>(m_replacing->buffer());
   return true;
 }
 

@@ -19,7 +19,7 @@
 #include "output/FormWriter.h"
 #include "output/JsonOutput.h"
 #include "output/OutputSink.h"
-#include "reader/R_ReplacingFile.h"
+#include "api/ZOXFiles.h"
 #include "store/RunStore.h"
 
 namespace zox {
@@ -43,7 +43,7 @@ store::TriageEntry const* reviewOf(ReviewMap const& reviews, std::string const& 
 bool suppressedByReview(ReviewMap const& reviews, store::Diagnostic const& diagnostic);
 
 // The output of a command: standard output, or the file named by --output, which is replaced only once the output
-// is complete (R_ReplacingFile), so a command that fails leaves the previous file as it was.
+// is complete (VELK::ZOXAPI::ZOXReplacingFile), so a command that fails leaves the previous file as it was.
 class CommandOutput {
  public:
   // Opens file (standard output when empty); false with the reason in error.
@@ -54,7 +54,7 @@ class CommandOutput {
 
  private:
   std::string m_file;
-  std::unique_ptr<R_ReplacingFile> m_replacing;
+  std::unique_ptr<VELK::ZOXAPI::ZOXReplacingFile> m_replacing;
   std::unique_ptr<OutputSink> m_sink;
 };
 
