@@ -27,14 +27,7 @@ class ParamRenderer : public M_ParamTypeNav {
   void onNode(M_ParamType const&) const override { m_Record.parameters.emplace_back(); }
   void onNode(M_ParamStringType const& p) const override { m_Record.parameters.push_back(p.text); }
   void onNode(M_ParamEntityType const&) const override { m_Record.parameters.emplace_back(); }
-  void onNode(M_ParamListType const& p) const override {
-    std::string joined;
-    for (auto const& s : p.strings) {
-      if (!joined.empty()) joined += ", ";
-      joined += s;
-    }
-    m_Record.parameters.push_back(joined);
-  }
+  void onNode(M_ParamListType const& p) const override { m_Record.parameters.push_back(p.joined()); }
   void onNode(M_ParamMsgListType const& p) const override {
     m_Record.parameters.push_back("<subdiags>");
     for (auto const& sub : p.messages)
@@ -49,12 +42,15 @@ class ParamRenderer : public M_ParamTypeNav {
 }  // namespace
 
 unsigned int DiagnosticParamVistor::recordFlags(U_BPtr<M_Diagnostic> const& d, M_Suppression const& suppression) {
-  if (!d.isSet()) return 0;
+  return d.isSet() ? recordFlags(*d, suppression) : 0;
+}
+
+unsigned int DiagnosticParamVistor::recordFlags(M_Diagnostic const& d, M_Suppression const& suppression) {
   unsigned int flags = 0;
-  if (d->pragmaHidden) flags |= ZOX_PRAGMA_HIDDEN;
-  if (d->macroHidden) flags |= ZOX_MACRO_HIDDEN;
-  if (!d->hardError) {
-    M_SuppressionCollection::Flags const suppressed = suppression.suppressionFlags(d);
+  if (d.pragmaHidden) flags |= ZOX_PRAGMA_HIDDEN;
+  if (d.macroHidden) flags |= ZOX_MACRO_HIDDEN;
+  if (!d.hardError) {
+    M_SuppressionCollection::Flags const suppressed = suppression.suppressionFlags(d.msgId, d.location);
     if (suppressed.byComment) flags |= ZOX_SUPPRESSED_BY_COMMENT;
     if (suppressed.byBaseline) flags |= ZOX_SUPPRESSED_BY_BASELINE;
   }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "api/DiagnosticParamVistor.h"
+#include "api/ZOXDiagnosticView.h"
 #include "collection/M_SourceFilenameIndex.h"
 #include "message/M_IOFormat.h"
 #include "message/M_InputRavedi.h"
@@ -333,6 +334,16 @@ int M_DiagnosticManager::getDiagnostics(std::string const& file, std::vector<ZOX
     if (!out) return 1;
     appendRecords(M_SourceFilenameIndex::getDiagnostics(convertToFilename(file), m_Collection.get()), m_Suppression,
                   out);
+    return 0;
+  });
+}
+
+int M_DiagnosticManager::visitDiagnostics(std::string const& file, ZOXDiagnosticVisitor& visitor) {
+  return guarded("ZOX::visitDiagnostics() - Failure to visit diagnostics of file:\n", file, [&] {
+    M_DiagnosticRanges const ranges =
+        M_SourceFilenameIndex::getDiagnostics(convertToFilename(file), m_Collection.get());
+    for (auto it = ranges.first; it != ranges.second; ++it)
+      if (!visitor.visit(ZOXDiagnosticViewAccess::make((*it).pointer(), m_Suppression))) break;
     return 0;
   });
 }
