@@ -182,7 +182,9 @@ struct ZOXLoadFailure {
 //   the option set, the message texts and the memory pools are process-wide, no lock guards them, and shared
 //   objects count references with plain integers: concurrent use corrupts them (crashes, use-after-free).
 //   Locking each call is not enough either: a second thread's ZOX constructor clears the first thread's session.
-// - The records a query returned are plain data owned by the caller: any thread may read and delete them.
+// - The records a query returned are plain data owned by the caller: any thread may read and delete them. The views
+//   visitDiagnostics hands out are not: they read the library's state and are used, like any call, by the thread
+//   that uses the library, during the visit.
 // - One exception: R_readWholeFile and R_readFileToMemory (reader/R_MemoryBuffer.h), which read a whole file into a
 //   memory buffer, may run on any thread, also while another thread is in the library; they share nothing with the
 //   rest of the library, and the buffer they fill may be destroyed on any thread.

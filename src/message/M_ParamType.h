@@ -8,6 +8,7 @@
 #define VELK_MESSAGE_M_PARAMTYPE_H
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "util/U_BPtr.h"
@@ -83,15 +84,14 @@ class M_ParamListType : public M_ParamType {
   explicit M_ParamListType(std::vector<U_String> strings);
   ~M_ParamListType() override;
   void navigate(M_ParamTypeNav const& nav) const override;
-  // The strings joined with ", ": made on the first call and kept with the list, so the reference stays valid as
-  // long as the list lives. Not for use from two threads at once.
+  // The strings joined with ", ": made on the first call and kept with the list (a list nobody asks costs one
+  // pointer), so the reference stays valid as long as the list lives. Not for use from two threads at once.
   U_String const& joined() const;
 
   std::vector<U_String> strings;
 
  private:
-  mutable U_String m_Joined;
-  mutable bool m_HasJoined = false;
+  mutable std::unique_ptr<U_String> m_Joined;
 };
 
 // A list of sub-messages. The special members are defined out of line because M_Diagnostic is incomplete here.
