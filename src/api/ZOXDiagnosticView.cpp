@@ -90,9 +90,10 @@ std::string_view ZOXDiagnosticView::parameter(std::size_t index) const {
   U_BPtr<M_ParamType> const& p = diagnosticOf(m_Diagnostic)->params[index];
   if (!p.isSet()) return std::string_view();
   // Text parameters, nearly all of them, answer without the visitor's virtual calls.
-  if (typeid(*p) == typeid(M_ParamStringType)) return static_cast<M_ParamStringType const&>(*p).text;
+  M_ParamType const& param = *p;
+  if (typeid(param) == typeid(M_ParamStringType)) return static_cast<M_ParamStringType const&>(param).text;
   std::string_view text;
-  p->navigate(ParamPeek(text));
+  param.navigate(ParamPeek(text));
   return text;
 }
 
@@ -100,9 +101,11 @@ bool ZOXDiagnosticView::visitSubDiagnostics(ZOXDiagnosticVisitor& visitor) const
   M_Diagnostic const* d = diagnosticOf(m_Diagnostic);
   if (!d) return true;
   for (auto const& p : d->params) {
-    if (!p.isSet() || typeid(*p) == typeid(M_ParamStringType)) continue;
+    if (!p.isSet()) continue;
+    M_ParamType const& param = *p;
+    if (typeid(param) == typeid(M_ParamStringType)) continue;
     M_ParamMsgListType const* list = nullptr;
-    p->navigate(MsgListPeek(list));
+    param.navigate(MsgListPeek(list));
     if (!list) continue;
     for (auto const& sub : list->messages)
       if (!visitor.visit(ZOXDiagnosticView(sub.pointer(), m_Suppression))) return false;
