@@ -86,11 +86,11 @@ class ZOXDiagnosticView {
   ZOXSourceLanguage language() const;  // as ZOXDiagnostic::language
   int messageNumber() const;           // as ZOXDiagnostic::messageNumber
   std::string_view fileName() const;   // as ZOXDiagnostic::fileName: empty when it has no location
-  int line() const;
-  int column() const;
+  int line() const;    // as ZOXDiagnostic::line: 0 when it has no location
+  int column() const;  // as ZOXDiagnostic::column: 0 when it has no location
   // ZOXDiagnosticFlags, as ZOXDiagnostic::flags; consults the suppression model on every call.
   unsigned int flags() const;
-  std::size_t parameterCount() const;
+  std::size_t parameterCount() const;  // as ZOXDiagnostic::parameters.size()
   // The text of parameter index, as ZOXDiagnostic::parameters[index]. REQUIRES: index < parameterCount().
   std::string_view parameter(std::size_t index) const;
   // Calls visitor.visit once per sub-diagnostic, in the order of ZOXDiagnostic::subDiagnostics (message-list
@@ -122,6 +122,7 @@ class ZOXDiagnosticVisitor {
 template <class Function>
 class ZOXDiagnosticVisitorFunction : public ZOXDiagnosticVisitor {
  public:
+  // Visits by calling function(view).
   explicit ZOXDiagnosticVisitorFunction(Function function) : m_Function(std::move(function)) {}
   bool visit(ZOXDiagnosticView const& diagnostic) override {
     if constexpr (std::is_same<decltype(m_Function(diagnostic)), void>::value) {
