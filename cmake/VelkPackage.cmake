@@ -59,6 +59,11 @@ endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/velkcommon.pc.in ${PROJECT_BINARY_DIR}/velkcommon.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/velkcommon.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
+# The documents the README links to (docs/*.md and their pictures), beside the README, which tools/zox installs into
+# the same directory, so that its relative links hold where it is installed.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
+
 # API reference of the public client headers (target docs; not part of the default build).
 find_package(Doxygen QUIET)
 if(DOXYGEN_FOUND)

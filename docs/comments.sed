@@ -4,3 +4,7 @@
 1s|^// (.*)$|/// @file\n/// \1|
 s|^([[:space:]]*)//([^/<!]\|$)|\1///\2|
 s|^([[:space:]]*[^[:space:]/].*[^[:space:]])[[:space:]]+//[[:space:]]([^/<].*)$|\1  ///< \2|
+# In documentation comments, "#line" and "#include" are the directives, not links.
+:escape
+s/(\/\/\/.*[^[:alnum:]\\])#([a-z])/\1\\#\2/
+t escape

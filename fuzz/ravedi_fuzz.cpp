@@ -25,7 +25,7 @@
 #include <vector>
 
 #ifdef VELK_FUZZ_WITH_DUMP
-#include "Dump.h"
+#include "output/Dump.h"
 #endif
 #include "api/DiagnosticParamVistor.h"
 #include "api/ZOX.h"

@@ -31,13 +31,18 @@
 #include "util/U_Hash.h"
 #include "util/U_Identifier.h"
 
+// A position in the analysed source (see the file's description).
 class U_Location {
  public:
   // The empty location.
   U_Location() noexcept : line(0), column(0), archiveId(0) {}
+  // Line and column of file f, with a data object of its own.
   U_Location(U_Filename const& f, int line, int column);
+  // The same in a file that the #include at incl brought in.
   U_Location(U_Location const& incl, U_Filename const& f, int line, int column);
+  // The same reached through the macro expansions mh (an empty mh adds nothing).
   U_Location(U_Filename const& f, int line, int column, U_MacroHistory const& mh);
+  // Included at incl and reached through the macro expansions mh.
   U_Location(U_Location const& incl, U_Filename const& f, int line, int column, U_MacroHistory const& mh);
   // A location at (line, column) sharing an existing data object (which may be null: the empty location's data).
   U_Location(U_BPtr<U_LocationData> const& d, int l, int c) : data(d), line(l), column(c), archiveId(0) {}
@@ -46,6 +51,7 @@ class U_Location {
   // reference to a data object needs the out-of-line work of releaseData.
   U_Location(U_Location const& other)
       : data(other.data), line(other.line), column(other.column), archiveId(other.archiveId) {}
+  // Takes other's data object over (other keeps its line and column, without data).
   U_Location(U_Location&& other) noexcept : line(other.line), column(other.column), archiveId(other.archiveId) {
     U_BPtr<U_LocationData>::swap(data, other.data);
   }
@@ -58,6 +64,7 @@ class U_Location {
     release(old);
     return *this;
   }
+  // Takes other's data object over; keeps this location's archive id.
   U_Location& operator=(U_Location&& other) noexcept {
     if (this != &other) {
       U_BPtr<U_LocationData> old;
@@ -73,25 +80,30 @@ class U_Location {
 
   // The shared data object (null for the empty location).
   U_BPtr<U_LocationData> const& getData() const { return data; }
+  // False only for the empty location.
   bool hasData() const { return data.isSet(); }
-  int getLine() const { return line; }
-  int getColumn() const { return column; }
+  int getLine() const { return line; }  // 0 for the empty location
+  int getColumn() const { return column; }  // 0 for the empty location
 
   // The file; an unset file name for the empty location.
   U_Filename const& getFilename() const { return dataOrPlain().getFilename(); }
 
+  // Whether an #include brought this file in.
   bool hasInclLocation() const { return dataOrPlain().hasInclLocation(); }
   // The location of the #include that brought this file in; the empty location when absent.
   U_Location getInclLocation() const;
+  // Whether the position came through macro expansions.
   bool isFromMacro() const { return dataOrPlain().isFromMacro(); }
   // The macro expansions this position came through; the shared empty history when absent.
   U_MacroHistory const& getMacroHistory() const { return dataOrPlain().getMacroHistory(); }
+  // Whether a #line directive maps the position.
   bool isFromHashLine() const { return dataOrPlain().isFromHashLine(); }
   // The file a #line directive gives for this position; unset when absent.
   U_Filename getHashLineFilename() const;
   // The line a #line directive gives for this position (line + offset, wrapping like the offset); the line itself
   // when there is no mapping.
   int getHashLineLine() const;
+  // Whether the position lies in a template instantiation.
   bool isFromInstantiation() const { return dataOrPlain().isFromInstantiation(); }
   // The location the instantiation was made at; the empty location when absent.
   U_Location getInstLocation() const;
@@ -99,11 +111,14 @@ class U_Location {
   U_BPtr<U_EntityDisplayName> getInstArgs() const;
   // Nesting depth of the instantiation (1 for a direct one); 0 when absent.
   int getInstDepth() const { return dataOrPlain().getInstDepth(); }
+  // Whether the position was reached through a function call.
   bool isFromFnCall() const { return dataOrPlain().isFromFnCall(); }
   // The location of the call this position was reached through; the empty location when absent.
   U_Location getFnCallLocation() const;
 
+  // The number a results store gives the location; 0 until it sets one.
   unsigned long long getArchiveId() const { return archiveId; }
+  // Sets the archive id (also on a constant location: it is no part of the position).
   void setArchiveId(unsigned long long id) const { archiveId = id; }
 
   // Same data object, line and column.
@@ -151,6 +166,7 @@ class U_Location {
 // One macro expansion a position came through.
 struct U_MacroHistoryNode {
   U_MacroHistoryNode() : value(0) {}
+  // The expansion of macro `name` at loc.
   U_MacroHistoryNode(U_Location const& loc, U_Identifier const& name, std::uint64_t v = 0)
       : location(loc), macro(name), value(v) {}
 
@@ -164,16 +180,16 @@ struct U_MacroHistoryNode {
 // fromHashLine / fromInstantiation are true. (Assigning to the location fields keeps their archive ids at 0; a data
 // object stores copies, which keep the archive ids of what was given.)
 struct U_LocationProperties {
-  U_Location inclLocation;
-  U_MacroHistory macroHistory;
-  bool fromHashLine = false;
-  U_Filename hashLineFilename;
+  U_Location inclLocation;      // the #include that brought the file in
+  U_MacroHistory macroHistory;  // the macro expansions, the innermost first
+  bool fromHashLine = false;    // whether a #line directive maps the position
+  U_Filename hashLineFilename;  // the file the #line directive names
   int hashLineOffset = 0;  // presumed line minus actual line
-  bool fromInstantiation = false;
-  U_Location instLocation;
-  U_BPtr<U_EntityDisplayName> instArgs;
+  bool fromInstantiation = false;        // whether the position lies in a template instantiation
+  U_Location instLocation;               // where the instantiation was made
+  U_BPtr<U_EntityDisplayName> instArgs;  // the instantiated entity
   int instDepth = 0;  // values below 1 are stored as 1 when fromInstantiation is true
-  U_Location fnCallLocation;
+  U_Location fnCallLocation;  // the call the position was reached through
 
   // The U_LocationPropertyFlag bits of the present properties.
   unsigned getPropertyFlags() const;
@@ -206,12 +222,14 @@ U_Location U_getMainSourceLocation(U_Location loc);
 
 // Ordering functor for U_Location keys: U_orderLocationByTopLevelOnly(a, b) == -1.
 struct M_IsLocationLess {
+  // Whether a comes before b.
   bool operator()(U_Location const& a, U_Location const& b) const { return U_orderLocationByTopLevelOnly(a, b) < 0; }
 };
 
 // Ordering functor for (first, last) location pairs: the first locations, then the last ones, each with
 // U_orderLocationByTopLevelOnly.
 struct M_IsLocationRangeLess {
+  // Whether range a comes before range b.
   bool operator()(std::pair<U_Location, U_Location> const& a, std::pair<U_Location, U_Location> const& b) const {
     U_Comparison c = U_orderLocationByTopLevelOnly(a.first, b.first);
     if (c == 0) c = U_orderLocationByTopLevelOnly(a.second, b.second);

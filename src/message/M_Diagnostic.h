@@ -21,15 +21,21 @@
 
 class C_Options;
 
+// One diagnostic (see the file's description).
 class M_Diagnostic : public U_Ref {
  public:
   // A location comparison returning -1, 0 or 1.
   using LocationCompare = U_Comparison (&)(U_Location const&, U_Location const&);
 
+  // Message number 0 at the empty location; no parameters, every flag false, sequence 0.
   M_Diagnostic();
+  // Message msgId at the empty location.
   explicit M_Diagnostic(int msgId);
+  // Message msgId at loc.
   M_Diagnostic(int msgId, U_Location const& loc);
+  // Shares other's parameter objects (they are immutable) and copies the location whole.
   M_Diagnostic(M_Diagnostic const& other);
+  // Shares other's parameter objects; the location as U_Location's assignment copies it (archive id kept).
   M_Diagnostic& operator=(M_Diagnostic const& other);
   ~M_Diagnostic() override;
 
@@ -37,14 +43,15 @@ class M_Diagnostic : public U_Ref {
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;
 
-  void setUserHidden(bool hidden) { userHidden = hidden; }
-  void setMacroHidden(bool hidden) { macroHidden = hidden; }
+  void setUserHidden(bool hidden) { userHidden = hidden; }    // sets userHidden
+  void setMacroHidden(bool hidden) { macroHidden = hidden; }  // sets macroHidden
 
   // Number of parameters.
   int parameters() const { return static_cast<int>(params.size()); }
   // REQUIRES: 0 <= i < parameters() (not checked).
   M_ParamType const& parameter(int i) const { return *params[static_cast<size_t>(i)]; }
 
+  // Appends a parameter of any kind (see M_createParamType).
   void addParameter(U_BPtr<M_ParamType> const& param);
   // Takes the handle over (param is left unset).
   void addParameter(U_BPtr<M_ParamType>&& param);
@@ -53,6 +60,7 @@ class M_Diagnostic : public U_Ref {
   void addParameter(T) {
     static_assert(sizeof(T) == 0, "addParameter<T>: T must be U_String or char const*");
   }
+  // Appends an entity parameter, printed with its qualified names when qualified is true.
   void addParameter(U_BPtr<U_EntityDisplayName> const& entity, M_ParamQualified const& qualified);
   // Appends a message-list parameter (sorted when "sort-messages" is set, see M_createParamType).
   void addParameter(M_DiagnosticMsgList list);
@@ -68,6 +76,7 @@ class M_Diagnostic : public U_Ref {
   int compareDiagnostic(C_Options& options, U_BPtr<M_Diagnostic> const& other, LocationCompare locCompare) const;
   // compareDiagnostic with the top-level-only location order is 0.
   bool isSameAs(C_Options& options, M_Diagnostic const& other) const;
+  // The same with the global options.
   bool isSameAs(M_Diagnostic const& other) const;
 
   // Debugging text: "path:line[:column]: Msg=N #params=K {item, item, ...}", the items being the parameter texts
@@ -75,6 +84,7 @@ class M_Diagnostic : public U_Ref {
   // showMacroHistory and showDiagFlags. A location without data prints as "nofile.cc:0".
   // A chain is cut after M_maxLocationSubMsgs locations; its last entry then holds M_locationHistoryCutText.
   U_String getRepresentation(C_Options& options) const;
+  // The same with the global options.
   U_String getRepresentation() const;
   // Appends the debugging text to out. With expandMsgLists false a message-list parameter prints as an empty text
   // and its messages are not visited, so the cost is that of this diagnostic alone; nested representations are
@@ -86,20 +96,22 @@ class M_Diagnostic : public U_Ref {
   U_Location location;
   // The parameters. A few per diagnostic: their storage comes from the small-block pools.
   using Params = M_DiagnosticParams;
-  Params params;
-  int msgId;
-  int sequence;
-  bool pragmaHidden;
-  bool userHidden;
-  bool macroHidden;
-  bool hardError;
+  Params params;      // the parameters in order
+  int msgId;          // the message number
+  int sequence;       // the order in which a reader met the diagnostic (not written to error files)
+  bool pragmaHidden;  // hidden by a pragma in the source
+  bool userHidden;    // hidden by the user
+  bool macroHidden;   // hidden because it lies in a macro expansion (not written to error files)
+  bool hardError;     // a syntax error: the analysis of the file stopped; never suppressed
 
  private:
   int compareWith(C_Options& options, M_Diagnostic const& other, LocationCompare locCompare) const;
 };
 
+// Appends a text parameter.
 template <>
 void M_Diagnostic::addParameter<U_String>(U_String text);
+// Appends a text parameter.
 template <>
 void M_Diagnostic::addParameter<char const*>(char const* text);
 
@@ -108,9 +120,11 @@ M_DiagnosticMsgList M_getMsgList(U_BPtr<M_Diagnostic> const& diagnostic);
 
 // a->compareDiagnostic(options, b, U_orderLocationByTopLevelOnly). REQUIRES: a and b set.
 int M_orderDiagnosticByLoc(C_Options& options, U_BPtr<M_Diagnostic> const& a, U_BPtr<M_Diagnostic> const& b);
+// The same with the global options.
 int M_orderDiagnosticByLoc(U_BPtr<M_Diagnostic> const& a, U_BPtr<M_Diagnostic> const& b);
 // a->compareDiagnostic(options, b, U_compareLocation). REQUIRES: a and b set.
 int M_compareDiagnosticByLoc(C_Options& options, U_BPtr<M_Diagnostic> const& a, U_BPtr<M_Diagnostic> const& b);
+// The same with the global options.
 int M_compareDiagnosticByLoc(U_BPtr<M_Diagnostic> const& a, U_BPtr<M_Diagnostic> const& b);
 // Strict order by the full location comparison (global options).
 bool M_isDiagnosticLessByLoc(U_BPtr<M_Diagnostic> const& a, U_BPtr<M_Diagnostic> const& b);

@@ -1,10 +1,12 @@
 // M_OutputRavedi: the error-file writer, and the diagnostic body encoder.
 #include "message/M_OutputRavedi.h"
 
+#include <cerrno>
 #include <climits>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "message/M_ErrorFileException.h"
@@ -65,17 +67,28 @@ void R_writeDiagnostic2(R_Writer& writer, M_Diagnostic const& diagnostic, int tr
 }
 
 M_OutputRavedi::M_OutputRavedi(R_ReplacingFile* file, U_String const& filename)
-    : m_writer(new R_Writer(file)), m_file(file), m_filename(filename), m_closed(false), m_inRecord(false) {}
+    : m_writer(new R_Writer(file)), m_file(file), m_filename(filename), m_closed(false), m_systemError(0), m_inRecord(false) {}
 
 // Deleting the writer deletes its buffer, which removes the temporary file unless it was committed.
 M_OutputRavedi::~M_OutputRavedi() { delete m_writer; }
 
 namespace {
 
+// Throws M_BadFileOpenException for filename; a systemError other than 0 travels nested in it as a
+// std::system_error, so that a caller can tell why (a missing folder, a full disk).
+[[noreturn]] void throwCannotWrite(U_String const& filename, int systemError) {
+  if (systemError == 0) throw M_BadFileOpenException(filename);
+  try {
+    throw std::system_error(systemError, std::generic_category());
+  } catch (std::system_error const&) {
+    std::throw_with_nested(M_BadFileOpenException(filename));
+  }
+}
+
 // The replacement file for errorFile; throws M_BadFileOpenException when it cannot be made.
 R_ReplacingFile* openReplacement(QL_String const& errorFile, bool durable) {
   std::unique_ptr<R_ReplacingFile> file = R_ReplacingFile::open(errorFile.getSystem().str(), durable);
-  if (!file) throw M_BadFileOpenException(errorFile.getLocale8Bit());
+  if (!file) throwCannotWrite(errorFile.getLocale8Bit(), errno);
   return file.release();
 }
 
@@ -112,11 +125,13 @@ U_BPtr<M_OutputRavedi> M_OutputRavedi::append(QL_String const& errorFile, bool d
       if (got < 4 || version != M_currentErrorFileVersion) throw M_BadVersionForAppendException(version);
     }
     while (got > 0) {
-      if (!writer.write(bytes, static_cast<unsigned long>(got))) throw M_BadFileOpenException(output->m_filename);
+      if (!writer.write(bytes, static_cast<unsigned long>(got)))
+        throwCannotWrite(output->m_filename, output->m_file->systemError());
       existing.read(bytes, static_cast<std::streamsize>(buffer.size()));
       got = existing.gcount();
     }
-    if (existing.bad() || !writer.flush()) throw M_BadFileOpenException(output->m_filename);
+    if (existing.bad()) throw M_BadFileOpenException(output->m_filename);
+    if (!writer.flush()) throwCannotWrite(output->m_filename, output->m_file->systemError());
     // The copy must read to its end: appending to a damaged file would leave the new records unreadable behind the
     // damage. The reader's own exception tells what is wrong.
     if (!empty) {
@@ -173,10 +188,14 @@ void M_OutputRavedi::close() {
   m_closed = true;
   // A record left half-written by an exception makes the file unreadable from there on: it is not committed.
   bool committed = !m_inRecord && m_writer->flush() && m_file->commit();
+  int const systemError = committed ? 0 : m_file->systemError();
+  m_systemError = systemError;
   m_writer->close();
   m_file = nullptr;
-  if (!committed) throw M_BadFileOpenException(m_filename);
+  if (!committed) throwCannotWrite(m_filename, systemError);
 }
+
+int M_OutputRavedi::systemError() const { return m_file ? m_file->systemError() : m_systemError; }
 
 void R_writeSuppressionRecord(R_Writer& writer, M_SuppressionRecord const& record) {
   R_writeByte(writer, static_cast<unsigned char>(record.getKind()));

@@ -17,9 +17,11 @@
 //
 // Failures are exceptions: M_BadFileOpenException when the file cannot be made or replaced (also when the name
 // exists but is not a regular file), when an existing file cannot be copied, or when close() cannot complete the
-// file; M_BadVersionForAppendException when appending to a file of another version; the reading error of
-// M_InputRavedi::openFile when appending to a file of this version that does not read to its end;
-// M_BadIntWriteException and M_BadTextWriteException when a number or a text cannot be written.
+// file (when a system call said why, its errno travels nested in it as a std::system_error, for
+// std::rethrow_if_nested); M_BadVersionForAppendException when appending to a file of another version; the reading
+// error of M_InputRavedi::openFile when appending to a file of this version that does not read to its end;
+// M_BadIntWriteException and M_BadTextWriteException when a number or a text cannot be written (systemError() then
+// tells why).
 #ifndef VELK_MESSAGE_M_OUTPUTRAVEDI_H
 #define VELK_MESSAGE_M_OUTPUTRAVEDI_H
 
@@ -31,6 +33,7 @@
 #include "util/U_BPtr.h"
 #include "util/U_String.h"
 
+// The error-file writer (see the file's description).
 class M_OutputRavedi : public U_Ref {
  public:
   // Starts a new file for errorFile with the header and a session; close() puts it in errorFile's place. With
@@ -62,7 +65,10 @@ class M_OutputRavedi : public U_Ref {
   // incomplete by an exception. A second close does nothing; writing after close throws M_BadIntWriteException.
   void close();
 
-  U_String const& getFilename() const { return m_filename; }
+  U_String const& getFilename() const { return m_filename; }  // the file named, in the locale's encoding
+  // The errno of the first write the file system refused (or of a failed close()), 0 while none failed: the cause
+  // of an M_BadIntWriteException or M_BadTextWriteException that a full disk raised.
+  int systemError() const;
 
  private:
   // Writes to file (owned through the writer).
@@ -75,6 +81,7 @@ class M_OutputRavedi : public U_Ref {
   R_ReplacingFile* m_file;  // the writer's buffer; null after close()
   U_String m_filename;
   bool m_closed;
+  int m_systemError;  // the file's errno, kept when close() lets go of it
   // Set while a record is being written: an exception that leaves it set has cut the record short.
   bool m_inRecord;
 };

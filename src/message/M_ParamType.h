@@ -25,6 +25,7 @@ class QL_String;
 
 // Tag of the typed flag that says whether an entity parameter prints its qualified names.
 struct PARAM_QUALIFIED_STRONG_TYPE {};
+// Whether an entity parameter prints its qualified names.
 using M_ParamQualified = U_StrongType<bool, PARAM_QUALIFIED_STRONG_TYPE>;
 
 // An ordered list of diagnostics: the type of sub-message lists.
@@ -34,29 +35,32 @@ using M_DiagnosticMsgList = std::vector<U_BPtr<M_Diagnostic>>;
 class M_ParamType : public U_Ref {
  public:
   M_ParamType() = default;
-  M_ParamType(M_ParamType const&) = default;
-  M_ParamType& operator=(M_ParamType const&) = default;
+  M_ParamType(M_ParamType const&) = default;             // copies the members
+  M_ParamType& operator=(M_ParamType const&) = default;  // copies the members
   ~M_ParamType() override;
 
+  // Calls nav.onNode for this parameter's own kind.
   virtual void navigate(M_ParamTypeNav const& nav) const = 0;
 };
 
 // A text parameter.
 class M_ParamStringType : public M_ParamType {
  public:
+  // A parameter holding text.
   explicit M_ParamStringType(U_String text);
   // A copy is never a shared parameter (M_getSharedParamType), whatever the original is.
   M_ParamStringType(M_ParamStringType const& other);
+  // Copies the text; this parameter stays shared or not as it was.
   M_ParamStringType& operator=(M_ParamStringType const& other);
   ~M_ParamStringType() override;
-  void navigate(M_ParamTypeNav const& nav) const override;
+  void navigate(M_ParamTypeNav const& nav) const override;  // nav.onNode(*this)
 
   // Text parameters have storage of their own: a project's vocabulary of shared parameters, looked up once for
   // nearly every parameter read, then lies together in a few pages instead of scattered among the diagnostics.
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;
 
-  U_String text;
+  U_String text;  // the text
 
  private:
   friend U_BPtr<M_ParamType> M_getSharedParamType(char const* text, std::size_t length);
@@ -69,26 +73,28 @@ class M_ParamStringType : public M_ParamType {
 // A program entity, printed with its qualified or its plain names.
 class M_ParamEntityType : public M_ParamType {
  public:
+  // The entity, printed with its qualified names when qualified is true.
   M_ParamEntityType(U_BPtr<U_EntityDisplayName> entity, bool qualified);
   ~M_ParamEntityType() override;
-  void navigate(M_ParamTypeNav const& nav) const override;
-  bool isQualified() const { return qualified; }
+  void navigate(M_ParamTypeNav const& nav) const override;  // nav.onNode(*this)
+  bool isQualified() const { return qualified; }            // the qualified flag
 
-  U_BPtr<U_EntityDisplayName> entity;
-  bool qualified;
+  U_BPtr<U_EntityDisplayName> entity;  // the entity
+  bool qualified;                      // whether it prints its qualified names
 };
 
 // A list of texts.
 class M_ParamListType : public M_ParamType {
  public:
+  // A parameter holding the texts strings.
   explicit M_ParamListType(std::vector<U_String> strings);
   ~M_ParamListType() override;
-  void navigate(M_ParamTypeNav const& nav) const override;
+  void navigate(M_ParamTypeNav const& nav) const override;  // nav.onNode(*this)
   // The strings joined with ", ": made on the first call and kept with the list (a list nobody asks costs one
   // pointer), so the reference stays valid as long as the list lives. Not for use from two threads at once.
   U_String const& joined() const;
 
-  std::vector<U_String> strings;
+  std::vector<U_String> strings;  // the texts in order
 
  private:
   mutable std::unique_ptr<U_String> m_Joined;
@@ -97,13 +103,14 @@ class M_ParamListType : public M_ParamType {
 // A list of sub-messages. The special members are defined out of line because M_Diagnostic is incomplete here.
 class M_ParamMsgListType : public M_ParamType {
  public:
+  // A parameter holding messages, in the order given.
   explicit M_ParamMsgListType(M_DiagnosticMsgList messages);
-  M_ParamMsgListType(M_ParamMsgListType const& other);
-  M_ParamMsgListType& operator=(M_ParamMsgListType const& other);
+  M_ParamMsgListType(M_ParamMsgListType const& other);             // shares other's messages
+  M_ParamMsgListType& operator=(M_ParamMsgListType const& other);  // shares other's messages
   ~M_ParamMsgListType() override;
-  void navigate(M_ParamTypeNav const& nav) const override;
+  void navigate(M_ParamTypeNav const& nav) const override;  // nav.onNode(*this)
 
-  M_DiagnosticMsgList messages;
+  M_DiagnosticMsgList messages;  // the sub-messages in order
 };
 
 // Visitor over the parameter kinds. Every kind-specific overload forwards to onNode(M_ParamType const&), which does
@@ -111,24 +118,29 @@ class M_ParamMsgListType : public M_ParamType {
 class M_ParamTypeNav {
  public:
   virtual ~M_ParamTypeNav();
-  virtual void onNode(M_ParamType const& node) const;
-  virtual void onNode(M_ParamStringType const& node) const;
-  virtual void onNode(M_ParamEntityType const& node) const;
-  virtual void onNode(M_ParamListType const& node) const;
-  virtual void onNode(M_ParamMsgListType const& node) const;
+  virtual void onNode(M_ParamType const& node) const;         // does nothing
+  virtual void onNode(M_ParamStringType const& node) const;   // a text parameter
+  virtual void onNode(M_ParamEntityType const& node) const;   // an entity parameter
+  virtual void onNode(M_ParamListType const& node) const;     // a text-list parameter
+  virtual void onNode(M_ParamMsgListType const& node) const;  // a message-list parameter
 };
 
 // Parameter factories. Each returns a new parameter held by a handle.
+// A text parameter.
 U_BPtr<M_ParamType> M_createParamType(U_String const& text);
+// A text parameter.
 U_BPtr<M_ParamType> M_createParamType(char const* text);
 // The text in UTF-8.
 U_BPtr<M_ParamType> M_createParamType(QL_String const& text);
 // The file's display path (absolute or as given, after the global "expandfilenames" option) in UTF-8.
 U_BPtr<M_ParamType> M_createParamType(QL_Filename const& file);
+// The identifier's text.
 U_BPtr<M_ParamType> M_createParamType(U_Identifier const& id);
 // The decimal text of the number.
 U_BPtr<M_ParamType> M_createParamType(int number);
+// An entity parameter (see M_ParamEntityType).
 U_BPtr<M_ParamType> M_createParamType(U_BPtr<U_EntityDisplayName> const& entity, M_ParamQualified const& qualified);
+// A text-list parameter.
 U_BPtr<M_ParamType> M_createParamType(std::vector<U_String> const& strings);
 // A message-list parameter. When the global "debug" option holds "sort-messages" (asked once per process) the
 // list is first sorted with M_isDiagnosticLessByLoc.

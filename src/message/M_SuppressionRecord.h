@@ -37,21 +37,21 @@ class M_SuppressionRecord : public U_Ref {
                       MessageList const& messages, U_Location const& startLocation, U_Location const& endLocation);
   ~M_SuppressionRecord() override;
 
-  unsigned int getKind() const { return m_kind; }
-  U_Location const& getTagLocation() const { return m_tagLocation; }
-  U_String const& getTag() const { return m_tag; }
-  U_String const& getComment() const { return m_notes ? m_notes->comment : emptyText(); }
-  MessageList const& getMessages() const { return m_messages; }
-  U_Location const& getStartLocation() const { return m_startLocation; }
-  U_Location const& getEndLocation() const { return m_endLocation; }
-  U_String const& getEntity() const { return m_notes ? m_notes->entity : emptyText(); }
-  void setEntity(U_String const& entity);
+  unsigned int getKind() const { return m_kind; }                      // M_SuppressionKind or another kind
+  U_Location const& getTagLocation() const { return m_tagLocation; }  // where the suppression's tag stands
+  U_String const& getTag() const { return m_tag; }                     // the tag's text
+  U_String const& getComment() const { return m_notes ? m_notes->comment : emptyText(); }  // the comment's text
+  MessageList const& getMessages() const { return m_messages; }        // the messages it suppresses
+  U_Location const& getStartLocation() const { return m_startLocation; }  // where the region starts
+  U_Location const& getEndLocation() const { return m_endLocation; }  // where it ends; the empty location: at the start
+  U_String const& getEntity() const { return m_notes ? m_notes->entity : emptyText(); }  // the enclosing entity
+  void setEntity(U_String const& entity);                               // sets the enclosing entity
 
   // Equal when kind, tag, comment and entity are equal and the tag, start and end locations each compare equal
   // (U_compareLocation). The message list does not take part. A location without location data equals only
   // another such location, so records with absent end locations compare safely.
   bool operator==(M_SuppressionRecord const& other) const;
-  bool operator!=(M_SuppressionRecord const& other) const { return !(*this == other); }
+  bool operator!=(M_SuppressionRecord const& other) const { return !(*this == other); }  // !(*this == other)
 
  private:
   // The comment and the entity, held apart because they are nearly always empty (error files carry neither): a

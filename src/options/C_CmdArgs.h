@@ -30,15 +30,20 @@
 #include "util/U_BPtr.h"
 #include "util/U_String.h"
 
+// An analyser's arguments and the option set they give (see the file's description).
 class C_CmdArgs : public U_Ref {
  public:
-  typedef C_OptionCategoryTable const& (*CategoryTableFn)();
-  typedef void (*ResetDefaultsFn)(C_Options&);
+  typedef C_OptionCategoryTable const& (*CategoryTableFn)();  // a product's category table
+  typedef void (*ResetDefaultsFn)(C_Options&);                // a product's defaults
 
+  // No arguments yet, for product.
   explicit C_CmdArgs(C_Product const& product);
+  // The product that executableName selects ("ruv", "duver", "ruv++", with or without a path); an invalid
+  // product when it selects none.
   explicit C_CmdArgs(char const* executableName);
   // The argument forms append argv[0] .. argv[argc - 1]: the caller leaves out the program name.
   C_CmdArgs(C_Product const& product, int argc, char const* const* argv);
+  // The same, the product selected by executableName.
   C_CmdArgs(char const* executableName, int argc, char const* const* argv);
   // Copies everything and deep-copies the option set, whose forgetall and undef then act on the copy.
   C_CmdArgs(C_CmdArgs const& other);
@@ -46,8 +51,8 @@ class C_CmdArgs : public U_Ref {
 
   // Append arguments; the next process call starts afresh (defaults, configuration file, all arguments).
   void appendArgs(int argc, char const* const* argv);
-  void appendArgs(U_String argument);
-  void appendArgs(std::vector<U_String>& arguments);
+  void appendArgs(U_String argument);                 // one argument
+  void appendArgs(std::vector<U_String>& arguments);  // arguments in order
 
   // The whole pipeline on a new parser that expands environment variables in file words.
   void process(C_OrphanHandler& orphanHandler);
@@ -63,14 +68,14 @@ class C_CmdArgs : public U_Ref {
   // C_ConfigurationException with an empty message; otherwise returns.
   void validateCommandline(C_OrphanHandler const& orphanHandler, bool allowNoSourceFiles);
 
-  C_Product const& getProd() const { return m_product; }
-  std::vector<U_String> const& getArguments() const { return m_arguments; }
+  C_Product const& getProd() const { return m_product; }                     // the product
+  std::vector<U_String> const& getArguments() const { return m_arguments; }  // the arguments appended
   // The option set; requires a valid product.
   C_Options& getOptions() const { return *m_options; }
-  bool hasOptions() const { return m_options.isSet(); }
+  bool hasOptions() const { return m_options.isSet(); }  // false for an invalid product
   // The product is valid and the last processing run completed.
   bool isValid() const { return m_product.isValid() && m_valid; }
-  bool isProcessed() const { return m_processed; }
+  bool isProcessed() const { return m_processed; }  // whether a processing run began
   // The option errors written to standard error, rather than thrown, since the first processing run began
   // (errorinvalidcfgarg and errorinvalidcfgvalue off). Processing went on after them.
   int getReportedErrors() const { return m_reportedErrors; }
@@ -79,13 +84,13 @@ class C_CmdArgs : public U_Ref {
 
   // Replaces the product row's category table and defaults functions (null keeps the row's).
   void setOptionTableCalls(CategoryTableFn categoryTableFn, ResetDefaultsFn resetDefaultsFn);
-  C_OptionCategoryTable getOptionCategoryTable() const;
-  void resetDefaultOptions(C_Options& options);
+  C_OptionCategoryTable getOptionCategoryTable() const;  // the product's options in listing order
+  void resetDefaultOptions(C_Options& options);          // applies the product's defaults to options
 
   // One line per listed option: "-", the name left-aligned in 23 columns, " ", its value. Options of
   // categories 2 and 3 only when the debug option holds "showhiddenoptions".
   void displaySettings(std::ostream& out);
-  void displaySettings();
+  void displaySettings();  // on standard output
   // Makes this object the global instance and writes the configuration file's help text to standard error.
   void displayHelp();
 
@@ -132,7 +137,7 @@ QL_String expectArg(U_String const& optionName, std::istream& stream);
 // Whether `keyword` is among the values of the debug option (exact comparison). False when there is no option
 // set (no global instance, an empty handle, an invalid product).
 bool C_hasDebug(C_Options& options, char const* keyword);
-bool C_hasDebug(U_BPtr<C_CmdArgs> const& cmdArgs, char const* keyword);
-bool C_hasDebug(char const* keyword);
+bool C_hasDebug(U_BPtr<C_CmdArgs> const& cmdArgs, char const* keyword);  // the same for cmdArgs' option set
+bool C_hasDebug(char const* keyword);  // the same for the global option set
 
 #endif  // VELK_OPTIONS_C_CMDARGS_H

@@ -28,10 +28,12 @@ typedef C_OptionBase& (C_Options::*C_OptionAccessor)();
 // One row of a product's spelling table.
 struct C_OptionMapping {
   char const* spelling;  // lower case, the text accepted after '-'
-  C_OptionAccessor accessor;
+  C_OptionAccessor accessor;  // the option it reaches
 };
 
+// Where a product lists an option.
 struct C_OptionCategory {
+  // The listing categories.
   enum Kind {
     Listed = 0,          // shown in the settings listing
     Hidden = 2,          // shown only when the debug option holds "showhiddenoptions"
@@ -42,6 +44,9 @@ struct C_OptionCategory {
 // A product's options in listing order, with their categories.
 typedef std::vector<std::pair<C_OptionAccessor, C_OptionCategory::Kind> > C_OptionCategoryTable;
 
+// The option set: one member per option of the vocabulary, reached with C_getArg<Name>(options), or
+// C_getArg<Name>() for the global option set (C_getArgMaxErrors(), C_getArgOutputPath(), ...). Each member converts
+// to its value (C_OptionInt to int, C_OptionBool to bool, ...).
 class C_Options : public U_Ref {
  public:
   // Every member at its default; forgetall and undef bound to `cmdArgs` (may be null).
@@ -81,19 +86,19 @@ C_OptionBase& C_getGlobalOptionBase(C_OptionAccessor accessor);
 #include "options/C_OptionTable.def"
 
 // The products' spelling tables, sorted by spelling.
-extern C_OptionMapping const* const C_optionRUVTable;
-extern int const C_optionRUVTableSize;
-extern C_OptionMapping const* const C_optionDUVERTable;
-extern int const C_optionDUVERTableSize;
+extern C_OptionMapping const* const C_optionRUVTable;    // the C product's spellings
+extern int const C_optionRUVTableSize;                    // its number of rows
+extern C_OptionMapping const* const C_optionDUVERTable;  // the C++ product's spellings
+extern int const C_optionDUVERTableSize;                  // its number of rows
 
 // The products' category tables, built on the first call and kept for the process.
-C_OptionCategoryTable const& C_getRUVOptionCategoryTable();
-C_OptionCategoryTable const& C_getDUVEROptionCategoryTable();
+C_OptionCategoryTable const& C_getRUVOptionCategoryTable();    // the C product's
+C_OptionCategoryTable const& C_getDUVEROptionCategoryTable();  // the C++ product's
 
 // Product defaults, applied before any source is read. The C product changes nothing; the C++ product treats
 // C++ keywords in preprocessing by default (preproccppkeywords, unless already given).
-void C_resetRUVOptionDefaults(C_Options& options);
-void C_resetDUVEROptionDefaults(C_Options& options);
+void C_resetRUVOptionDefaults(C_Options& options);    // the C product's defaults
+void C_resetDUVEROptionDefaults(C_Options& options);  // the C++ product's defaults
 
 // QL_Filename::getAbsPath() when the `expandfilenames` option of options is on, else getRelPath().
 QL_String QL_getFilenameDisplayPath(C_Options& options, QL_Filename const& file);

@@ -12,9 +12,11 @@
 
 class C_CmdArgs;
 
+// Receives the words of argument processing that are no options.
 class C_OrphanHandler {
  public:
   virtual ~C_OrphanHandler();
+  // Takes one word (a source file, usually) as processing meets it.
   virtual void handleArg(C_CmdArgs& cmdArgs, U_String const& word) = 0;
   // Whether no word was handled.
   virtual bool empty() const = 0;
@@ -22,14 +24,14 @@ class C_OrphanHandler {
 
 class C_OrphanStringHandler : public C_OrphanHandler {
  public:
-  typedef std::vector<U_String> Words;
+  typedef std::vector<U_String> Words;  // the words in reading order
 
-  void handleArg(C_CmdArgs& cmdArgs, U_String const& word) override;
+  void handleArg(C_CmdArgs& cmdArgs, U_String const& word) override;  // appends word
   bool empty() const override;
 
-  std::size_t size() const { return m_words.size(); }
-  Words::const_iterator begin() const { return m_words.begin(); }
-  Words::const_iterator end() const { return m_words.end(); }
+  std::size_t size() const { return m_words.size(); }                // the number of words
+  Words::const_iterator begin() const { return m_words.begin(); }  // the first word
+  Words::const_iterator end() const { return m_words.end(); }      // past the last word
 
  private:
   Words m_words;

@@ -42,6 +42,8 @@ class R_ReplacingFile : public std::streambuf {
   bool commit();
   // Removes the temporary file; the target stays as it was. Does nothing after commit().
   void discard();
+  // The errno of the first failed write or of a failed commit(); 0 while nothing failed.
+  int systemError() const { return m_errno; }
 
  protected:
   int_type overflow(int_type c) override;

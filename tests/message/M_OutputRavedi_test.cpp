@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <iostream>
+#include <cerrno>
+#include <exception>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "message/M_ErrorFileException.h"
@@ -193,6 +196,22 @@ TEST(M_OutputRavedi, AppendStartsANewSession) {
   EXPECT_EQ(in->getSessions()[1].firstDiagnostic, 1u);
 }
 
+namespace {
+
+// The errno carried nested in a writer's exception, or 0 when none is.
+int nestedSystemError(M_BadFileOpenException const& e) {
+  try {
+    std::rethrow_if_nested(e);
+  } catch (std::system_error const& cause) {
+    return cause.code().value();
+  } catch (...) {
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
 TEST(M_OutputRavedi, Failures) {
   velktest::TempDir dir;
   std::string old = dir.write("old.err", ByteBuilder().i32(0x9500).i32(0).bytes());
@@ -211,6 +230,7 @@ TEST(M_OutputRavedi, Failures) {
     ADD_FAILURE() << "creating in a missing folder";
   } catch (M_BadFileOpenException const& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot write error file '" + missingDir + "'.");
+    EXPECT_EQ(nestedSystemError(e), ENOENT) << "the cause travels with the exception";
   }
 
   // A record opening with a location the session cannot express yet is refused before anything is written.
@@ -229,8 +249,14 @@ TEST(M_OutputRavedi, Failures) {
     SCOPED_TRACE(special);
     struct stat before;
     ASSERT_EQ(::stat(special.c_str(), &before), 0);
-    EXPECT_THROW(M_OutputRavedi::create(utf8(special)), M_BadFileOpenException);
-    EXPECT_THROW(M_OutputRavedi::append(utf8(special)), M_BadFileOpenException);
+    for (bool append : {false, true}) {
+      try {
+        append ? M_OutputRavedi::append(utf8(special)) : M_OutputRavedi::create(utf8(special));
+        ADD_FAILURE() << "replacing a name that is no regular file";
+      } catch (M_BadFileOpenException const& e) {
+        EXPECT_EQ(nestedSystemError(e), special == dir.path() ? EISDIR : EINVAL);
+      }
+    }
     struct stat after;
     ASSERT_EQ(::stat(special.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode, before.st_mode);
@@ -303,6 +329,9 @@ TEST(M_OutputRavedi, AFullDiskLeavesThePreviousFileAsItWas) {
         out->writeDiagnostic(d);
       }
       out->close();
+    } catch (M_BadFileOpenException const& e) {
+      failed = true;
+      EXPECT_EQ(nestedSystemError(e), ENOSPC);
     } catch (M_ErrorFileException const&) {
       failed = true;
     }

@@ -6,7 +6,8 @@
 #                       compiles every installed header with those flags alone
 #   installed_tools     runs the installed zox and start-up check from a copy of STAGE elsewhere (relative run path)
 #   installed_python    imports the installed velk module from a copy of STAGE and reads the example with it
-#   api_reference       builds the docs target and requires an empty warning log
+#   api_reference       builds the docs target and requires an empty warning log and the authors' pages with
+#                       their worked examples
 # Inputs: BUILD_DIR, SOURCE_DIR, STAGE, CXX, BUILD_TYPE, SANITIZE, EXAMPLE_OUT, PKG_CONFIG, PYTHON, PYTHON_SITE.
 cmake_minimum_required(VERSION 3.25)
 
@@ -177,6 +178,25 @@ elseif(STEP STREQUAL "api_reference")
   if(NOT EXISTS ${BUILD_DIR}/docs/html/classVELK_1_1ZOXAPI_1_1ZOXMessageCatalog.html)
     message(FATAL_ERROR "no page for ZOXMessageCatalog in ${BUILD_DIR}/docs/html")
   endif()
+  # The classes an analyser author uses, each page with its worked example (page, a word of the example).
+  foreach(page_word IN ITEMS "classM__OutputRavedi|writeDiagnostic" "classU__Location|addCalledFromLocation"
+                             "classM__Diagnostic|pragmaHidden" "classM__ParamType|getInitializedHere"
+                             "classM__SuppressionRecord|M_SUPPRESSION_BASELINE"
+                             "classC__CmdArgs|assignToGlobalOptions")
+    string(REPLACE "|" ";" page_word "${page_word}")
+    list(GET page_word 0 page)
+    list(GET page_word 1 word)
+    set(file ${BUILD_DIR}/docs/html/${page}.html)
+    if(NOT EXISTS ${file})
+      message(FATAL_ERROR "no page ${page}.html in ${BUILD_DIR}/docs/html")
+    endif()
+    file(READ ${file} html)
+    string(FIND "${html}" "Example" at_example)
+    string(FIND "${html}" "${word}" at_word)
+    if(at_example EQUAL -1 OR at_word EQUAL -1)
+      message(FATAL_ERROR "${page}.html shows no worked example with '${word}'")
+    endif()
+  endforeach()
 else()
   message(FATAL_ERROR "unknown STEP '${STEP}'")
 endif()

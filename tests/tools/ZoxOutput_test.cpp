@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "SarifWriter.h"
-#include "TextSafety.h"
+#include "output/SarifWriter.h"
+#include "output/TextSafety.h"
 
 namespace {
 

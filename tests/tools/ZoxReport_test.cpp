@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Report.h"
+#include "model/Report.h"
 #include "ZoxTestSupport.h"
 #include "api/ZOX.h"
 

@@ -21,9 +21,9 @@
 #include <utility>
 #include <vector>
 
-#include "Baseline.h"
-#include "CompileCommands.h"
-#include "Filters.h"
+#include "input/Baseline.h"
+#include "input/CompileCommands.h"
+#include "model/Filters.h"
 #include "ZoxTestSupport.h"
 
 namespace {

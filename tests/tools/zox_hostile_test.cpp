@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "HtmlWriter.h"
-#include "TextSafety.h"
+#include "output/HtmlWriter.h"
+#include "output/TextSafety.h"
 #include "location/U_LocationData.h"
 #include "message/M_OutputRavedi.h"
 #include "message/M_ParamType.h"

@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "HtmlWriter.h"
-#include "TextSafety.h"
+#include "output/HtmlWriter.h"
+#include "output/TextSafety.h"
 #include "location/U_Location.h"
 #include "message/M_Diagnostic.h"
 #include "message/M_IOFormat.h"
