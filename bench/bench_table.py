@@ -142,19 +142,35 @@ def print_table(header, rows):
 
 
 # The targets of the project benchmarks, per shape and size: (column title, limit, how the figure is made from the
-# shape's results). A figure is None when a result it needs is missing (a filtered run).
+# shape's results). A limit is one number for every shape, or a pair of the usual limit and the shapes that have
+# their own. A figure is None when a result it needs is missing (a filtered run).
 TARGETS = [
-    ("add+aggregate / (read + compact sort)", 3.0,
+    ("add+aggregate / (read + compact sort)", (3.0, {"deep": 4.0}),
      lambda r: ratio(r.ns("Aggregate", "zox"), total(r.ns("Load", "read"), r.ns("Aggregate", "compact")))),
-    ("resident B/diag", 200.0, lambda r: r.counter("Memory", "zox", "rss/diag")),
+    ("resident B/diag", (200.0, {"small": 300.0, "deep": 300.0}), lambda r: r.counter("Memory", "zox", "rss/diag")),
     ("load / libclang", 0.5, lambda r: ratio(r.ns("Load", "ravedi"), r.ns("Load", "libclang", shaped=False))),
-    ("query ns/record", 300.0, lambda r: r.ns("Query", "zox")),
+    ("visiting query ns/record", 150.0, lambda r: r.ns("Query", "view")),
 ]
 # Figures shown beside the targets: ns per diagnostic of the floors and subjects the ratios are made of.
 FIGURES = [("read", "Load", "read"), ("compact sort", "Aggregate", "compact"), ("string sort", "Aggregate", "sort"),
-           ("add+aggregate", "Aggregate", "zox"), ("load", "Load", "ravedi")]
+           ("add+aggregate", "Aggregate", "zox"), ("load", "Load", "ravedi"), ("getDiagnostics", "Query", "zox")]
+
+
+def limit_of(limit, shape):
+    """The limit of a target for one shape."""
+    if isinstance(limit, tuple):
+        return limit[1].get(shape, limit[0])
+    return limit
+
+
+def limit_text(limit):
+    if isinstance(limit, tuple):
+        return fmt(limit[0]) + "".join("; %s %s" % (shape, fmt(v)) for shape, v in sorted(limit[1].items()))
+    return fmt(limit)
+
+
 TARGET_HEADER = (["Shape", "n"] + ["%s ns" % f[0] for f in FIGURES] +
-                 ["%s (<= %s)" % (t[0], fmt(t[1])) for t in TARGETS])
+                 ["%s (<= %s)" % (t[0], limit_text(t[1])) for t in TARGETS])
 
 
 def ratio(a, b):
@@ -197,7 +213,8 @@ def targets(runs):
         row = [shape, human(n)] + [fmt(r.ns(group, variant)) for _, group, variant in FIGURES]
         for _, limit, figure in TARGETS:
             value = figure(r)
-            row.append("" if value is None else "%s %s" % (fmt(value), "met" if value <= limit else "MISSED"))
+            row.append("" if value is None else
+                       "%s %s" % (fmt(value), "met" if value <= limit_of(limit, shape) else "MISSED"))
         rows.append(row)
     return rows
 

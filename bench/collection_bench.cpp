@@ -8,7 +8,12 @@
 //                                  column, message number, parameter texts), by those fields in that order.
 //   Query/zox/<shape>/<n>:         ZOX::getDiagnostics for every file that has diagnostics (ZOX::getAllFiles),
 //                                  then the records deleted; the project is loaded and aggregated beforehand.
-// Items are the top-level diagnostics of the project (for Query: the records returned).
+//   Query/view/<shape>/<n>:        ZOX::visitDiagnostics for every such file, reading each view's language, number,
+//                                  file name, line, column, flags and parameter texts (what a record holds but its
+//                                  sub-records).
+//   Query/viewsub/<shape>/<n>:     the same, and every sub-diagnostic visited and read the same way, depth first:
+//                                  everything getDiagnostics() returns.
+// Items are the top-level diagnostics of the project (for Query: the records returned or visited).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -201,11 +206,65 @@ void BM_QueryZox(benchmark::State& state, ProjectShape const& shape) {
   zox.resetAllContainers();
 }
 
+// Reads every value of a view into a sum (so that nothing is optimised away); with subRecords, its sub-diagnostics
+// as well.
+class ReadingVisitor : public VELK::ZOXAPI::ZOXDiagnosticVisitor {
+ public:
+  explicit ReadingVisitor(bool subRecords) : m_SubRecords(subRecords) {}
+  bool visit(VELK::ZOXAPI::ZOXDiagnosticView const& v) override {
+    sum += std::size_t(v.language()) + std::size_t(v.messageNumber()) + v.fileName().size() + std::size_t(v.line()) +
+           std::size_t(v.column()) + v.flags();
+    for (std::size_t i = 0, n = v.parameterCount(); i < n; ++i) sum += v.parameter(i).size();
+    ++visited;
+    if (m_SubRecords) v.visitSubDiagnostics(*this);
+    return true;
+  }
+  std::size_t sum = 0;
+  std::size_t visited = 0;
+
+ private:
+  bool m_SubRecords;
+};
+
+void queryViews(benchmark::State& state, ProjectShape const& shape, bool subRecords) {
+  velkbench::BenchProject const& project = velkbench::benchProject(std::size_t(state.range(0)), shape);
+  ZOX zox;
+  if (!addAll(zox, project)) {
+    state.SkipWithError("an error file did not load");
+    return;
+  }
+  zox.aggregate();
+  std::vector<std::string> files;
+  zox.getAllFiles(&files);
+  std::size_t records = 0;
+  for (auto _ : state) {
+    records = 0;
+    for (std::string const& file : files) {
+      ReadingVisitor top(subRecords);
+      // Counts the top-level views only; the visitor itself counts sub-diagnostics too.
+      zox.visitDiagnostics(file, [&](VELK::ZOXAPI::ZOXDiagnosticView const& v) {
+        ++records;
+        return top.visit(v);
+      });
+      benchmark::DoNotOptimize(top.sum);
+    }
+  }
+  state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(records));
+  state.counters["records"] = double(records);
+  state.counters["files"] = double(files.size());
+  zox.resetAllContainers();
+}
+
+void BM_QueryView(benchmark::State& state, ProjectShape const& shape) { queryViews(state, shape, false); }
+void BM_QueryViewSub(benchmark::State& state, ProjectShape const& shape) { queryViews(state, shape, true); }
+
 bool const registered = [] {
   velkbench::registerForShapes("Aggregate/zox", BM_AggregateZox);
   velkbench::registerForShapes("Aggregate/compact", BM_AggregateSortCompact);
   velkbench::registerForShapes("Aggregate/sort", BM_AggregateSortStrings);
   velkbench::registerForShapes("Query/zox", BM_QueryZox);
+  velkbench::registerForShapes("Query/view", BM_QueryView);
+  velkbench::registerForShapes("Query/viewsub", BM_QueryViewSub);
   return true;
 }();
 

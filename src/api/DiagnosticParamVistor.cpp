@@ -27,13 +27,14 @@ class ParamRenderer : public M_ParamTypeNav {
   void onNode(M_ParamType const&) const override { m_Record.parameters.emplace_back(); }
   void onNode(M_ParamStringType const& p) const override { m_Record.parameters.push_back(p.text); }
   void onNode(M_ParamEntityType const&) const override { m_Record.parameters.emplace_back(); }
+  // Joined here rather than through M_ParamListType::joined(), which would keep the text with every list queried.
   void onNode(M_ParamListType const& p) const override {
     std::string joined;
     for (auto const& s : p.strings) {
       if (!joined.empty()) joined += ", ";
       joined += s;
     }
-    m_Record.parameters.push_back(joined);
+    m_Record.parameters.push_back(std::move(joined));
   }
   void onNode(M_ParamMsgListType const& p) const override {
     m_Record.parameters.push_back("<subdiags>");
@@ -48,17 +49,28 @@ class ParamRenderer : public M_ParamTypeNav {
 
 }  // namespace
 
+namespace {
+
+unsigned int hiddenFlags(M_Diagnostic const& d) {
+  return (d.pragmaHidden ? unsigned(ZOX_PRAGMA_HIDDEN) : 0u) | (d.macroHidden ? unsigned(ZOX_MACRO_HIDDEN) : 0u);
+}
+
+unsigned int suppressedFlags(M_SuppressionCollection::Flags const& suppressed) {
+  return (suppressed.byComment ? unsigned(ZOX_SUPPRESSED_BY_COMMENT) : 0u) |
+         (suppressed.byBaseline ? unsigned(ZOX_SUPPRESSED_BY_BASELINE) : 0u);
+}
+
+}  // namespace
+
 unsigned int DiagnosticParamVistor::recordFlags(U_BPtr<M_Diagnostic> const& d, M_Suppression const& suppression) {
   if (!d.isSet()) return 0;
-  unsigned int flags = 0;
-  if (d->pragmaHidden) flags |= ZOX_PRAGMA_HIDDEN;
-  if (d->macroHidden) flags |= ZOX_MACRO_HIDDEN;
-  if (!d->hardError) {
-    M_SuppressionCollection::Flags const suppressed = suppression.suppressionFlags(d);
-    if (suppressed.byComment) flags |= ZOX_SUPPRESSED_BY_COMMENT;
-    if (suppressed.byBaseline) flags |= ZOX_SUPPRESSED_BY_BASELINE;
-  }
-  return flags;
+  // The suppression model answers a hard error with no flags.
+  return hiddenFlags(*d) | suppressedFlags(suppression.suppressionFlags(d));
+}
+
+unsigned int DiagnosticParamVistor::recordFlags(M_Diagnostic const& d, M_Suppression const& suppression) {
+  if (d.hardError) return hiddenFlags(d);
+  return hiddenFlags(d) | suppressedFlags(suppression.suppressionFlags(d.msgId, d.location));
 }
 
 ZOXDiagnostic* DiagnosticParamVistor::convertMDiagToZOXDiag(U_BPtr<M_Diagnostic> const& d,

@@ -22,6 +22,8 @@ class DiagnosticParamVistor {
   // The flags the record of d carries (ZOXDiagnostic::flags), without building the record: d's hidden flags and,
   // unless d is a hard error, whether the suppression model suppresses it by comment or by baseline. 0 for a null d.
   static unsigned int recordFlags(U_BPtr<M_Diagnostic> const& d, M_Suppression const& suppression);
+  // The same for a diagnostic that is there.
+  static unsigned int recordFlags(M_Diagnostic const& d, M_Suppression const& suppression);
 };
 
 }  // namespace ZOXAPI

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 
 #include "api/DiagnosticParamVistor.h"
+#include "api/ZOXDiagnosticView.h"
 #include "collection/M_SourceFilenameIndex.h"
 #include "message/M_IOFormat.h"
 #include "message/M_InputRavedi.h"
@@ -179,8 +181,9 @@ U_Filename M_DiagnosticManager::convertToFilename(std::string const& path) {
   // Diagnostics without location data are filed under the unset file name, which getAllFiles lists as the
   // empty path: the empty path names that file, so that every listed file can be queried.
   if (path.empty()) return U_Filename();
-  std::string const text = QL_String::createUTF8(path.c_str()).getUTF8();
-  return U_Filename(U_FileSingletonString::getString(text.c_str()), U_FileSingletonString::getString(""));
+  // The path's bytes up to the first NUL are its text, interned as they are.
+  return U_Filename(U_FileSingletonString::getString(path.c_str(), std::strlen(path.c_str())),
+                    U_FileSingletonString::getString(""));
 }
 
 bool M_DiagnosticManager::load(std::string const& sourceFile, std::string const& outputDir, bool sourceAsAbsPath,
@@ -203,6 +206,7 @@ bool M_DiagnosticManager::load(std::string const& sourceFile, std::string const&
 
 std::vector<U_BPtr<M_SuppressionRecord>> M_DiagnosticManager::shiftedRecords(M_InputRavedi const& reader, int base) {
   std::vector<U_BPtr<M_SuppressionRecord>> shifted;
+  shifted.reserve(static_cast<std::size_t>(reader.getSuppEnd() - reader.getSuppBegin()));
   for (auto it = reader.getSuppBegin(); it != reader.getSuppEnd(); ++it) {
     U_BPtr<M_SuppressionRecord> const& r = *it;
     if (!M_isSuppressingKind(r->getKind())) continue;
@@ -330,6 +334,16 @@ int M_DiagnosticManager::getDiagnostics(std::string const& file, std::vector<ZOX
     if (!out) return 1;
     appendRecords(M_SourceFilenameIndex::getDiagnostics(convertToFilename(file), m_Collection.get()), m_Suppression,
                   out);
+    return 0;
+  });
+}
+
+int M_DiagnosticManager::visitDiagnostics(std::string const& file, ZOXDiagnosticVisitor& visitor) {
+  return guarded("ZOX::visitDiagnostics() - Failure to visit diagnostics of file:\n", file, [&] {
+    M_DiagnosticRanges const ranges =
+        M_SourceFilenameIndex::getDiagnostics(convertToFilename(file), m_Collection.get());
+    for (auto it = ranges.first; it != ranges.second; ++it)
+      if (!visitor.visit(ZOXDiagnosticViewAccess::make((*it).pointer(), m_Suppression))) break;
     return 0;
   });
 }

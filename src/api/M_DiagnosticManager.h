@@ -60,6 +60,7 @@ class M_DiagnosticManager {
   int getCLIDiagnostics(std::string const& sourceFile, std::string const& outputDir, ZOXSourceLanguage language,
                         std::vector<ZOXDiagnostic*>* out);
   int getDiagnostics(std::string const& file, std::vector<ZOXDiagnostic*>* out);
+  int visitDiagnostics(std::string const& file, ZOXDiagnosticVisitor& visitor);
   int getAllFiles(std::vector<std::string>* out);
   int getDiagnosticTotal();
   bool hasErrorDiagnostics(std::string const& file);

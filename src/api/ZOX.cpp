@@ -66,6 +66,9 @@ int ZOX::getCLIDiagnostics(std::string const& sourceFile, std::string const& out
 int ZOX::getDiagnostics(std::string const& file, std::vector<ZOXDiagnostic*>* out) {
   return manager()->getDiagnostics(slashes(file), out);
 }
+int ZOX::visitDiagnostics(std::string const& file, ZOXDiagnosticVisitor& visitor) {
+  return manager()->visitDiagnostics(slashes(file), visitor);
+}
 int ZOX::getAllFiles(std::vector<std::string>* out) { return manager()->getAllFiles(out); }
 int ZOX::getDiagnosticTotal() { return manager()->getDiagnosticTotal(); }
 bool ZOX::hasErrorDiagnostics(std::string const& file) { return manager()->hasErrorDiagnostics(slashes(file)); }

@@ -9,8 +9,12 @@
 #ifndef VELK_API_ZOX_H
 #define VELK_API_ZOX_H
 
+#include <cstddef>
 #include <exception>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace VELK {
@@ -70,6 +74,72 @@ void ZOXDeleteDiagnostic(ZOXDiagnostic* record);
 // Deletes every record of the vector (with its sub-records) and empties the vector.
 void ZOXDeleteDiagnostics(std::vector<ZOXDiagnostic*>& records);
 
+class ZOXDiagnosticVisitor;
+
+// A read-only view of one diagnostic stored in the loaded collection, handed to a ZOXDiagnosticVisitor by
+// ZOX::visitDiagnostics. It reads the stored diagnostic in place: every value equals the corresponding field of the
+// record getDiagnostics() returns for it, and nothing is copied until asked for.
+//
+// Lifetimes: a view is valid only during the visit() call that received it. The texts it returns (fileName(),
+// parameter()) of a top-level diagnostic stay valid until the next change of the collection (add, remove,
+// aggregate, resetAllContainers, or the end of the session); those of a sub-diagnostic, which may be built for the
+// visit, only until the visitSubDiagnostics() call that produced it returns.
+class ZOXDiagnosticView {
+ public:
+  ZOXSourceLanguage language() const;  // as ZOXDiagnostic::language
+  int messageNumber() const;           // as ZOXDiagnostic::messageNumber
+  std::string_view fileName() const;   // as ZOXDiagnostic::fileName: empty when it has no location
+  int line() const;    // as ZOXDiagnostic::line: 0 when it has no location
+  int column() const;  // as ZOXDiagnostic::column: 0 when it has no location
+  // ZOXDiagnosticFlags, as ZOXDiagnostic::flags; consults the suppression model on every call.
+  unsigned int flags() const;
+  std::size_t parameterCount() const;  // as ZOXDiagnostic::parameters.size()
+  // The text of parameter index, as ZOXDiagnostic::parameters[index]. REQUIRES: index < parameterCount().
+  std::string_view parameter(std::size_t index) const;
+  // Calls visitor.visit once per sub-diagnostic, in the order of ZOXDiagnostic::subDiagnostics (message-list
+  // diagnostics, then the location's history, cut as there), until a call returns false. False when a call
+  // returned false.
+  bool visitSubDiagnostics(ZOXDiagnosticVisitor& visitor) const;
+  // A new record equal to the one getDiagnostics() returns for this diagnostic; the caller owns it
+  // (ZOXDeleteDiagnostic).
+  ZOXDiagnostic* toRecord() const;
+
+ private:
+  friend struct ZOXDiagnosticViewAccess;  // the library's side, which makes views
+  ZOXDiagnosticView(void const* diagnostic, void const* suppression)
+      : m_Diagnostic(diagnostic), m_Suppression(suppression) {}
+
+  void const* m_Diagnostic;   // the stored diagnostic
+  void const* m_Suppression;  // the suppression model that decides its flags
+};
+
+// The receiver of ZOX::visitDiagnostics and ZOXDiagnosticView::visitSubDiagnostics.
+class ZOXDiagnosticVisitor {
+ public:
+  virtual ~ZOXDiagnosticVisitor() = default;
+  // One diagnostic; true to go on with the next one, false to stop the visit.
+  virtual bool visit(ZOXDiagnosticView const& diagnostic) = 0;
+};
+
+// A ZOXDiagnosticVisitor calling a function object (bool or void result; void means "go on").
+template <class Function>
+class ZOXDiagnosticVisitorFunction : public ZOXDiagnosticVisitor {
+ public:
+  // Visits by calling function(view).
+  explicit ZOXDiagnosticVisitorFunction(Function function) : m_Function(std::move(function)) {}
+  bool visit(ZOXDiagnosticView const& diagnostic) override {
+    if constexpr (std::is_same<decltype(m_Function(diagnostic)), void>::value) {
+      m_Function(diagnostic);
+      return true;
+    } else {
+      return static_cast<bool>(m_Function(diagnostic));
+    }
+  }
+
+ private:
+  Function m_Function;
+};
+
 // Result codes of the int-returning operations.
 enum ZOXResult {
   ZOX_OK = 0,
@@ -116,7 +186,9 @@ struct ZOXLoadFailure {
 //   the option set, the message texts and the memory pools are process-wide, no lock guards them, and shared
 //   objects count references with plain integers: concurrent use corrupts them (crashes, use-after-free).
 //   Locking each call is not enough either: a second thread's ZOX constructor clears the first thread's session.
-// - The records a query returned are plain data owned by the caller: any thread may read and delete them.
+// - The records a query returned are plain data owned by the caller: any thread may read and delete them. The views
+//   visitDiagnostics hands out are not: they read the library's state and are used, like any call, by the thread
+//   that uses the library, during the visit.
 // - One exception: R_readWholeFile and R_readFileToMemory (reader/R_MemoryBuffer.h), which read a whole file into a
 //   memory buffer, may run on any thread, also while another thread is in the library; they share nothing with the
 //   rest of the library, and the buffer they fill may be destroyed on any thread.
@@ -152,6 +224,18 @@ class ZOX {
                         std::vector<ZOXDiagnostic*>* out);
   // The diagnostics located in a file (source or header) as of the last aggregate(). 0, or 1 for a null out.
   int getDiagnostics(std::string const& file, std::vector<ZOXDiagnostic*>* out);
+  // Visits the diagnostics located in a file as of the last aggregate(), in the order of getDiagnostics(), without
+  // building records: visitor.visit once per diagnostic until a call returns false. 0. The views and the texts
+  // they return are valid as ZOXDiagnosticView says; the visitor must not change the collection (add, remove,
+  // aggregate, resetAllContainers, a ZOX constructed or destroyed) while it runs.
+  int visitDiagnostics(std::string const& file, ZOXDiagnosticVisitor& visitor);
+  // The same with a function object taking ZOXDiagnosticView const& (returning bool, or void to visit them all).
+  template <class Function,
+            class = typename std::enable_if<!std::is_base_of<ZOXDiagnosticVisitor, Function>::value>::type>
+  int visitDiagnostics(std::string const& file, Function function) {
+    ZOXDiagnosticVisitorFunction<Function> visitor(std::move(function));
+    return visitDiagnostics(file, static_cast<ZOXDiagnosticVisitor&>(visitor));
+  }
   // Every file that has diagnostics located in it (headers included). 0, or 1 for a null out.
   int getAllFiles(std::vector<std::string>* out);
 

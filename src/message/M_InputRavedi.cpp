@@ -218,7 +218,7 @@ U_BPtr<M_InputRavedi> M_InputRavedi::openForSourceFileWithErrorFile(QL_String co
   if (failure != nullptr) *failure = M_ErrorFileFailure();
   try {
     U_BPtr<M_InputRavedi> input(new M_InputRavedi);
-    input->setCurrentFilename(source);
+    input->setSourceFilenameDeferred(source);
     input->openFile(errorFile);
     return input;
   } catch (...) {
@@ -247,6 +247,15 @@ void M_InputRavedi::setCurrentFilename(QL_String const& name) {
   QL_Filename file = QL_Filename::create(QL_FileStat::getNormalisedFilename(name));
   m_currentFile = file;
   m_sourceFile = file;
+  m_deferredSource = QL_String();
+  m_sourceDeferred = false;
+}
+
+void M_InputRavedi::setSourceFilenameDeferred(QL_String const& name) {
+  m_currentFile = U_Filename();
+  m_sourceFile = U_Filename();
+  m_deferredSource = name;
+  m_sourceDeferred = true;
 }
 
 namespace {
@@ -296,6 +305,8 @@ void M_InputRavedi::readHeader(QL_String const& errorFile) {
   switch (familyOf(m_versionId)) {
     case kOldFamily:
       m_format = M_FORMAT_OLD_FAMILY;
+      // Resolving the source's real path costs system calls; only this family needs it.
+      if (m_sourceDeferred) setCurrentFilename(m_deferredSource);
       break;
     case kNewFamilyEUC:
       m_reader->setConverter(new ConvertEUCToUTF8);

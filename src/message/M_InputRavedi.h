@@ -89,6 +89,9 @@ class M_InputRavedi : public U_Ref {
 
   // Makes the normalised name the current file and the source file.
   void setCurrentFilename(QL_String const& name);
+  // Names the source file without resolving it yet: only the old record family places diagnostics by the source
+  // file's name, so the name is resolved (setCurrentFilename) when the header says the file is of that family.
+  void setSourceFilenameDeferred(QL_String const& name);
   // Opens and reads the whole error file. Throws M_BadFileOpenException (with the cause nested in it: an
   // M_ErrorFileOpenFailure when the file cannot be opened, the R_ReadingException when it is too short for a
   // version id), M_BadErrorFileVersion (after writing "Unknown error file format: id=<hex>\n" to the standard
@@ -142,6 +145,9 @@ class M_InputRavedi : public U_Ref {
   std::unique_ptr<R_Reader> m_reader;
   U_Filename m_currentFile;
   U_Filename m_sourceFile;
+  // The source named by setSourceFilenameDeferred while m_sourceDeferred says it is not resolved yet.
+  QL_String m_deferredSource;
+  bool m_sourceDeferred = false;
   int m_headerWord;
   int m_format;
   DiagnosticVector m_diagnostics;

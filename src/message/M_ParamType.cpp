@@ -202,6 +202,17 @@ void M_ParamEntityType::navigate(M_ParamTypeNav const& nav) const { nav.onNode(*
 M_ParamListType::M_ParamListType(std::vector<U_String> s) : strings(std::move(s)) {}
 M_ParamListType::~M_ParamListType() = default;
 void M_ParamListType::navigate(M_ParamTypeNav const& nav) const { nav.onNode(*this); }
+U_String const& M_ParamListType::joined() const {
+  if (!m_Joined) {
+    std::unique_ptr<U_String> text(new U_String());
+    for (auto const& s : strings) {
+      if (!text->empty()) *text += ", ";
+      *text += s;
+    }
+    m_Joined = std::move(text);
+  }
+  return *m_Joined;
+}
 
 M_ParamMsgListType::M_ParamMsgListType(M_DiagnosticMsgList m) : messages(std::move(m)) {}
 M_ParamMsgListType::M_ParamMsgListType(M_ParamMsgListType const& other) = default;

@@ -8,6 +8,7 @@
 #define VELK_MESSAGE_M_PARAMTYPE_H
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "util/U_BPtr.h"
@@ -89,8 +90,14 @@ class M_ParamListType : public M_ParamType {
   explicit M_ParamListType(std::vector<U_String> strings);
   ~M_ParamListType() override;
   void navigate(M_ParamTypeNav const& nav) const override;  // nav.onNode(*this)
+  // The strings joined with ", ": made on the first call and kept with the list (a list nobody asks costs one
+  // pointer), so the reference stays valid as long as the list lives. Not for use from two threads at once.
+  U_String const& joined() const;
 
   std::vector<U_String> strings;  // the texts in order
+
+ private:
+  mutable std::unique_ptr<U_String> m_Joined;
 };
 
 // A list of sub-messages. The special members are defined out of line because M_Diagnostic is incomplete here.

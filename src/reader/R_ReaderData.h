@@ -10,7 +10,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "location/U_Location.h"
@@ -39,11 +38,17 @@ class R_ReaderSimpleData : public R_ReaderDataInterface {
   // REQUIRES: hasObject(index).
   T getObject(int index) const { return m_objects[static_cast<unsigned long>(index)]; }
   // Appends object; it receives the index equal to the previous count.
-  void addObject(T const& object) { m_objects.push_back(object); }
+  void addObject(T const& object) {
+    // A session of an error file usually holds a handful of each kind: room for them at once instead of growing
+    // through sizes 1, 2 and 4.
+    if (m_objects.empty()) m_objects.reserve(kFirstCapacity);
+    m_objects.push_back(object);
+  }
   int size() const { return static_cast<int>(m_objects.size()); }
 
  private:
-  std::deque<T> m_objects;
+  static constexpr std::size_t kFirstCapacity = 8;
+  std::vector<T> m_objects;
 };
 
 // Locations by slot number; slots created by growth and never filled hold the empty location.
@@ -60,6 +65,7 @@ class R_ReaderLocData : public R_ReaderDataInterface {
   void addObject(int index, U_Location const& loc) {
     unsigned long slot = static_cast<unsigned long>(index);
     if (slot == m_locations.size()) {
+      if (m_locations.empty()) m_locations.reserve(kFirstCapacity);
       m_locations.emplace_back();  // the usual case: the next slot in order
     } else if (slot > m_locations.size()) {
       m_locations.resize(slot + 1);
@@ -69,7 +75,8 @@ class R_ReaderLocData : public R_ReaderDataInterface {
   int size() const { return static_cast<int>(m_locations.size()); }
 
  private:
-  std::deque<U_Location> m_locations;
+  static constexpr std::size_t kFirstCapacity = 16;
+  std::vector<U_Location> m_locations;
 };
 
 // Opaque base of the cache set that an R_Reader owns; R_ReaderUtilData is the one concrete kind.

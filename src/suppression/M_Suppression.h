@@ -67,6 +67,10 @@ class M_Suppression {
   M_SuppressionCollection::Flags suppressionFlags(U_BPtr<M_Diagnostic> const& diagnostic) const {
     return m_collection.suppressionFlags(diagnostic);
   }
+  // The same for a message number at a location (hard errors are the caller's to exclude).
+  M_SuppressionCollection::Flags suppressionFlags(int message, U_Location const& location) const {
+    return m_collection.suppressionFlags(message, location);
+  }
   M_SuppressionRecordSet getSuppressionRecordsForDiagnostic(U_BPtr<M_Diagnostic> const& diagnostic,
                                                             bool includeBaseline) const;
 

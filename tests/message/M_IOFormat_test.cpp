@@ -21,11 +21,18 @@ TEST(M_formErrFilename, JoinsTheLastComponent) {
       {"/out/", "/abs/dir/x.cpp", "/out/x.cpp.err"},
       {".", "a.c", "a.c.err"},
       {"", "dir/b.c", "b.c.err"},
+      {"./", "c.c", "c.c.err"},
+      {"out", "d.c", "out/d.c.err"},
+      // One trailing slash is dropped before the last component is taken; a name ending in a dot gets no second.
+      {"/out", "src/e.c/", "/out/e.c.err"},
+      {"/out", "src/f.", "/out/f.err"},
+      {"/out", "g.c", "/out/g.c.err"},
       // A source without a file name has no error file: the name would lie beside or above the output folder.
       {"/out", "", ""},
       {"/out", "/", ""},
       {"/out", "src/.", ""},
       {"/out", "..", ""},
+      {"/out", "src//", ""},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.source);

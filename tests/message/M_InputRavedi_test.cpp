@@ -6,6 +6,7 @@
 
 #include <QTextCodec>
 #include <cerrno>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -314,6 +315,37 @@ TEST_F(M_InputRavediTest, OldFamilyMessages) {
   EXPECT_EQ(textOf(d[4]->parameter(1)), "");
   EXPECT_TRUE(d[4]->hardError);
   EXPECT_EQ(d[4]->location.getFilename().getGivenPath().str(), "b.h");
+}
+
+TEST_F(M_InputRavediTest, OnlyTheOldFamilyPlacesDiagnosticsByTheResolvedSource) {
+  // The source is named through a symbolic link to its folder. The old family files its messages under the source
+  // with the link resolved; a new-family file names every file itself, so the source's name plays no part.
+  ASSERT_EQ(mkdir(dir.file("real").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(dir.file("real").c_str(), dir.file("link").c_str()), 0);
+  std::string const source = dir.file("link") + "/a.c";
+  char* resolved = realpath(dir.file("real").c_str(), nullptr);
+  ASSERT_NE(resolved, nullptr);
+  std::string const realSource = std::string(resolved) + "/a.c";
+  free(resolved);
+
+  ByteBuilder old = newFile(0x7900);
+  old.i32(0).i32(1).i32(-1).i32(0).i32(10).str(std::string("t\0", 2));
+  Loaded loaded = loadFor(source, old.bytes());
+  ASSERT_TRUE(loaded.input.isSet());
+  auto d = loaded.diagnostics();
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0]->location.getFilename().getGivenPath().str(), source);
+  EXPECT_EQ(d[0]->location.getFilename().getAbsPath().str(), realSource);
+
+  ByteBuilder current = newFile();
+  current.byte(2);
+  firstLocation(current, 0, "/elsewhere/b.c", 3, 4).i32(20).i32(0).i32(0).i32(0);
+  loaded = loadFor(source, current.bytes());
+  ASSERT_TRUE(loaded.input.isSet());
+  d = loaded.diagnostics();
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0]->location.getFilename().getAbsPath().str(), "/elsewhere/b.c");
+  EXPECT_EQ(d[0]->location.getLine(), 3);
 }
 
 TEST_F(M_InputRavediTest, LongRunsOfFileChangesNeedNoDeepStack) {

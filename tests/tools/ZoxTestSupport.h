@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,33 @@ inline std::string findMultitool() {
   if (std::system(("test -x " + quote(local)).c_str()) == 0) return local;
   if (std::system("command -v Sarif.Multitool >/dev/null 2>&1") == 0) return "Sarif.Multitool";
   return "";
+}
+
+// Validates a SARIF log with the SARIF and GitHub rule sets; returns the findings at level error or warning.
+inline std::vector<std::string> multitoolFindings(std::string const& tool, std::string const& sarif) {
+  velktest::TempDir temp;
+  std::string const input = temp.write("report.sarif", sarif);
+  std::string const output = temp.file("validation.sarif");
+  std::string const command = "cd " + quote(temp.path()) + " && " + quote(tool) +
+                              " validate --rule-kind 'Sarif;Gh' -o " + quote(output) + " " + quote(input) + " >" +
+                              quote(temp.file("log")) + " 2>&1";
+  int const status = std::system(command.c_str());
+  std::string const log = velktest::readFile(temp.file("log"));
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"the Multitool failed: " + log};
+  nlohmann::json const validation = nlohmann::json::parse(velktest::readFile(output));
+  nlohmann::json const& validationRun = validation.at("runs")[0];
+  nlohmann::json const& validationRules = validationRun.at("tool").at("driver").value("rules", nlohmann::json::array());
+  std::vector<std::string> findings;
+  for (nlohmann::json const& r : validationRun.value("results", nlohmann::json::array())) {
+    // A result without a level takes its rule's default level, and "warning" without either.
+    std::string level = "warning";
+    std::size_t const index = r.value("ruleIndex", validationRules.size());
+    if (index < validationRules.size() && validationRules[index].contains("defaultConfiguration"))
+      level = validationRules[index]["defaultConfiguration"].value("level", level);
+    level = r.value("level", level);
+    if (level == "error" || level == "warning") findings.push_back(r.dump());
+  }
+  return findings;
 }
 
 // The first violation of the JSON report against tools/zox/zox-report.schema.json; empty when it conforms.

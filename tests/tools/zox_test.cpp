@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ZoxTestSupport.h"
 #include "location/U_Location.h"
 #include "message/M_Diagnostic.h"
 #include "message/M_IOFormat.h"
@@ -25,7 +26,6 @@
 #include "support/TestSupport.h"
 #include "text/QL_String.h"
 #include "util/U_Filename.h"
-#include "ZoxTestSupport.h"
 
 namespace {
 
@@ -820,44 +820,17 @@ TEST(ZoxSarifTest, OneRunWithRulesResultsSuppressionsAndFingerprints) {
   EXPECT_EQ(again.out, run.out);
 }
 
-// Validates a SARIF log with the SARIF and GitHub rule sets; returns the findings at level error or warning.
-std::vector<std::string> multitoolFindings(std::string const& tool, std::string const& sarif) {
-  velktest::TempDir temp;
-  std::string const input = temp.write("report.sarif", sarif);
-  std::string const output = temp.file("validation.sarif");
-  std::string const command = "cd " + quote(temp.path()) + " && " + quote(tool) +
-                              " validate --rule-kind 'Sarif;Gh' -o " + quote(output) + " " + quote(input) + " >" +
-                              quote(temp.file("log")) + " 2>&1";
-  int const status = std::system(command.c_str());
-  std::string const log = velktest::readFile(temp.file("log"));
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"the Multitool failed: " + log};
-  json const validation = json::parse(velktest::readFile(output));
-  json const& validationRun = validation.at("runs")[0];
-  json const& validationRules = validationRun.at("tool").at("driver").value("rules", json::array());
-  std::vector<std::string> findings;
-  for (json const& r : validationRun.value("results", json::array())) {
-    // A result without a level takes its rule's default level, and "warning" without either.
-    std::string level = "warning";
-    std::size_t const index = r.value("ruleIndex", validationRules.size());
-    if (index < validationRules.size() && validationRules[index].contains("defaultConfiguration"))
-      level = validationRules[index]["defaultConfiguration"].value("level", level);
-    level = r.value("level", level);
-    if (level == "error" || level == "warning") findings.push_back(r.dump());
-  }
-  return findings;
-}
-
 TEST(ZoxSarifTest, GitHubRulesAcceptTheExampleAndAWrittenProject) {
   std::string const tool = zoxtest::findMultitool();
   if (tool.empty()) GTEST_SKIP() << "SARIF Multitool not installed (scripts/test.sh installs it)";
   ZoxRun const example = runZox(reportArgs("--format sarif " + kSources));
   ASSERT_EQ(example.status, 0) << example.err;
-  EXPECT_EQ(multitoolFindings(tool, example.out), std::vector<std::string>());
+  EXPECT_EQ(zoxtest::multitoolFindings(tool, example.out), std::vector<std::string>());
 
   HostileProject project;
   ZoxRun const written = runZox(project.reportArgs("--format sarif"), project.root);
   ASSERT_EQ(written.status, 0) << written.err;
-  EXPECT_EQ(multitoolFindings(tool, written.out), std::vector<std::string>());
+  EXPECT_EQ(zoxtest::multitoolFindings(tool, written.out), std::vector<std::string>());
 }
 
 TEST(ZoxDumpTest, DumpsEveryRecordOfAnErrorFile) {

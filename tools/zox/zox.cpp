@@ -1,11 +1,13 @@
 // zox: the command-line results client of the analysers. It reads the error files that an analyser left in an
-// output directory through the results interface (ZOX) and reports their diagnostics as text, JSON, SARIF or HTML,
-// or dumps one error file record by record.
+// output directory through the results interface (ZOX) and reports their diagnostics as text, JSON, SARIF, HTML,
+// Code Climate JSON or JUnit XML, or dumps one error file record by record.
 //
-//   zox report [--output-dir DIR] [--language N] [--format text|json|sarif|html] [--output FILE]
+//   zox report [--output-dir DIR] [--language N] [--input N:DIR]...
+//              [--format text|json|sarif|html|codeclimate|junit] [--output FILE]
 //              [--source-encoding NAME] [--msg-file FILE] [--show-suppressed] [--fail-on-level N]
 //              [--source-root DIR] [--sources-from FILE] [--compile-commands FILE]
-//              [--baseline FILE [--new-only] [--sarif-absent-results]] [--include GLOB]... [--allow-unmatched]
+//              [--baseline FILE [--new-only] [--sarif-absent-results]] [--changed-lines DIFF | --renames DIFF]
+//              [--help-uri-template URI] [--include GLOB]... [--allow-unmatched]
 //              [--exclude GLOB]... [--rule LIST]... [--min-level N] [--stats] [--jobs N] [SOURCE...]
 //   zox dump ERRORFILE...
 //   zox store --db DB --run NAME [--tag TAG] [the input options of report] [SOURCE...]

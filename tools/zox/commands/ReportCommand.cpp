@@ -21,14 +21,28 @@ namespace {
 
 // Adds the options that choose what is read and how it is shown.
 void addInputOptions(CLI::App& command, ReportArguments& report) {
-  command.add_option("--output-dir", report.outputDir,
-                     "Directory holding the error files (default: the product's output path, else .)")
-      ->type_name("DIR");
-  command.add_option("--language", report.language, "Source language 0-4 of the error files (default 0)")
-      ->check(CLI::Range(0, 4))
-      ->type_name("N");
-  command.add_option("--format", report.format, "Output format: text (default), json, sarif or html")
-      ->check(CLI::IsMember({"text", "json", "sarif", "html"}))
+  CLI::Option* const outputDirOption =
+      command
+          .add_option("--output-dir", report.outputDir,
+                      "Directory holding the error files (default: the product's output path, else .)")
+          ->type_name("DIR");
+  CLI::Option* const languageOption =
+      command.add_option("--language", report.language, "Source language 0-4 of the error files (default 0)")
+          ->check(CLI::Range(0, 4))
+          ->type_name("N");
+  command
+      .add_option("--input", report.inputs,
+                  "Error files of language N (0-4) in DIR; repeatable, one per language: the C and C++ analysers' "
+                  "results make one report, one gate and one SARIF run per language. Not with --output-dir or "
+                  "--language")
+      ->allow_extra_args(false)
+      ->excludes(languageOption)
+      ->excludes(outputDirOption)
+      ->type_name("N:DIR");
+  command
+      .add_option("--format", report.format,
+                  "Output format: text (default), json, sarif, html, codeclimate (GitLab code quality) or junit")
+      ->check(CLI::IsMember({"text", "json", "sarif", "html", "codeclimate", "junit"}))
       ->type_name("FORMAT");
   command
       .add_option("--output", report.output,
@@ -50,19 +64,22 @@ void addInputOptions(CLI::App& command, ReportArguments& report) {
 
 // Adds the options that name the sources and the baseline; returns --fail-on-level, which comes between them.
 CLI::Option* addSourceOptions(CLI::App& command, ReportArguments& report) {
-  CLI::Option* failOption =
-      command.add_option("--fail-on-level", report.failOnLevel,
-                         "Exit with status 1 when an active diagnostic's level is N or more")
-          ->type_name("N");
+  CLI::Option* failOption = command
+                                .add_option("--fail-on-level", report.failOnLevel,
+                                            "Exit with status 1 when an active diagnostic's level is N or more")
+                                ->type_name("N");
   command
       .add_option("--source-root", report.sourceRoot,
                   "Paths below DIR are shown relative to it, and fingerprints use them (default: the current "
                   "directory)")
       ->type_name("DIR");
-  command.add_option("--sources-from", report.sourcesFrom, "File listing source files, one per line ('-' for standard input)")
+  command
+      .add_option("--sources-from", report.sourcesFrom,
+                  "File listing source files, one per line ('-' for standard input)")
       ->type_name("FILE");
-  command.add_option("--compile-commands", report.compileCommands,
-                     "Take the source files from a compilation database (compile_commands.json)")
+  command
+      .add_option("--compile-commands", report.compileCommands,
+                  "Take the source files from a compilation database (compile_commands.json)")
       ->type_name("FILE");
   command
       .add_option("--baseline", report.baseline,
@@ -74,6 +91,22 @@ CLI::Option* addSourceOptions(CLI::App& command, ReportArguments& report) {
   command.add_flag("--sarif-absent-results", report.sarifAbsentResults,
                    "With --baseline and SARIF output: also list the absent diagnostics as results (baselineState "
                    "absent); by default only their count is given");
+  CLI::Option* const changedLinesOption =
+      command
+          .add_option("--changed-lines", report.changedLines,
+                      "Report, count and gate only diagnostics on lines a unified diff (git diff -U0 BASE; '-' for "
+                      "standard input) adds or changes; its renames map old paths to new in a --baseline comparison")
+          ->type_name("DIFF");
+  command
+      .add_option("--renames", report.renames,
+                  "Apply only the renames of a unified diff to a --baseline comparison (every line is reported)")
+      ->excludes(changedLinesOption)
+      ->type_name("DIFF");
+  command
+      .add_option("--help-uri-template", report.helpUriTemplate,
+                  "SARIF: each rule's helpUri, an absolute URI in which {id}, {number} and {language} are replaced "
+                  "(default: a web address in the message's second text)")
+      ->type_name("URI");
   return failOption;
 }
 
@@ -121,14 +154,17 @@ int checkLoadedRun(ReportPlan& plan, Report const& report) {
     inputs.compileCommands = args.compileCommands;
     inputs.messageFile = plan.catalog.fileName();
     inputs.baseline = args.baseline;
-    inputs.outputDir = args.outputDir;
+    inputs.diff = args.changedLines.empty() ? args.renames : args.changedLines;
     inputs.sources = &args.sources;
     inputs.reportedFiles = &report.files();
-    std::string const input = inputSameAsOutput(args.output, inputs);
-    if (!input.empty()) {
-      complain("--output '" + args.output + "' is " + input +
-               ", an input of this run: the report would replace it, so nothing is written");
-      return kExitUsage;
+    for (ReportInput const& reportInput : plan.inputs) {
+      inputs.outputDir = reportInput.outputDir;
+      std::string const input = inputSameAsOutput(args.output, inputs);
+      if (!input.empty()) {
+        complain("--output '" + args.output + "' is " + input +
+                 ", an input of this run: the report would replace it, so nothing is written");
+        return kExitUsage;
+      }
     }
   }
   int status = kExitDone;
@@ -315,8 +351,8 @@ int runReport(ReportPlan& plan) {
   report.setJobs(args.jobs);
   report.setFingerprinter([&selection](FileReport& file) { selection.fingerprint(file); });
   report.setPreparer([&selection](FileReport& file) { selection.prepare(file); });
-  report.load(args.sources, args.outputDir, static_cast<VELK::ZOXAPI::ZOXSourceLanguage>(args.language),
-              plan.progress ? &std::cerr : nullptr);
+  selection.setChanges(plan.diff.get(), !args.changedLines.empty());
+  report.load(args.sources, plan.inputs, plan.progress ? &std::cerr : nullptr);
   if (int const status = checkLoadedRun(plan, report)) return status;
   sayLoadProblems(report, plan.settings);
 

@@ -1,5 +1,5 @@
 // zox report: loads the error files of the given sources and writes their diagnostics in one output form (text,
-// JSON, SARIF or HTML), compared with a baseline, filtered and with statistics as asked. The exit statuses are those
+// JSON, SARIF, HTML, Code Climate JSON or JUnit XML), compared with a baseline, filtered and with statistics as asked. The exit statuses are those
 // of Command.h: 1 when an active diagnostic reached the --fail-on-level level (evaluated on the error files that
 // loaded, on the diagnostics the filters select, and with --new-only on the new ones); 2 a usage or configuration
 // error, found before anything is written; 3 some error files were missing or unusable and the gate was not

@@ -15,8 +15,11 @@
 #include "input/CompileCommands.h"
 #include "input/SourceLines.h"
 #include "input/SourceList.h"
+#include "output/CodeClimateWriter.h"
 #include "output/HtmlWriter.h"
 #include "output/JsonWriter.h"
+#include "output/JunitWriter.h"
+#include "output/SarifHelp.h"
 #include "output/SarifWriter.h"
 #include "output/TextWriter.h"
 #include "store/RunReference.h"
@@ -72,7 +75,8 @@ std::string gatherSources(ReportArguments& args) {
     return "no source files given (name them or use --sources-from FILE or --compile-commands FILE)";
   }
   for (std::string const& source : args.sources) {
-    if (!hasFileName(source)) return "'" + source + "' is not a source file name: it names no file, so it has no error file";
+    if (!hasFileName(source))
+      return "'" + source + "' is not a source file name: it names no file, so it has no error file";
   }
   return "";
 }
@@ -90,17 +94,52 @@ std::string makeFilters(ReportArguments const& args, Filters& filters) {
   return "";
 }
 
-// The output directory (by default the product's output path, else the current directory), the source root and the
-// source encoding; else the usage error. REQUIRES: a ZOX object exists (the product configuration is read).
-std::string resolvePlaces(ReportArguments& args, WriterSettings& settings) {
-  if (args.outputDir.empty()) {
-    try {
-      args.outputDir = VELK::ZOXAPI::ZOXProductOutputDirectory();
-    } catch (std::exception const&) {
-      args.outputDir = ".";
+// The inputs of --input N:DIR options: each a language 0 to 4 and an output directory, each language once; else
+// the usage error.
+std::string parseInputs(std::vector<std::string> const& given, std::vector<ReportInput>& inputs) {
+  for (std::string const& item : given) {
+    std::size_t const colon = item.find(':');
+    if (colon == std::string::npos || colon + 1 == item.size())
+      return "--input '" + item + "': give it as N:DIR (a language 0 to 4 and the directory of its error files)";
+    std::string const number = item.substr(0, colon);
+    if (number.size() != 1 || number[0] < '0' || number[0] > '4')
+      return "--input '" + item + "': the language is a number from 0 to 4";
+    int const language = number[0] - '0';
+    for (ReportInput const& input : inputs) {
+      if (static_cast<int>(input.language) == language) {
+        return "language " + number + " is given to two --input options ('" + input.outputDir + "' and '" +
+               item.substr(colon + 1) + "'); one directory per language";
+      }
     }
+    inputs.push_back({item.substr(colon + 1), static_cast<VELK::ZOXAPI::ZOXSourceLanguage>(language)});
   }
-  if (!isDirectory(args.outputDir)) return "output directory '" + args.outputDir + "' does not exist or is not a directory";
+  return "";
+}
+
+// The inputs (--input, else the output directory, by default the product's output path, else the current directory,
+// with --language), the source root and the source encoding; else the usage error. With --input, args' output
+// directory and language become those of the first input. REQUIRES: a ZOX object exists (the product configuration
+// is read).
+std::string resolvePlaces(ReportArguments& args, std::vector<ReportInput>& inputs, WriterSettings& settings) {
+  if (!args.inputs.empty()) {
+    std::string const error = parseInputs(args.inputs, inputs);
+    if (!error.empty()) return error;
+    args.outputDir = inputs.front().outputDir;
+    args.language = static_cast<int>(inputs.front().language);
+  } else {
+    if (args.outputDir.empty()) {
+      try {
+        args.outputDir = VELK::ZOXAPI::ZOXProductOutputDirectory();
+      } catch (std::exception const&) {
+        args.outputDir = ".";
+      }
+    }
+    inputs.push_back({args.outputDir, static_cast<VELK::ZOXAPI::ZOXSourceLanguage>(args.language)});
+  }
+  for (ReportInput const& input : inputs) {
+    if (!isDirectory(input.outputDir))
+      return "output directory '" + input.outputDir + "' does not exist or is not a directory";
+  }
   std::string const namedRoot = args.sourceRoot.empty() ? currentDirectory() : args.sourceRoot;
   std::string const sourceRoot = resolveDirectory(namedRoot);
   if (sourceRoot.empty()) return "source root '" + args.sourceRoot + "' does not exist or is not a directory";
@@ -118,13 +157,23 @@ std::string loadInputs(ReportPlan& plan) {
   std::string error;
   std::string warning;
   if (!plan.catalog.load(args.msgFile, error, warning)) return error;
-  if (args.failOnLevelGiven && !plan.catalog.available()) return "--fail-on-level needs the message levels, but " + warning;
+  if (args.failOnLevelGiven && !plan.catalog.available())
+    return "--fail-on-level needs the message levels, but " + warning;
   if (args.minLevelGiven && !plan.catalog.available()) return "--min-level needs the message levels, but " + warning;
   if (!args.baseline.empty() && !store::hasRunPrefix(args.baseline)) {
     plan.baseline.reset(new Baseline);
     if (!plan.baseline->read(args.baseline, args.language, error)) return error;
     plan.settings.baselineFile = args.baseline;
   }
+  std::string const diffFile = args.changedLines.empty() ? args.renames : args.changedLines;
+  if (!diffFile.empty()) {
+    if (diffFile == "-" && args.sourcesFrom == "-")
+      return "the diff and the source list cannot both be read from standard input ('-')";
+    plan.diff.reset(new UnifiedDiff);
+    if (!plan.diff->read(diffFile, error)) return error;
+  }
+  if (!args.helpUriTemplate.empty() && !checkHelpUriTemplate(args.helpUriTemplate, error))
+    return "--help-uri-template: " + error;
   if (!warning.empty()) plan.settings.warnings.push_back(warning);
   return "";
 }
@@ -169,6 +218,8 @@ MakeFormWriter formWriter(std::string const& format) {
   if (format == "json") return makeJsonWriter;
   if (format == "sarif") return makeSarifWriter;
   if (format == "html") return makeHtmlWriter;
+  if (format == "codeclimate") return makeCodeClimateWriter;
+  if (format == "junit") return makeJunitWriter;
   return makeTextWriter;
 }
 
@@ -182,7 +233,7 @@ PlannedReport planReport(ReportArguments args) {
   if (planned.error.empty()) planned.error = makeFilters(args, plan->filters);
   if (!planned.error.empty()) return planned;
   plan->zox.reset(new VELK::ZOXAPI::ZOX);
-  planned.error = resolvePlaces(args, plan->settings);
+  planned.error = resolvePlaces(args, plan->inputs, plan->settings);
   if (!planned.error.empty()) return planned;
   plan->args = std::move(args);
   planned.error = loadInputs(*plan);
@@ -196,6 +247,9 @@ PlannedReport planReport(ReportArguments args) {
   settings.language = a.language;
   settings.showSuppressed = a.showSuppressed;
   settings.sarifAbsentResults = a.sarifAbsentResults;
+  if (a.failOnLevelGiven) settings.failOnLevel = a.failOnLevel;
+  for (ReportInput const& input : plan->inputs) settings.runLanguages.push_back(static_cast<int>(input.language));
+  settings.helpUriTemplate = a.helpUriTemplate;
   plan->makeWriter = formWriter(a.format);
   plan->progress = a.sources.size() >= kProgressThreshold && ::isatty(STDERR_FILENO);
   planned.plan = std::move(plan);

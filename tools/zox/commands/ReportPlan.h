@@ -12,8 +12,10 @@
 #include "api/ZOX.h"
 #include "input/Baseline.h"
 #include "input/MessageCatalog.h"
+#include "input/UnifiedDiff.h"
 #include "model/Filters.h"
 #include "commands/StoredRunInput.h"
+#include "model/Report.h"
 #include "output/FormWriter.h"
 
 namespace zox {
@@ -27,6 +29,8 @@ constexpr int kDefaultJobs = 1;
 struct ReportArguments {
   std::string outputDir;
   int language = 0;
+  std::vector<std::string> inputs;  // --input "N:DIR"
+  std::string helpUriTemplate;
   std::string format = "text";
   std::string output;  // empty: standard output
   std::string sourceEncoding;
@@ -40,6 +44,8 @@ struct ReportArguments {
   std::string baseline;
   bool newOnly = false;
   bool sarifAbsentResults = false;
+  std::string changedLines;  // a diff: report only its added and changed lines, and follow its renames
+  std::string renames;       // a diff: follow its renames only
   std::vector<std::string> includes;
   bool allowUnmatched = false;
   std::vector<std::string> excludes;
@@ -66,6 +72,8 @@ struct ReportPlan {
   MessageCatalog catalog;
   Filters filters;
   std::unique_ptr<Baseline> baseline;  // null when none is compared
+  std::vector<ReportInput> inputs;     // where the error files are: --input, else --output-dir and --language
+  std::unique_ptr<UnifiedDiff> diff;   // --changed-lines or --renames; null when neither is given
   WriterSettings settings;             // without selection, which the run sets
   MakeFormWriter makeWriter = nullptr;
   bool progress = false;  // show a progress line while loading

@@ -15,11 +15,11 @@
 #include <optional>
 #include <string>
 
-#include "api/ZOXFiles.h"
 #include "commands/Command.h"
 #include "output/FormWriter.h"
 #include "output/JsonOutput.h"
 #include "output/OutputSink.h"
+#include "api/ZOXFiles.h"
 #include "store/RunStore.h"
 
 namespace zox {
@@ -43,7 +43,7 @@ store::TriageEntry const* reviewOf(ReviewMap const& reviews, std::string const& 
 bool suppressedByReview(ReviewMap const& reviews, store::Diagnostic const& diagnostic);
 
 // The output of a command: standard output, or the file named by --output, which is replaced only once the output
-// is complete (ZOXReplacingFile), so a command that fails leaves the previous file as it was.
+// is complete (VELK::ZOXAPI::ZOXReplacingFile), so a command that fails leaves the previous file as it was.
 class CommandOutput {
  public:
   // Opens file (standard output when empty); false with the reason in error.

@@ -97,6 +97,7 @@ std::string inputSameAsOutput(std::string const& output, RunInputs const& inputs
   if (target.sameAs(inputs.compileCommands)) return "the compilation database " + quoted(inputs.compileCommands);
   if (target.sameAs(inputs.messageFile)) return "the message file " + quoted(inputs.messageFile);
   if (target.sameAs(inputs.baseline)) return "the baseline " + quoted(inputs.baseline);
+  if (target.sameAs(inputs.diff)) return "the diff " + quoted(inputs.diff);
   if (inputs.sources) {
     for (std::string const& source : *inputs.sources) {
       std::string const errorFile = errorFileFor(inputs.outputDir, source);

@@ -32,6 +32,7 @@ struct RunInputs {
   std::string compileCommands;
   std::string messageFile;
   std::string baseline;
+  std::string diff;  // --changed-lines or --renames
   std::string outputDir;                                    // where the error files of the sources are
   std::vector<std::string> const* sources = nullptr;        // their error files, and themselves (source text)
   std::vector<std::string> const* reportedFiles = nullptr;  // source text too (headers among them)

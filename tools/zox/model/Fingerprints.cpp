@@ -57,7 +57,8 @@ std::map<int, std::string> lineTexts(std::string const& file, QTextCodec* codec,
 
 }  // namespace
 
-std::vector<Fingerprint> computeFingerprints(FileReport const& file, SourceRoot const& root, int runLanguage) {
+std::vector<Fingerprint> computeFingerprints(FileReport const& file, SourceRoot const& root, int runLanguage,
+                                             std::string const& identityPath) {
   std::string const shownPath = root.shown(file.path);
   std::map<int, std::string> texts;
   if (!shownPath.empty() && shownPath.front() != '/') {
@@ -72,7 +73,7 @@ std::vector<Fingerprint> computeFingerprints(FileReport const& file, SourceRoot 
   std::map<std::uint64_t, int> lineOccurrences;
   std::vector<Fingerprint> result;
   result.reserve(file.diagnostics.size());
-  std::uint64_t const pathHash = pathKey(shownPath);
+  std::uint64_t const pathHash = pathKey(identityPath.empty() ? shownPath : identityPath);
   for (ZOXDiagnostic const* d : file.diagnostics) {
     Fingerprint f;
     f.group = groupKey(pathHash, ruleId(static_cast<int>(d->language), d->messageNumber, runLanguage), d->parameters);

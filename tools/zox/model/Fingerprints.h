@@ -30,8 +30,11 @@
 namespace zox {
 
 // The fingerprints of all top-level diagnostics of a file, in its order. Reads the file's source (below the root,
-// in its encoding) when the file lies below the root; reads nothing else, so it may run on any thread.
-std::vector<Fingerprint> computeFingerprints(FileReport const& file, SourceRoot const& root, int runLanguage);
+// in its encoding) when the file lies below the root; reads nothing else, so it may run on any thread. identityPath,
+// when not empty, is the shown path the hashes take instead of the file's own (a renamed file's old path, so that
+// its diagnostics pair with those of the old name); the line texts are still read from the file itself.
+std::vector<Fingerprint> computeFingerprints(FileReport const& file, SourceRoot const& root, int runLanguage,
+                                             std::string const& identityPath = std::string());
 
 // The group key of a diagnostic with this rule id and parameters in the file whose pathKey() is given. The path's
 // part is computed once per file.

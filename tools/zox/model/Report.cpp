@@ -158,6 +158,23 @@ std::size_t const kReadAheadFiles = 2 * ReadAhead::kBatch;
 
 void Report::load(std::vector<std::string> const& sources, std::string const& outputDir,
                   VELK::ZOXAPI::ZOXSourceLanguage language, std::ostream* progress) {
+  load(sources, std::vector<ReportInput>{{outputDir, language}}, progress);
+}
+
+void Report::load(std::vector<std::string> const& sources, std::vector<ReportInput> const& inputs,
+                  std::ostream* progress) {
+  // The input of each source: the first whose directory holds its error file, else the first (which reports it
+  // missing).
+  std::vector<std::size_t> inputOf(sources.size(), 0);
+  for (std::size_t i = 0; inputs.size() > 1 && i < sources.size(); ++i) {
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+      struct stat st;
+      if (::stat(errorFileFor(inputs[k].outputDir, sources[i]).c_str(), &st) == 0) {
+        inputOf[i] = k;
+        break;
+      }
+    }
+  }
   m_summary = Summary();
   m_summary.sources = static_cast<int>(sources.size());
   std::map<std::string, std::string> sourceOfErrorFile;
@@ -172,9 +189,10 @@ void Report::load(std::vector<std::string> const& sources, std::string const& ou
   for (std::string const& source : sources) {
     std::size_t const ahead = std::min(sources.size(), done + 1 + (readingAhead ? kReadAheadFiles : 0));
     for (; named < ahead; ++named) {
-      upcoming.push_back(errorFileFor(outputDir, sources[named]));
+      upcoming.push_back(errorFileFor(inputs[inputOf[named]].outputDir, sources[named]));
       if (readingAhead) readAhead.add(upcoming.back());
     }
+    ReportInput const& input = inputs[inputOf[done]];
     ++done;
     if (progress && (done % step == 0 || done == sources.size()))
       *progress << "\rzox: loading error files " << done << "/" << sources.size() << std::flush;
@@ -192,7 +210,7 @@ void Report::load(std::vector<std::string> const& sources, std::string const& ou
     int result = VELK::ZOXAPI::ZOX_ERROR_FILE_UNUSABLE;
     try {
       // The results interface takes UTF-8; the names given are in the system's encoding.
-      result = m_zox.add(ZOXLocaleToUTF8(source), ZOXLocaleToUTF8(outputDir), language);
+      result = m_zox.add(ZOXLocaleToUTF8(source), ZOXLocaleToUTF8(input.outputDir), input.language);
     } catch (std::exception const&) {
       // lastLoadFailure() holds it.
     }
@@ -200,7 +218,7 @@ void Report::load(std::vector<std::string> const& sources, std::string const& ou
       ++m_summary.loaded;
       continue;
     }
-    LoadFailure failure{source, errorFile, std::string(), std::string()};
+    LoadFailure failure{source, errorFile, std::string(), std::string(), static_cast<int>(input.language)};
     failure.reason = describeLoadFailure(m_zox.lastLoadFailure(), &failure.detail);
     m_failures.push_back(std::move(failure));
   }

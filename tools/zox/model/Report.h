@@ -58,6 +58,13 @@ struct LoadFailure {
   std::string errorFile;
   std::string reason;  // describeLoadFailure's reason
   std::string detail;  // describeLoadFailure's detail
+  int language = 0;    // of the input the source was loaded with
+};
+
+// Where error files are: an output directory, and the source language they are loaded with.
+struct ReportInput {
+  std::string outputDir;
+  VELK::ZOXAPI::ZOXSourceLanguage language = VELK::ZOXAPI::ZOX_LANGUAGE_0;
 };
 
 // A source file whose error file is the one of an earlier source file (loaded once, for that one).
@@ -93,6 +100,10 @@ class Report {
   // progress line is kept up to date on it (carriage return, no line feed; cleared at the end).
   void load(std::vector<std::string> const& sources, std::string const& outputDir,
             VELK::ZOXAPI::ZOXSourceLanguage language, std::ostream* progress);
+  // The same with several inputs (the C and the C++ analyser's output directories, say): each source is loaded
+  // from the first input whose directory holds its error file, with that input's language; a source whose error
+  // file none holds is reported missing from the first.
+  void load(std::vector<std::string> const& sources, std::vector<ReportInput> const& inputs, std::ostream* progress);
 
   // Sets the step that prepares each file's records before they are counted and visited (see above).
   void setPreparer(std::function<void(FileReport&)> preparer) { m_prepare = std::move(preparer); }

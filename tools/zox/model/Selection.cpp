@@ -23,6 +23,14 @@ Selection::Selection(MessageCatalog& catalog, SourceRoot sourceRoot, int runLang
   }
 }
 
+void Selection::setChanges(UnifiedDiff const* diff, bool changedLinesOnly) {
+  m_diff = diff;
+  m_changedLinesOnly = diff && changedLinesOnly;
+  m_oldPathOf.clear();
+  if (!diff) return;
+  for (auto const& rename : diff->renames()) m_oldPathOf[rename.second] = rename.first;
+}
+
 void Selection::fingerprint(FileReport& file) const {
   if (m_baseline || m_fingerprintsShown || m_reviews) file.fingerprints = computeFingerprints(file, m_sourceRoot, m_runLanguage);
 }
@@ -47,9 +55,15 @@ void Selection::prepare(FileReport& file) {
   }
   std::vector<char> unchanged;
   if (m_baseline) {
+    // A renamed file is compared under its old path, as the baseline knows it.
+    auto const renamed = m_oldPathOf.find(shownPath);
+    std::vector<Fingerprint> const byOldPath =
+        renamed == m_oldPathOf.end() ? std::vector<Fingerprint>()
+                                     : computeFingerprints(file, m_sourceRoot, m_runLanguage, renamed->second);
+    std::vector<Fingerprint> const& identities = byOldPath.empty() ? fingerprints : byOldPath;
     std::vector<CurrentDiagnostic> current;
     current.reserve(selected.size());
-    for (std::size_t i : selected) current.push_back({fingerprints[i], file.diagnostics[i]->line});
+    for (std::size_t i : selected) current.push_back({identities[i], file.diagnostics[i]->line});
     unchanged = m_baseline->match(current);
   }
   std::vector<ZOXDiagnostic*> kept;
@@ -60,6 +74,8 @@ void Selection::prepare(FileReport& file) {
   for (std::size_t s = 0; s < selected.size(); ++s) {
     std::size_t const i = selected[s];
     ZOXDiagnostic* const d = file.diagnostics[i];
+    // After the comparison, so that the unchanged lines around a change still say where its lines went.
+    if (m_changedLinesOnly && !m_diff->added(shownPath, d->line)) continue;
     BaselineState state = BaselineState::kNone;
     if (m_baseline) {
       state = unchanged[s] ? BaselineState::kUnchanged : BaselineState::kNew;
@@ -90,6 +106,7 @@ void Selection::finish() {
   for (BaselineRecord const& record : m_baseline->unmatched(m_error)) {
     if (!m_filters.selectsPath(record.path)) continue;
     if (!m_filters.selectsMessage(record.messageNumber, m_catalog.lookup(record.messageNumber).level)) continue;
+    if (m_changedLinesOnly && !m_diff->removed(record.path, record.line)) continue;
     ++m_counts.absent;
     if (!m_newOnly) m_absent.push_back(&record);
   }

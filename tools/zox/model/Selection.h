@@ -6,21 +6,30 @@
 // the new ones. After the last file, finish() takes the baseline diagnostics that matched nothing and the filters
 // select: the absent ones.
 //
+// A unified diff of the change (setChanges) narrows and maps the selection: with changedLinesOnly only the top-level
+// diagnostics on lines the change added or changed (UnifiedDiff::added, by the shown path) are kept (after the
+// comparison, which pairs every diagnostic the filters select, so that the lines around a change anchor it), and the
+// absent ones only when their baseline line is one it removed or changed; and a file the diff renames is compared
+// with the baseline's diagnostics of its old path (its fingerprints for the comparison are computed with the old
+// path), so that they are unchanged rather than absent and new. The fingerprints shown are always the file's own.
+//
 // What the writers read of each file is reported(): one record per kept diagnostic with its fingerprint and state.
 // The rest they read through WriterSettings::selection: absent(), counts() and statistics().
 #ifndef VELK_TOOLS_ZOX_MODEL_SELECTION_H
 #define VELK_TOOLS_ZOX_MODEL_SELECTION_H
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "input/Baseline.h"
-#include "model/Filters.h"
 #include "input/MessageCatalog.h"
+#include "input/SourceRoot.h"
+#include "input/UnifiedDiff.h"
+#include "model/Filters.h"
 #include "model/Report.h"
 #include "model/ReportedFile.h"
-#include "input/SourceRoot.h"
 #include "model/Statistics.h"
 
 namespace zox {
@@ -47,6 +56,9 @@ class Selection {
     if (m_statistics && reviews) m_statistics->setReviewing();
   }
   Reviews const* reviews() const { return m_reviews; }
+
+  // The change's diff (null: none), which must outlive the selection; see above. Called before the first file.
+  void setChanges(UnifiedDiff const* diff, bool changedLinesOnly);
 
   // The fingerprinter of Report::setFingerprinter: fills in file.fingerprints (all top-level diagnostics, before
   // any filter) when something needs them. Reads only the file, its source and settings fixed at construction, so
@@ -80,6 +92,9 @@ class Selection {
   bool m_newOnly;
   bool m_fingerprintsShown = true;
   Reviews const* m_reviews = nullptr;
+  UnifiedDiff const* m_diff = nullptr;
+  bool m_changedLinesOnly = false;
+  std::map<std::string, std::string> m_oldPathOf;  // new path -> old path of the diff's renames
   std::unique_ptr<Statistics> m_statistics;
   ComparisonCounts m_counts;
   std::vector<BaselineRecord const*> m_absent;

@@ -8,15 +8,15 @@
 #include <ostream>
 #include <sstream>
 
-#include "model/Report.h"
-#include "output/TextSafety.h"
 #include "api/M_DiagnosticManager.h"
 #include "message/M_Diagnostic.h"
 #include "message/M_InputRavedi.h"
 #include "message/M_ParamType.h"
 #include "message/M_SubMsgs.h"
-#include "options/C_CmdArgs.h"
 #include "message/M_SuppressionRecord.h"
+#include "model/Report.h"
+#include "options/C_CmdArgs.h"
+#include "output/TextSafety.h"
 #include "text/QL_String.h"
 
 namespace zox {

@@ -1,6 +1,7 @@
-// FormWriter: one output form of a report (text, JSON, SARIF, HTML; one file per form in output/), and the settings
-// every form reads. Every form is written as the report is visited, file by file, into an OutputSink; no form builds
-// a tree of the whole report. Every text of every form goes through the replacement rule of TextSafety.h first.
+// FormWriter: one output form of a report (text, JSON, SARIF, HTML, Code Climate, JUnit; one file per form in
+// output/), and the settings every form reads. Every form is written as the report is visited, file by file, into an
+// OutputSink; no form builds a tree of the whole report (JUnit and SARIF hold their written records until the end:
+// JunitWriter.h, SarifWriter.h). Every text of every form goes through the replacement rule of TextSafety.h first.
 //
 // Paths: a path below the source root is shown relative to it in every form (SourceRoot.h); others are shown as
 // they are. Rule ids and severities: model/Rules.h. Fingerprints and group keys: model/Fingerprints.h.
@@ -30,6 +31,9 @@ struct WriterSettings {
   Selection const* selection = nullptr;  // filters, baseline states and statistics; null when none
   std::string baselineFile;              // the baseline compared with, when there is one
   bool sarifAbsentResults = false;       // SARIF: the absent diagnostics as results of their own
+  int failOnLevel = -1;                  // JUnit: the --fail-on-level gate, -1 when none is given
+  std::vector<int> runLanguages;         // SARIF: one run per language, in this order; empty: one of language
+  std::string helpUriTemplate;           // SARIF: the rules' help URIs (SarifHelp.h); empty: from the message file
 };
 
 // The names of the set flag bits: "suppressed-by-comment", "pragma-hidden", "suppressed-by-baseline",

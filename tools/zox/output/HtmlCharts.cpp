@@ -70,8 +70,8 @@ void HtmlPage::barChart(char const* id, std::string const& title, std::vector<Ba
     m_buf += bar.href.empty() ? "<g>" : "<a href=\"" + bar.href + "\">";
     m_buf += "<title>";
     text(bar.tooltip);
-    m_buf += ": " + std::to_string(bar.value) + "</title><text class=\"label\" x=\"" +
-             std::to_string(labelWidth - 6) + "\" y=\"" + std::to_string(y + 15) + "\">";
+    m_buf += ": " + std::to_string(bar.value) + "</title><text class=\"label\" x=\"" + std::to_string(labelWidth - 6) +
+             "\" y=\"" + std::to_string(y + 15) + "\">";
     text(bar.label);
     m_buf += "</text><rect class=\"bar " + bar.cssClass + "\" x=\"" + std::to_string(labelWidth) + "\" y=\"" +
              std::to_string(y + 2) + "\" width=\"" + std::to_string(length) + "\" height=\"" +
@@ -92,8 +92,7 @@ void HtmlPage::overview(Report const& report) {
                                                {"reported", m_nextId},
                                                {"syntax errors", s.syntaxErrors},
                                                {"error files loaded", s.loaded},
-                                               {"error files not loaded",
-                                                static_cast<int>(report.failures().size())}};
+                                               {"error files not loaded", static_cast<int>(report.failures().size())}};
   for (auto const& card : cards) {
     m_buf += "<li><b>" + std::to_string(card.second) + "</b> ";
     m_buf += card.first;

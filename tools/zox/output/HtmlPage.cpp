@@ -1,5 +1,7 @@
 // The HTML form of a report: the page's frame, its header, the table's frame and data blocks, and the escaping (see
 // HtmlWriter.h; the source view and the overview are in HtmlSourceView.cpp and HtmlCharts.cpp).
+#include "output/HtmlPage.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QCryptographicHash>
 #include <cstdio>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "ZoxVersion.h"
-#include "output/HtmlPage.h"
 #include "output/HtmlWriter.h"
 #include "output/TextSafety.h"
 
@@ -61,11 +62,21 @@ void appendEscaped(std::string& out, char const* p, std::size_t n) {
     char const* replacement;
     char picture[4] = {'\xE2', '\x90', 0, 0};
     switch (c) {
-      case '&': replacement = "&amp;"; break;
-      case '<': replacement = "&lt;"; break;
-      case '>': replacement = "&gt;"; break;
-      case '"': replacement = "&quot;"; break;
-      case '\'': replacement = "&#39;"; break;
+      case '&':
+        replacement = "&amp;";
+        break;
+      case '<':
+        replacement = "&lt;";
+        break;
+      case '>':
+        replacement = "&gt;";
+        break;
+      case '"':
+        replacement = "&quot;";
+        break;
+      case '\'':
+        replacement = "&#39;";
+        break;
       default:
         if ((c >= 0x20 && c != 0x7F) || c == '\t') continue;
         picture[2] = static_cast<char>(c == 0x7F ? 0xA1 : 0x80 + c);  // U+2400 + c, U+2421 for DEL
@@ -81,20 +92,22 @@ void appendEscaped(std::string& out, char const* p, std::size_t n) {
 }  // namespace
 
 void HtmlPage::begin(Report const& report) {
-  m_buf += "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
-           "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src ";
+  m_buf +=
+      "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n"
+      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src ";
   m_buf += cspHash(kZoxHtmlScript);
   m_buf += "; style-src ";
   m_buf += cspHash(kZoxHtmlStyle);
-  m_buf += "; img-src 'none'; base-uri 'none'; form-action 'none'\">\n"
-           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-           "<meta name=\"generator\" content=\"zox " ZOX_VERSION "\">\n<title>zox report</title>\n<style>";
+  m_buf +=
+      "; img-src 'none'; base-uri 'none'; form-action 'none'\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<meta name=\"generator\" content=\"zox " ZOX_VERSION "\">\n<title>zox report</title>\n<style>";
   m_buf += kZoxHtmlStyle;
   m_buf += "</style>\n</head>\n<body>\n<header><h1>zox report</h1>\n<dl class=\"run\">";
   term("Source root", m_settings.sourceRoot.path());
   term("Error files", m_settings.outputDirectory);
-  term("Message file", m_catalog.fileName().empty() ? "(none: message texts and levels are unknown)"
-                                                     : m_catalog.fileName());
+  term("Message file",
+       m_catalog.fileName().empty() ? "(none: message texts and levels are unknown)" : m_catalog.fileName());
   term("Language", std::to_string(m_settings.language));
   term("Tool", "zox " ZOX_VERSION);
   if (comparing()) term("Compared with", m_settings.baselineFile);
@@ -206,8 +219,9 @@ void HtmlPage::end(Report const& report) {
     std::string const sectionId = "f" + std::to_string(fid);
     m_buf += "<section class=\"file\" id=\"" + sectionId + "\"><h3><a href=\"#" + sectionId + "\">";
     text(entry.shown);
-    m_buf += "</a></h3>\n<p class=\"meta\">No reported diagnostics in this file; steps of diagnostics in other "
-             "files lead here.</p>\n";
+    m_buf +=
+        "</a></h3>\n<p class=\"meta\">No reported diagnostics in this file; steps of diagnostics in other "
+        "files lead here.</p>\n";
     sourceView(static_cast<int>(fid), {});
     m_buf += "</section>\n";
     flush();
@@ -286,28 +300,32 @@ int HtmlPage::ruleIndex(int language, int messageNumber, ZOXDiagnostic const* re
 // The table's frame; the page's script fills it. The baseline filter and column are there only when comparing.
 void HtmlPage::tableSection() {
   bool const baseline = comparing();
-  m_buf += "<section id=\"table\"><h2>Diagnostics</h2>\n"
-           "<noscript><p class=\"note\">Scripts are off, so this table cannot be shown, sorted or filtered. Every "
-           "reported diagnostic is listed in the section of its file below, in line order.";
+  m_buf +=
+      "<section id=\"table\"><h2>Diagnostics</h2>\n"
+      "<noscript><p class=\"note\">Scripts are off, so this table cannot be shown, sorted or filtered. Every "
+      "reported diagnostic is listed in the section of its file below, in line order.";
   if (baseline) m_buf += " The diagnostics of the baseline that are absent now are listed in the table only.";
-  m_buf += "</p></noscript>\n"
-           "<form id=\"filters\" hidden>"
-           "<label>File <input type=\"search\" name=\"file\" placeholder=\"part of the path\"></label> "
-           "<label>Rule <select name=\"rule\"><option value=\"\">all</option></select></label> "
-           "<label>Level <select name=\"level\"><option value=\"\">all</option></select></label> "
-           "<label>State <select name=\"state\"><option value=\"\">all</option></select></label> ";
+  m_buf +=
+      "</p></noscript>\n"
+      "<form id=\"filters\" hidden>"
+      "<label>File <input type=\"search\" name=\"file\" placeholder=\"part of the path\"></label> "
+      "<label>Rule <select name=\"rule\"><option value=\"\">all</option></select></label> "
+      "<label>Level <select name=\"level\"><option value=\"\">all</option></select></label> "
+      "<label>State <select name=\"state\"><option value=\"\">all</option></select></label> ";
   if (baseline) {
     m_buf += "<label>Baseline <select name=\"baseline\"><option value=\"\">all</option></select></label> ";
   }
-  m_buf += "<label>Rows per page <select name=\"size\"><option>50</option><option selected>100</option>"
-           "<option>500</option><option>1000</option></select></label>"
-           "</form>\n<p id=\"status\" hidden></p>\n<table id=\"diagnostics\" hidden><thead><tr>"
-           "<th data-key=\"file\">File</th><th data-key=\"line\">Line</th><th>Column</th>"
-           "<th data-key=\"rule\">Rule</th><th data-key=\"level\">Level</th><th data-key=\"state\">State</th>";
+  m_buf +=
+      "<label>Rows per page <select name=\"size\"><option>50</option><option selected>100</option>"
+      "<option>500</option><option>1000</option></select></label>"
+      "</form>\n<p id=\"status\" hidden></p>\n<table id=\"diagnostics\" hidden><thead><tr>"
+      "<th data-key=\"file\">File</th><th data-key=\"line\">Line</th><th>Column</th>"
+      "<th data-key=\"rule\">Rule</th><th data-key=\"level\">Level</th><th data-key=\"state\">State</th>";
   if (baseline) m_buf += "<th data-key=\"baseline\">Baseline</th>";
-  m_buf += "<th>Message</th></tr></thead><tbody></tbody></table>\n"
-           "<p id=\"pages\" hidden><button type=\"button\" data-step=\"-1\">Previous</button> <span></span> "
-           "<button type=\"button\" data-step=\"1\">Next</button></p>\n</section>\n";
+  m_buf +=
+      "<th>Message</th></tr></thead><tbody></tbody></table>\n"
+      "<p id=\"pages\" hidden><button type=\"button\" data-step=\"-1\">Previous</button> <span></span> "
+      "<button type=\"button\" data-step=\"1\">Next</button></p>\n</section>\n";
 }
 
 // The data block of the diagnostics of the baseline that are absent now: [file, line, column, rule, linked,

@@ -1,15 +1,23 @@
 // The SARIF form of a report (see SarifWriter.h).
 #include "output/SarifWriter.h"
 
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
 #include <cctype>
+#include <iostream>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "ZoxVersion.h"
+#include "input/SourceLines.h"
 #include "model/Fingerprints.h"
 #include "output/JsonOutput.h"
 #include "output/ModelJson.h"
+#include "output/SarifHelp.h"
+#include "output/SarifLimits.h"
 
 #ifndef ZOX_INFORMATION_URI
 #define ZOX_INFORMATION_URI ""
@@ -69,56 +77,184 @@ std::string description(std::string const& text) {
   return out;
 }
 
+// The texts of the given lines (sorted, each > 0) of a source, as SourceLines reads them; a line the source does
+// not have is left out. Empty when the source cannot be read.
+std::map<int, std::string> sourceLines(std::string const& file, QTextCodec* codec, std::vector<int> const& lines) {
+  std::map<int, std::string> texts;
+  if (lines.empty()) return texts;
+  SourceLines source(file, codec);
+  std::string text;
+  std::size_t cut = 0;
+  std::size_t next = 0;
+  for (int line = 1; next < lines.size() && source.next(text, cut); ++line) {
+    if (lines[next] != line) continue;
+    texts.emplace(line, text);
+    while (next < lines.size() && lines[next] == line) ++next;
+  }
+  return texts;
+}
+
+// Says text on standard error as a warning of zox (its first letter in lower case).
+void warn(std::string text) {
+  if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+  std::cerr << "zox: warning: " << singleLine(text) << "\n";
+}
+
 class SarifFormWriter : public FormWriter {
  public:
   SarifFormWriter(OutputSink& out, MessageCatalog& catalog, WriterSettings const& settings)
-      : m_out(out), m_w(out), m_catalog(catalog), m_settings(settings) {}
+      : m_out(out), m_w(m_buffer), m_catalog(catalog), m_settings(settings) {
+    for (int language : settings.runLanguages) m_runs.emplace_back(language);
+    if (m_runs.empty()) m_runs.emplace_back(settings.language);
+  }
 
-  void begin(Report const& report) override {
+  void begin(Report const&) override {}
+
+  void file(ReportedFile const& file) override {
+    std::string const shown = m_settings.sourceRoot.shown(file.path);
+    m_snippets.clear();
+    m_snippetPath = file.path;
+    if (!shown.empty() && shown.front() != '/') {
+      std::vector<int> lines;
+      for (ReportedDiagnostic const& d : file.diagnostics) {
+        if (d.record->line > 0 && d.record->fileName == file.path) lines.push_back(d.record->line);
+      }
+      std::sort(lines.begin(), lines.end());
+      m_snippets = sourceLines(m_settings.sourceRoot.sourceFile(file.path), m_settings.sourceRoot.codec(), lines);
+    }
+    for (ReportedDiagnostic const& reported : file.diagnostics) {
+      ZOXDiagnostic const& d = *reported.record;
+      Run& run = runOf(static_cast<int>(d.language));
+      startResult(run);
+      result(d, reported.fingerprint, reported.state);
+      run.results.add(takeResult(), severityRank(d.flags == 0, m_catalog.lookup(d).level));
+    }
+    m_snippets.clear();
+  }
+
+  bool showsFingerprints() const override { return true; }
+
+  void end(Report const& report) override {
+    Selection const* selection = m_settings.selection;
+    if (selection && m_settings.sarifAbsentResults) {
+      for (BaselineRecord const* absent : selection->absent()) {
+        Run& run = runOf(absent->language);
+        startResult(run);
+        absentResult(*absent);
+        run.results.add(takeResult(), severityRank(false, m_catalog.lookup(absent->messageNumber).level));
+      }
+    }
+    // Each run keeps its most severe results within the per-run limit; then the log keeps the most severe results
+    // of all runs that fit the size limit.
+    std::vector<std::pair<std::size_t, std::size_t>> bySeverity;  // (run, result) of every kept result
+    for (std::size_t r = 0; r < m_runs.size(); ++r) {
+      Run& run = m_runs[r];
+      run.kept = run.results.take();
+      run.included.assign(run.kept.size(), true);
+      if (run.results.added() > run.kept.size()) {
+        run.notices.push_back("The SARIF run of language " + std::to_string(run.language) + " has " +
+                              std::to_string(run.results.added()) + " results, more than the " +
+                              std::to_string(kMaxResultsPerRun) + " that code scanning accepts: the " +
+                              std::to_string(run.kept.size()) + " most severe are kept, " +
+                              std::to_string(run.results.added() - run.kept.size()) + " are left out");
+        warn(run.notices.back());
+      }
+      for (std::size_t i = 0; i < run.kept.size(); ++i) bySeverity.emplace_back(r, i);
+    }
+    std::stable_sort(
+        bySeverity.begin(), bySeverity.end(),
+        [this](std::pair<std::size_t, std::size_t> const& a, std::pair<std::size_t, std::size_t> const& b) {
+          return m_runs[a.first].kept[a.second].rank > m_runs[b.first].kept[b.second].rank;
+        });
+    auto const build = [&](std::size_t n) {
+      for (std::size_t k = 0; k < bySeverity.size(); ++k)
+        m_runs[bySeverity[k].first].included[bySeverity[k].second] = k < n;
+      if (n < bySeverity.size()) {
+        m_sizeNotice = "The SARIF log is more than the " + std::to_string(kMaxGzippedBytes >> 20) +
+                       " MB (gzipped) that code scanning accepts: the " + std::to_string(n) +
+                       " most severe results that fit are kept, " + std::to_string(bySeverity.size() - n) +
+                       " are left out";
+      } else {
+        m_sizeNotice.clear();
+      }
+      return log(report);
+    };
+    std::string text;
+    fitGzipped(bySeverity.size(), kMaxGzippedBytes, build, text);
+    if (!m_sizeNotice.empty()) warn(m_sizeNotice);
+    m_out << text << '\n';
+  }
+
+ private:
+  // One run of the log: the results of one input language (and those of languages no input has, in the first).
+  struct Run {
+    explicit Run(int runLanguage) : language(runLanguage) {}
+    int language;
+    ResultBudget results;
+    std::vector<BudgetedResult> kept;  // after end() took them
+    std::vector<bool> included;        // of kept, those the log holds
+    std::map<std::pair<int, int>, int> ruleIndex;
+    std::vector<std::pair<int, int>> rules;
+    std::vector<std::string> notices;  // results left out
+  };
+
+  Run& runOf(int language) {
+    for (Run& run : m_runs) {
+      if (run.language == language) return run;
+    }
+    return m_runs.front();
+  }
+
+  // Results are written one at a time into m_buffer, each a JSON value of its own, with the rule indexes of run.
+  void startResult(Run& run) {
+    m_run = &run;
+    m_buffer.Clear();
+    m_w.Reset(m_buffer);
+  }
+  std::string takeResult() { return std::string(m_buffer.GetString(), m_buffer.GetSize()); }
+
+  // The whole log with the included results.
+  std::string log(Report const& report) {
+    m_buffer.Clear();
+    m_w.Reset(m_buffer);
     m_w.StartObject();
     jsonMember(m_w, "$schema", "https://json.schemastore.org/sarif-2.1.0.json");
     jsonMember(m_w, "version", "2.1.0");
     m_w.Key("runs");
     m_w.StartArray();
-    m_w.StartObject();
-    m_w.Key("automationDetails");
-    m_w.StartObject();
-    jsonMember(m_w, "id", "zox/language-" + std::to_string(m_settings.language) + "/");
-    m_w.EndObject();
-    invocation(report);
-    m_w.Key("originalUriBaseIds");
-    m_w.StartObject();
-    m_w.Key(kSourceRoot);
-    m_w.StartObject();
-    jsonMember(m_w, "uri", rootUri());
-    m_w.EndObject();
-    m_w.EndObject();
-    jsonMember(m_w, "columnKind", "unicodeCodePoints");
-    m_w.Key("results");
-    m_w.StartArray();
-  }
-
-  void file(ReportedFile const& file) override {
-    for (ReportedDiagnostic const& d : file.diagnostics) result(*d.record, d.fingerprint, d.state);
-  }
-
-  bool showsFingerprints() const override { return true; }
-
-  void end(Report const&) override {
-    Selection const* selection = m_settings.selection;
-    if (selection && m_settings.sarifAbsentResults) {
-      for (BaselineRecord const* absent : selection->absent()) absentResult(*absent);
+    for (std::size_t r = 0; r < m_runs.size(); ++r) {
+      Run& run = m_runs[r];
+      m_run = &run;
+      m_w.StartObject();
+      m_w.Key("automationDetails");
+      m_w.StartObject();
+      jsonMember(m_w, "id", "zox/language-" + std::to_string(run.language) + "/");
+      m_w.EndObject();
+      invocation(report, run, r == 0);
+      m_w.Key("originalUriBaseIds");
+      m_w.StartObject();
+      m_w.Key(kSourceRoot);
+      m_w.StartObject();
+      jsonMember(m_w, "uri", rootUri());
+      m_w.EndObject();
+      m_w.EndObject();
+      jsonMember(m_w, "columnKind", "unicodeCodePoints");
+      m_w.Key("results");
+      m_w.StartArray();
+      for (std::size_t i = 0; i < run.kept.size(); ++i) {
+        if (run.included[i]) m_w.RawValue(run.kept[i].json.data(), run.kept[i].json.size(), rapidjson::kObjectType);
+      }
+      m_w.EndArray();
+      Selection const* selection = m_settings.selection;
+      if (r == 0 && selection && (selection->comparing() || selection->statistics())) properties(*selection);
+      tool(run);
+      m_w.EndObject();
     }
-    m_w.EndArray();  // results
-    if (selection && (selection->comparing() || selection->statistics())) properties(*selection);
-    tool();
-    m_w.EndObject();  // run
     m_w.EndArray();
     m_w.EndObject();
-    m_out << '\n';
+    return std::string(m_buffer.GetString(), m_buffer.GetSize());
   }
 
- private:
   // The source root as a directory URI (ending in "/").
   std::string rootUri() const {
     std::string root = m_settings.sourceRoot.path();
@@ -126,26 +262,35 @@ class SarifFormWriter : public FormWriter {
     return pathToUri(root);
   }
 
-  void invocation(Report const& report) {
+  // The run's invocation: the error files of its language that could not be loaded, the results left out to keep
+  // within the limits, and (in the first run) the configuration warnings.
+  void invocation(Report const& report, Run const& run, bool first) {
+    std::vector<LoadFailure const*> failures;
+    for (LoadFailure const& failure : report.failures()) {
+      if (&runOf(failure.language) == &run) failures.push_back(&failure);
+    }
+    std::vector<std::string> notices = run.notices;
+    if (first && !m_sizeNotice.empty()) notices.push_back(m_sizeNotice);
     m_w.Key("invocations");
     m_w.StartArray();
     m_w.StartObject();
     m_w.Key("executionSuccessful");
-    m_w.Bool(report.failures().empty());
+    m_w.Bool(failures.empty());
     m_w.Key("workingDirectory");
     m_w.StartObject();
     jsonMember(m_w, "uri", rootUri());
     m_w.EndObject();
-    if (!report.failures().empty()) {
+    if (!failures.empty() || !notices.empty()) {
       m_w.Key("toolExecutionNotifications");
       m_w.StartArray();
-      for (LoadFailure const& failure : report.failures()) {
-        notification("error", "Cannot load the error file '" + failure.errorFile + "' of '" + failure.source +
-                                  "': " + failure.reason);
+      for (LoadFailure const* failure : failures) {
+        notification("error", "Cannot load the error file '" + failure->errorFile + "' of '" + failure->source +
+                                  "': " + failure->reason);
       }
+      for (std::string const& notice : notices) notification("warning", notice);
       m_w.EndArray();
     }
-    if (!m_settings.warnings.empty()) {
+    if (first && !m_settings.warnings.empty()) {
       m_w.Key("toolConfigurationNotifications");
       m_w.StartArray();
       for (std::string const& warning : m_settings.warnings) notification("warning", warning);
@@ -172,7 +317,8 @@ class SarifFormWriter : public FormWriter {
     m_w.EndObject();
   }
 
-  void physicalLocation(ZOXDiagnostic const& d) {
+  // d's physical location; with snippet, its region carries that text of its line.
+  void physicalLocation(ZOXDiagnostic const& d, std::string const* snippet = nullptr) {
     std::string const shown = m_settings.sourceRoot.shown(d.fileName);
     m_w.Key("physicalLocation");
     m_w.StartObject();
@@ -189,6 +335,12 @@ class SarifFormWriter : public FormWriter {
       if (d.column >= 1) {
         m_w.Key("startColumn");
         m_w.Int(d.column);
+      }
+      if (snippet) {
+        m_w.Key("snippet");
+        m_w.StartObject();
+        jsonMember(m_w, "text", *snippet);
+        m_w.EndObject();
       }
       m_w.EndObject();
     }
@@ -220,8 +372,8 @@ class SarifFormWriter : public FormWriter {
   // The index of a rule in the driver's rules, adding it on first use.
   int ruleIndex(int language, int number) {
     std::pair<int, int> const key(language, number);
-    auto const rule = m_ruleIndex.emplace(key, static_cast<int>(m_rules.size()));
-    if (rule.second) m_rules.push_back(key);
+    auto const rule = m_run->ruleIndex.emplace(key, static_cast<int>(m_run->rules.size()));
+    if (rule.second) m_run->rules.push_back(key);
     return rule.first->second;
   }
 
@@ -287,12 +439,14 @@ class SarifFormWriter : public FormWriter {
   }
 
   // The one location of a result; none for a record without a position (an empty array is only noise to viewers).
+  // A result of the file being written carries the text of its line when it was read.
   void locations(ZOXDiagnostic const& d) {
     if (d.fileName.empty()) return;
+    auto const snippet = d.fileName == m_snippetPath ? m_snippets.find(d.line) : m_snippets.end();
     m_w.Key("locations");
     m_w.StartArray();
     m_w.StartObject();
-    physicalLocation(d);
+    physicalLocation(d, snippet == m_snippets.end() ? nullptr : &snippet->second);
     m_w.EndObject();
     m_w.EndArray();
   }
@@ -396,7 +550,7 @@ class SarifFormWriter : public FormWriter {
     m_w.EndArray();
   }
 
-  void tool() {
+  void tool(Run const& run) {
     m_w.Key("tool");
     m_w.StartObject();
     m_w.Key("driver");
@@ -407,7 +561,7 @@ class SarifFormWriter : public FormWriter {
     if (*ZOX_INFORMATION_URI) jsonMember(m_w, "informationUri", ZOX_INFORMATION_URI);
     m_w.Key("rules");
     m_w.StartArray();
-    for (std::pair<int, int> const& key : m_rules) ruleDescriptor(key.first, key.second);
+    for (std::pair<int, int> const& key : run.rules) ruleDescriptor(key.first, key.second);
     m_w.EndArray();
     m_w.EndObject();
     m_w.EndObject();
@@ -435,6 +589,11 @@ class SarifFormWriter : public FormWriter {
     m_w.StartObject();
     jsonMember(m_w, "text", fullText);
     m_w.EndObject();
+    std::string const helpUri = m_settings.helpUriTemplate.empty()
+                                    ? helpUriInText(info.extraText)
+                                    : expandHelpUri(m_settings.helpUriTemplate,
+                                                    ruleId(language, number, m_settings.language), number, language);
+    if (!helpUri.empty()) jsonMember(m_w, "helpUri", helpUri);
     m_w.Key("help");
     m_w.StartObject();
     std::string help = "Message " + std::to_string(number) + " of language " + std::to_string(language) + ", " + level +
@@ -460,11 +619,15 @@ class SarifFormWriter : public FormWriter {
   }
 
   OutputSink& m_out;
-  CompactJsonWriter m_w;
+  rapidjson::StringBuffer m_buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> m_w;
   MessageCatalog& m_catalog;
   WriterSettings const& m_settings;
-  std::map<std::pair<int, int>, int> m_ruleIndex;
-  std::vector<std::pair<int, int>> m_rules;
+  std::vector<Run> m_runs;
+  Run* m_run = nullptr;                   // the run whose rules the result being written refers to
+  std::map<int, std::string> m_snippets;  // line -> text, of the file being written
+  std::string m_snippetPath;              // that file
+  std::string m_sizeNotice;               // the results left out to keep the log within the size limit; empty when none
 };
 
 }  // namespace

@@ -1,8 +1,22 @@
-// SarifWriter: the SARIF 2.1.0 form of a report, one run, written as the report is visited (no tree of the whole
-// log is built).
+// SarifWriter: the SARIF 2.1.0 form of a report: one run per input language (WriterSettings::runLanguages, in that
+// order), each with automationDetails.id "zox/language-N/", so that code scanning files each under a category of its
+// own. A result goes to the run of its diagnostic's language (one of a language no input has, such as the location
+// model's, to the first run).
 //
-// Member order: the run's invocation, originalUriBaseIds and results come first and its "tool" last, because the
-// rules are collected while the results are written; JSON readers take members in any order.
+// Limits (SarifLimits.h): each result is written as it is visited, into its run's budget, which keeps the
+// kMaxResultsPerRun most severe; the log is put together at the end and keeps the most severe results that fit in
+// kMaxGzippedBytes gzipped. Results left out are said on standard error and as warning notifications of the run's
+// invocation, so the log is one that code scanning accepts. What is held is at most about twice the per-run limit of
+// results per run.
+//
+// Snippets: a result's location carries region.snippet.text, the text of its line as SourceLines reads it (decoded
+// from the source encoding, cut after kSourceLineLimit bytes), when its file lies below the source root and has the
+// line. Help URIs: a rule has helpUri from WriterSettings::helpUriTemplate, else from a web address in the message's
+// second text (SarifHelp.h).
+//
+// Member order: the run's invocation, originalUriBaseIds and results come first and its "tool" last, as the rules are
+// collected while the results are written; JSON readers take members in any order. Comparison counts and statistics
+// are in the first run's property bag.
 //
 // Rules: one per reported (language, message number), in the order of first use, with the id of ruleId()
 // (model/Rules.h), a name made of the level name and the number, the message text (placeholders shown as "…") as
