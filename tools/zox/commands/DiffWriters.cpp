@@ -10,6 +10,7 @@
 #include "model/Rules.h"
 #include "output/HtmlWriter.h"
 #include "output/JsonOutput.h"
+#include "output/SarifSuppressions.h"
 #include "output/SarifWriter.h"
 
 namespace zox {
@@ -275,34 +276,13 @@ class SarifDiffWriter : public DiffWriter {
   }
 
   void suppressions(unsigned int flags, store::TriageEntry const* review) {
-    if (flags == 0 && !review) return;
-    m_w.Key("suppressions");
-    m_w.StartArray();
-    auto add = [this](char const* kind, std::string const& justification) {
-      m_w.StartObject();
-      jsonMember(m_w, "kind", kind);
-      jsonMember(m_w, "status", "accepted");
-      jsonMember(m_w, "justification", justification);
-      m_w.EndObject();
-    };
-    if (flags & VELK::ZOXAPI::ZOX_SUPPRESSED_BY_COMMENT) add("inSource", "Suppressed by a comment region.");
-    if (flags & VELK::ZOXAPI::ZOX_PRAGMA_HIDDEN) add("inSource", "Hidden by a pragma.");
-    if (flags & VELK::ZOXAPI::ZOX_SUPPRESSED_BY_BASELINE) add("external", "Suppressed by a baseline entry.");
-    if (flags & VELK::ZOXAPI::ZOX_MACRO_HIDDEN) add("inSource", "Hidden in a macro expansion.");
-    if (review) {
-      m_w.StartObject();
-      jsonMember(m_w, "kind", "external");
-      jsonMember(m_w, "status", "accepted");
-      jsonMember(m_w, "justification", review->reason);
-      m_w.Key("properties");
-      m_w.StartObject();
-      jsonMember(m_w, "reviewStatus", store::triageStatusName(review->status));
-      jsonMember(m_w, "author", review->author);
-      jsonMember(m_w, "time", store::formatTime(review->timeMs));
-      m_w.EndObject();
-      m_w.EndObject();
+    if (!review) {
+      writeSarifSuppressions(m_w, flags, nullptr);
+      return;
     }
-    m_w.EndArray();
+    Review const shown{store::triageStatusName(review->status), review->reason, review->author,
+                       store::formatTime(review->timeMs), true};
+    writeSarifSuppressions(m_w, flags, &shown);
   }
 
   OutputSink& m_out;

@@ -18,6 +18,7 @@
 #include "output/ModelJson.h"
 #include "output/SarifHelp.h"
 #include "output/SarifLimits.h"
+#include "output/SarifSuppressions.h"
 
 #ifndef ZOX_INFORMATION_URI
 #define ZOX_INFORMATION_URI ""
@@ -520,34 +521,7 @@ class SarifFormWriter : public FormWriter {
   // The suppressions of the flags; review is the status that suppresses the diagnostic by review (an external
   // suppression whose justification is the review's reason), null when none does.
   void suppressions(unsigned int flags, Review const* review) {
-    if (flags == 0) return;
-    m_w.Key("suppressions");
-    m_w.StartArray();
-    auto add = [this](char const* kind, char const* justification) {
-      m_w.StartObject();
-      jsonMember(m_w, "kind", kind);
-      jsonMember(m_w, "status", "accepted");
-      jsonMember(m_w, "justification", justification);
-      m_w.EndObject();
-    };
-    if (flags & VELK::ZOXAPI::ZOX_SUPPRESSED_BY_COMMENT) add("inSource", "Suppressed by a comment region.");
-    if (flags & VELK::ZOXAPI::ZOX_PRAGMA_HIDDEN) add("inSource", "Hidden by a pragma.");
-    if (flags & VELK::ZOXAPI::ZOX_SUPPRESSED_BY_BASELINE) add("external", "Suppressed by a baseline entry.");
-    if (flags & VELK::ZOXAPI::ZOX_MACRO_HIDDEN) add("inSource", "Hidden in a macro expansion.");
-    if (review) {
-      m_w.StartObject();
-      jsonMember(m_w, "kind", "external");
-      jsonMember(m_w, "status", "accepted");
-      jsonMember(m_w, "justification", review->reason);
-      m_w.Key("properties");
-      m_w.StartObject();
-      jsonMember(m_w, "reviewStatus", review->status);
-      jsonMember(m_w, "author", review->author);
-      jsonMember(m_w, "time", review->time);
-      m_w.EndObject();
-      m_w.EndObject();
-    }
-    m_w.EndArray();
+    writeSarifSuppressions(m_w, flags, review);
   }
 
   void tool(Run const& run) {
