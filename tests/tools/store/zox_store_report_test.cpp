@@ -198,6 +198,37 @@ TEST_P(ZoxStoreReportTest, EveryDiagnosticIsStoredAsTheJsonFormHoldsIt) {
   EXPECT_EQ(parameters, (std::vector<std::string>{hostile, "plain", "p"}));
 }
 
+TEST_P(ZoxStoreReportTest, EightConcurrentStoresAllLandWholeAndInOrder) {
+  // Eight CI jobs at once: four runs of one series and one run each of four others, as separate zox processes.
+  std::string script;
+  for (int i = 0; i < 8; ++i) {
+    std::string const series = i % 2 == 0 ? "main" : "pr-" + std::to_string(i);
+    script += "(cd " + zoxtest::quote(kProject) + " && " + zoxtest::quote(VELK_ZOX_EXE) + " store --db " + db() +
+              " --run " + series + " --tag t" + std::to_string(i) + " --source-root . --output-dir " +
+              zoxtest::quote(VELK_EXAMPLE_OUT) + " --msg-file " + zoxtest::quote(kMsgFile) + " " + kSources +
+              " >/dev/null 2>&1; echo \"status " + std::to_string(i) + " $?\") & ";
+  }
+  velktest::CommandRun const run = velktest::runCommand(script + "wait");
+  for (int i = 0; i < 8; ++i) EXPECT_NE(run.out.find("status " + std::to_string(i) + " 0\n"), std::string::npos) << run.out;
+
+  auto store = m_database->open();
+  std::vector<zox::store::StoredRun> const runs = store->listRuns();
+  ASSERT_EQ(runs.size(), 8u);
+  std::vector<zox::store::StoredRun> main;  // oldest first
+  for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+    EXPECT_EQ(it->counts.diagnostics, 13) << it->series;
+    if (it->series == "main") main.push_back(*it);
+  }
+  ASSERT_EQ(main.size(), 4u);
+  // Each run of the series was compared with the one committed just before it: no run lost, none counted twice.
+  EXPECT_EQ(main[0].previousId, 0);
+  for (std::size_t k = 1; k < main.size(); ++k) {
+    EXPECT_EQ(main[k].previousId, main[k - 1].id);
+    EXPECT_EQ(main[k].fresh, 0);
+    EXPECT_EQ(main[k].fixed, 0);
+  }
+}
+
 TEST_P(ZoxStoreReportTest, RefusalsStoreAndWriteNothing) {
   ASSERT_EQ(onExample("store --db " + db() + " --run main", "").status, 0);
   velktest::TempDir dir;
