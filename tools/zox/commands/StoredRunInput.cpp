@@ -9,6 +9,7 @@
 #include "model/Fingerprints.h"
 #include "model/Rules.h"
 #include "output/JsonOutput.h"
+#include "output/JsonRecord.h"
 
 namespace zox {
 
@@ -144,30 +145,7 @@ class StoreWriter : public FormWriter {
     ZOXMessageInfo const& info = m_catalog.lookup(d);
     w.StartObject();
     jsonMember(w, "ruleId", ruleId(static_cast<int>(d.language), d.messageNumber, m_settings.language));
-    w.Key("language");
-    w.Int(static_cast<int>(d.language));
-    jsonMember(w, "fileName", m_settings.sourceRoot.shown(d.fileName));
-    w.Key("line");
-    w.Int(d.line);
-    w.Key("column");
-    w.Int(d.column);
-    w.Key("messageNumber");
-    w.Int(d.messageNumber);
-    w.Key("parameters");
-    w.StartArray();
-    for (std::string const& p : d.parameters) jsonString(w, p);
-    w.EndArray();
-    w.Key("flags");
-    w.Uint(d.flags);
-    jsonMember(w, "levelName", info.levelName);
-    w.Key("level");
-    if (info.level == kUnknownLevel) {
-      w.Null();
-    } else {
-      w.Int(info.level);
-    }
-    jsonMember(w, "severity", severityOf(info.level));
-    jsonMember(w, "message", ZOXFormatMessageText(info.text, d.parameters));
+    writeJsonRecordFields(w, d, info, m_settings);
     w.Key("suppression");
     w.StartArray();
     for (std::string const& name : flagNames(d.flags)) jsonString(w, name);

@@ -4,6 +4,7 @@
 #include "ZoxVersion.h"
 #include "model/Fingerprints.h"
 #include "output/JsonOutput.h"
+#include "output/JsonRecord.h"
 #include "output/ModelJson.h"
 
 using VELK::ZOXAPI::ZOXDiagnostic;
@@ -142,30 +143,7 @@ class JsonFormWriter : public FormWriter {
       jsonMember(m_w, "groupKey", hex16(fingerprint->group));
     }
     if (state != BaselineState::kNone) jsonMember(m_w, "baselineState", baselineStateName(state));
-    m_w.Key("language");
-    m_w.Int(static_cast<int>(d.language));
-    jsonMember(m_w, "fileName", m_settings.sourceRoot.shown(d.fileName));
-    m_w.Key("line");
-    m_w.Int(d.line);
-    m_w.Key("column");
-    m_w.Int(d.column);
-    m_w.Key("messageNumber");
-    m_w.Int(d.messageNumber);
-    m_w.Key("parameters");
-    m_w.StartArray();
-    for (std::string const& p : d.parameters) jsonString(m_w, p);
-    m_w.EndArray();
-    m_w.Key("flags");
-    m_w.Uint(d.flags & ~kSuppressedByReview);
-    jsonMember(m_w, "levelName", info.levelName);
-    m_w.Key("level");
-    if (info.level == kUnknownLevel) {
-      m_w.Null();
-    } else {
-      m_w.Int(info.level);
-    }
-    jsonMember(m_w, "severity", severityOf(info.level));
-    jsonMember(m_w, "message", ZOXFormatMessageText(info.text, d.parameters));
+    writeJsonRecordFields(m_w, d, info, m_settings);
     m_w.Key("suppression");
     m_w.StartArray();
     for (std::string const& name : flagNames(d.flags)) jsonString(m_w, name);
