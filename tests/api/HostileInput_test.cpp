@@ -61,7 +61,7 @@ TEST_F(HostileInputTest, SharedLocationHistoryIsCutAtTheStatedBound) {
     EXPECT_EQ(tree.markers == 1, tree.records == M_maxLocationSubMsgs + 2);
     cut += tree.markers;
     // Level k has four histories of its own; the first levels are shown whole.
-    if (r->line == 2) EXPECT_EQ(tree.records, 5u);
+    if (r->line == 2) { EXPECT_EQ(tree.records, 5u); }
   }
   EXPECT_GT(cut, 30u) << "the deep levels are cut";
 }

@@ -384,7 +384,7 @@ TEST_F(TwoAnalysers, BothLanguagesMakeOneReportOneGateAndOneSarifRunEach) {
     EXPECT_EQ(rules, runs[i].rules);
   }
   std::string const tool = zoxtest::findMultitool();
-  if (!tool.empty()) EXPECT_EQ(zoxtest::multitoolFindings(tool, sarif.out), std::vector<std::string>());
+  if (!tool.empty()) { EXPECT_EQ(zoxtest::multitoolFindings(tool, sarif.out), std::vector<std::string>()); }
 
   // The fingerprints are those of the JSON form of the same inputs.
   zoxtest::Run const json1 = report(inputs + "--format json");
@@ -452,7 +452,7 @@ TEST(ZoxSarifLimitsProcessTest, ARunKeepsItsMostSevere25000Results) {
   json const& notifications = log.at("runs").at(0).at("invocations").at(0).at("toolExecutionNotifications");
   EXPECT_NE(notifications.dump().find("3 are left out"), std::string::npos);
   std::string const tool = zoxtest::findMultitool();
-  if (!tool.empty()) EXPECT_EQ(zoxtest::multitoolFindings(tool, run.out), std::vector<std::string>());
+  if (!tool.empty()) { EXPECT_EQ(zoxtest::multitoolFindings(tool, run.out), std::vector<std::string>()); }
 }
 
 TEST(ZoxSarifLimitsProcessTest, ALogKeepsWithin10MegabytesGzipped) {
@@ -533,7 +533,7 @@ TEST(ZoxSarifSnippetTest, ResultsCarryTheirSourceLineAndRulesTheirHelp) {
       helpUris[rule.at("id").get<std::string>()] = rule.value("helpUri", "");
     EXPECT_EQ(helpUris, c.helpUris);
     std::string const tool = zoxtest::findMultitool();
-    if (!tool.empty()) EXPECT_EQ(zoxtest::multitoolFindings(tool, run.out), std::vector<std::string>());
+    if (!tool.empty()) { EXPECT_EQ(zoxtest::multitoolFindings(tool, run.out), std::vector<std::string>()); }
   }
   zoxtest::Run const bad = runZox("report --format sarif --output-dir ../out --msg-file " + quote(msgFile) +
                                       " --help-uri-template 'rules/{id}' src/a.c",

@@ -42,7 +42,7 @@ std::string const kMsgFile = std::string(VELK_SOURCE_DIR) + "/examples/config/du
 class TwoRuns : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (std::string const& run : {"run1", "run2"}) {
+    for (std::string const run : {"run1", "run2"}) {
       dir.write(run + "/project/src/.keep", "");
       dir.write(run + "/project/lib/.keep", "");
       dir.write(run + "/out/.keep", "");
@@ -60,7 +60,7 @@ class TwoRuns : public ::testing::Test {
     writeErrorFile(root2, out2, "src/b.c", {{5, 5001, {"p"}}});
     writeErrorFile(root2, out2, "src/new.c", {{4, 2301, {"f"}}});
     writeErrorFile(root2, out2, "lib/c.c", {{2, 3010, {"q", "r"}}});
-    for (std::string const& form : {"json", "sarif"}) {
+    for (std::string const form : {"json", "sarif"}) {
       zoxtest::Run const first = report(1, "--format " + form);
       ASSERT_EQ(first.status, 0) << first.err;
       dir.write("base." + form, first.out);
@@ -160,8 +160,8 @@ TEST_F(TwoRuns, EveryFormClassifiesAgainstEitherBaselineForm) {
       "new src/a.c:12 M5020",      "new src/a.c:40 M2012",       "new src/new.c:4 M2301",
       "unchanged lib/c.c:2 M3010", "unchanged src/a.c:25 M3101", "unchanged src/a.c:35 M2012",
       "unchanged src/a.c:8 M2012", "unchanged src/b.c:5 M5001"};
-  for (std::string const& baselineForm : {"json", "sarif"}) {
-    for (std::string const& form : {"text", "json", "sarif"}) {
+  for (std::string const baselineForm : {"json", "sarif"}) {
+    for (std::string const form : {"text", "json", "sarif"}) {
       SCOPED_TRACE(form + " against a " + baselineForm + " baseline");
       // SARIF lists the absent diagnostics as results only when asked.
       std::string const extra = form == "sarif" ? " --sarif-absent-results" : "";
@@ -171,7 +171,7 @@ TEST_F(TwoRuns, EveryFormClassifiesAgainstEitherBaselineForm) {
       EXPECT_EQ(run.err, "");
       EXPECT_EQ(states(form, run.out), expected);
       EXPECT_EQ(counts(form, run.out), "new 3, unchanged 5, absent 3");
-      if (form == "json") EXPECT_EQ(zoxtest::schemaViolation(run.out), "");
+      if (form == "json") { EXPECT_EQ(zoxtest::schemaViolation(run.out), ""); }
     }
   }
 }
@@ -185,7 +185,7 @@ TEST_F(TwoRuns, SarifLeavesAbsentResultsOutUnlessAsked) {
       "unchanged lib/c.c:2 M3010",  "unchanged src/a.c:25 M3101", "unchanged src/a.c:35 M2012",
       "unchanged src/a.c:8 M2012",  "unchanged src/b.c:5 M5001"};
   json const base = json::parse(velktest::readFile(baseline("json")));
-  for (std::string const& baselineForm : {"json", "sarif"}) {
+  for (std::string const baselineForm : {"json", "sarif"}) {
     SCOPED_TRACE(baselineForm);
     std::string const compare = "--format sarif --baseline " + quote(baseline(baselineForm));
     zoxtest::Run const plain = report(2, compare);
@@ -263,7 +263,7 @@ TEST_F(TwoRuns, BaselinesOfTheEarlierVersionAreMatchedByTheirFingerprints) {
 
 TEST_F(TwoRuns, NewOnlyShowsTheNewOnesAndKeepsTheCounts) {
   std::vector<std::string> const expected = {"new src/a.c:12 M5020", "new src/a.c:40 M2012", "new src/new.c:4 M2301"};
-  for (std::string const& form : {"text", "json", "sarif"}) {
+  for (std::string const form : {"text", "json", "sarif"}) {
     SCOPED_TRACE(form);
     zoxtest::Run const run = report(2, "--new-only --format " + form + " --baseline " + quote(baseline("sarif")));
     ASSERT_EQ(run.status, 0) << run.err;
@@ -288,7 +288,7 @@ TEST_F(TwoRuns, TheHtmlFormMarksNewAndUnchangedDiagnostics) {
 
 // A comparison report used as the next baseline: its absent results are not part of its run.
 TEST_F(TwoRuns, AComparisonReportServesAsTheNextBaseline) {
-  for (std::string const& form : {"json", "sarif"}) {
+  for (std::string const form : {"json", "sarif"}) {
     SCOPED_TRACE(form);
     zoxtest::Run const compared = report(2, "--format " + form + " --baseline " + quote(baseline(form)));
     ASSERT_EQ(compared.status, 0) << compared.err;
@@ -323,7 +323,7 @@ TEST_F(TwoRuns, FiltersAndTheGateInCombination) {
       {base + " --new-only --include 'lib/**'", 0, 0},
   };
   for (Case const& c : cases) {
-    for (std::string const& form : {"text", "json", "sarif"}) {
+    for (std::string const form : {"text", "json", "sarif"}) {
       SCOPED_TRACE(c.arguments + " --format " + form);
       zoxtest::Run const run = report(2, c.arguments + " --format " + form);
       EXPECT_EQ(run.status, c.status) << run.err;
@@ -616,7 +616,7 @@ TEST_F(EqualDiagnostics, ArePairedByPlace) {
   };
   for (bool const withSource : {true, false}) {
     write(1, original(), {20, 48, 58}, withSource);
-    for (std::string const& form : {"json", "sarif"}) {
+    for (std::string const form : {"json", "sarif"}) {
       zoxtest::Run const base = report(1, "--format " + form);
       ASSERT_EQ(base.status, 0) << base.err;
       dir.write("base." + form, base.out);
@@ -630,8 +630,8 @@ TEST_F(EqualDiagnostics, ArePairedByPlace) {
       c.edit(lines);
       write(2, lines, c.lines, withSource);
       std::vector<std::string> const& expected = withSource || c.withoutSource.empty() ? c.expected : c.withoutSource;
-      for (std::string const& baselineForm : {"json", "sarif"}) {
-        for (std::string const& form : {"text", "json", "sarif"}) {
+      for (std::string const baselineForm : {"json", "sarif"}) {
+        for (std::string const form : {"text", "json", "sarif"}) {
           SCOPED_TRACE(std::string(c.name) + (withSource ? ", with the source: " : ", without the source: ") + form +
                        " against " + baselineForm);
           zoxtest::Run const run = report(
@@ -641,7 +641,7 @@ TEST_F(EqualDiagnostics, ArePairedByPlace) {
           if (form != "json" || !withSource || !c.fingerprintsKept) continue;
           json const current = json::parse(run.out);
           for (json const& d : current.at("files")[0].at("diagnostics")) {
-            if (d.at("baselineState") == "unchanged") EXPECT_EQ(baseFingerprints.count(d.at("fingerprint")), 1u);
+            if (d.at("baselineState") == "unchanged") { EXPECT_EQ(baseFingerprints.count(d.at("fingerprint")), 1u); }
           }
         }
       }
@@ -850,7 +850,7 @@ TEST(ZoxGeneratedProjectTest, EveryStateIsWhatTheEditsMade) {
   zoxtest::Run const base = report(0, "--format sarif");
   ASSERT_EQ(base.status, 0) << base.err;
   std::string const baseFile = dir.write("base.sarif", base.out);
-  for (std::string const& form : {"text", "json", "sarif"}) {
+  for (std::string const form : {"text", "json", "sarif"}) {
     SCOPED_TRACE(form);
     std::string const arguments = "--format " + form + " --sarif-absent-results --baseline " + quote(baseFile);
     zoxtest::Run const run = report(1, arguments);

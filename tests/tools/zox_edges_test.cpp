@@ -197,7 +197,7 @@ TEST_F(ZoxEdgesProject, AnOutputThatIsAnInputIsRefused) {
       {named + "src/a.c", "", dir.file("report.txt"), ""},
   };
   for (Case const& c : cases) {
-    for (std::string const& form : {"text", "html"}) {
+    for (std::string const form : {"text", "html"}) {
       SCOPED_TRACE(c.arguments + " --format " + form + " --output " + c.output);
       zoxtest::Run const run =
           runZox(root, c.env, "report --format " + form + " --output " + quote(c.output) + " " + c.arguments);
@@ -256,8 +256,8 @@ TEST_F(ZoxEdgesProject, AProductMessageFileThatCannotBeReadSaysWhy) {
     SCOPED_TRACE(c.kind);
     velktest::runCommand("rm -rf " + quote(config) + " && mkdir " + quote(config));
     std::string const kind = c.kind;
-    if (kind == "fifo") ASSERT_EQ(::mkfifo(msgFile.c_str(), 0600), 0);
-    if (kind == "directory") ASSERT_EQ(::mkdir(msgFile.c_str(), 0700), 0);
+    if (kind == "fifo") { ASSERT_EQ(::mkfifo(msgFile.c_str(), 0600), 0); }
+    if (kind == "directory") { ASSERT_EQ(::mkdir(msgFile.c_str(), 0700), 0); }
     if (kind == "empty") dir.write("config/duver.msg", "");
     zoxtest::Run const run =
         runZox(root, "-u ZOCBIN ZOCPPBIN=" + quote(config), "report --output-dir " + quote(out) + " src/a.c");

@@ -167,7 +167,7 @@ class ZoxFormsGoldenProject : public ::testing::Test {
                    {{1, 5001, {"<p>&\"'"}}, {2, 2012, {"bad\xff\xfe bytes \x01\x1b[31m\ttab"}}});
     writeErrorFile(root(2), out(2), "src/new.c", {{4, 2301, {"f"}}});
     writeErrorFile(root(2), out(2), "lib/c.c", {{2, 3010, {"q", "r"}}});
-    for (std::string const& form : {"json", "sarif"}) {
+    for (std::string const form : {"json", "sarif"}) {
       zoxtest::Run const first = run(1, "--format " + form);
       ASSERT_EQ(first.status, 0) << first.err;
       dir.write("base." + form, first.out);

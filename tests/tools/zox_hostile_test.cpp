@@ -93,7 +93,7 @@ TEST(ZoxHostileTest, SpecialFilesAreRefusedWithoutBlocking) {
     SCOPED_TRACE(c.arguments + " <" + c.input);
     ZoxRun const run = runZox(c.arguments, c.input);
     EXPECT_EQ(run.status, c.status) << run.err;
-    if (!c.message.empty()) EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    if (!c.message.empty()) { EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err; }
     EXPECT_EQ(run.out.find("deep.c:1:1") != std::string::npos, c.reportsGood) << run.out;
   }
 }
@@ -135,7 +135,7 @@ TEST(ZoxHostileTest, SharedLocationHistoryGivesBoundedOutput) {
     EXPECT_GT(cut, 30u) << "the deep levels are cut, each once";
     EXPECT_LE(cut, static_cast<std::size_t>(levels));
     EXPECT_EQ(count(run.out, std::string("[") + M_locationHistoryCutText + "]"), 0u) << "listed as a parameter";
-    if (!c.level.empty()) EXPECT_EQ(count(run.out, c.level), cut);
+    if (!c.level.empty()) { EXPECT_EQ(count(run.out, c.level), cut); }
     // At most the bound of history entries per record, plus the marker (a few lines of header and summary aside).
     EXPECT_LE(count(run.out, c.record), levels * (M_maxLocationSubMsgs + 1 + c.linesPerRecord) + 10)
         << "output of " << run.out.size() << " bytes for " << input << " bytes";

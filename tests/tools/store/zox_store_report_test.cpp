@@ -75,7 +75,7 @@ TEST_P(ZoxStoreReportTest, AReportComparesWithAStoredRunExactlyAsWithABaselineFi
                         {"--fail-on-level 10", 0}};
   for (Case const& c : cases) {
     SCOPED_TRACE(c.options);
-    for (std::string const& reference : {"run:main@c1", "run:1"}) {
+    for (std::string const reference : {"run:main@c1", "run:1"}) {
       zoxtest::Run fromFile = onExample("report --baseline " + zoxtest::quote(baselineFile) + " " + c.options, "");
       zoxtest::Run fromStore = onExample("report --db " + db() + " --baseline " + reference + " " + c.options, "");
       EXPECT_EQ(fromFile.status, c.status) << fromFile.err;
@@ -192,7 +192,7 @@ TEST_P(ZoxStoreReportTest, EveryDiagnosticIsStoredAsTheJsonFormHoldsIt) {
   std::vector<std::string> parameters;
   store->forEachDiagnostic(run.id, [&](zox::store::Diagnostic const& d) {
     parameters.push_back(d.parameters.at(0));
-    if (d.parameters.at(0) == hostile) EXPECT_NE(d.message.find(hostile), std::string::npos);
+    if (d.parameters.at(0) == hostile) { EXPECT_NE(d.message.find(hostile), std::string::npos); }
     return true;
   });
   EXPECT_EQ(parameters, (std::vector<std::string>{hostile, "plain", "p"}));
